@@ -1,0 +1,36 @@
+// Program entry and command line: the keywords, the usage text, remembering the
+// user's drive and directory, and `okay`, which writes and ends the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern int16_t mode;         // 1 back up before writing, 0 not ("NOBACK")
+extern int16_t command_line; // 1 while a scheme keyword runs without a screen
+extern int16_t color_flag;   // region edited: 1 B&W, 2 Color1, 3 Laptop, 4 Color2
+extern char color_type[10];  // its seven-character display name
+extern uint8_t screen[4096]; // the user's screen, saved at start
+extern int disk;             // drive current at start, 0 = A
+extern std::string path;     // its directory at start, "\" + directory
+
+int dovariz_main(int argc, char** argv);
+int get_preset(char** argv); // the exit status of the path taken
+void current_path();
+void set_path();
+void get_help();
+[[noreturn]] void okay();
+
+// Clears the screen and prints text on standard output at once, on the user's
+// terminal (never inside the editor's screen).
+void clear_screen();
+void print_text(const char* text);
+
+// Ends the program: gives the terminal back if the editor held it, flushes
+// standard output and exits with `status`. Tests replace the exit itself.
+[[noreturn]] void end_program(int status);
+using exit_function = void (*)(int status);
+void set_exit_function(exit_function exit_now); // nullptr: std::exit
+
+// Every global of every subsystem back to its initial value.
+void reset_app_state();
+void reset_program_state();

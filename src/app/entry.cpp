@@ -1,0 +1,176 @@
+// The entry point, the keyword table and the usage text.
+#include <cstring>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "colour/scheme_ops.h"
+#include "console/console.h"
+#include "console/terminal.h"
+#include "dos/dos.h"
+#include "editor/editor.h"
+#include "host/host.h"
+
+namespace {
+
+const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.";
+const char* const version_failure =
+    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later";
+
+// Takes the terminal and runs the editor; returns only when the terminal was refused.
+int run_editor(bool mark_scheme) {
+    if (con::term_open() != 0) return 1;
+    init_screen();
+    if (mark_scheme) get_def_colors();
+    navigate();
+}
+
+void save_user_screen() {
+    con::window(1, 1, 80, 25);
+    con::gettext(1, 1, 80, 25, screen);
+}
+
+// The region keywords and "NOBACK".
+int open_editor() {
+    save_user_screen();
+    declare();
+    if (get_colors() != 0) {
+        clear_screen();
+        print_text(read_failure);
+        return 1;
+    }
+    return run_editor(false);
+}
+
+void scheme_keyword(void (*apply)()) {
+    command_line = 1;
+    apply();
+    okay();
+}
+
+struct region_keyword {
+    const char* word;
+    int16_t flag;
+    const char* name;
+};
+
+} // namespace
+
+void current_path() {
+    disk = dos_getdisk();
+    std::string dir;
+    if (dos_getcurdir(0, dir) != 0) dir.clear();
+    path = "\\" + dir;
+}
+
+void set_path() {
+    dos_setdisk(disk);
+    dos_chdir(path.c_str());
+}
+
+void get_help() {
+    clear_screen();
+    static const char* const usage[] = {
+        "\n\n",
+        "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n",
+        "[color]   : Enter predefined color setting, which are:\n",
+        "            Default1, Default2, Spring, Summer, Fall, Winter\n\n",
+        "[region]  : Select the color region you want to come up when \n",
+        "            you enter QM Color Editor from the following\n",
+        "            B&W, Laptop, Color1, Color2\n\n",
+        "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n",
+        "[restore] : Restores previously saved colors\n\n",
+        "[?]       : This screen\n",
+    };
+    for (const char* line : usage) print_text(line);
+}
+
+int get_preset(char** argv) {
+    clear_screen();
+    char* word = argv[1];
+    for (char* p = word; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+
+    static const struct {
+        const char* word;
+        void (*apply)();
+    } schemes[] = {{"SPRING", spring},     {"SUMMER", summer},     {"FALL", fall},
+                   {"WINTER", winter},     {"DEFAULT1", default1}, {"DEFAULT2", default2}};
+    for (const auto& scheme : schemes)
+        if (std::strcmp(word, scheme.word) == 0) scheme_keyword(scheme.apply);
+
+    if (std::strcmp(word, "RESTORE") == 0) return write_changes(2) == 0 ? 0 : 1;
+
+    static const region_keyword regions[] = {
+        {"B&W", 1, " B&W ? "}, {"LAPTOP", 3, "Laptop?"}, {"COLOR1", 2, "Color1?"}, {"COLOR2", 4, "Color2?"}};
+    for (const auto& region : regions)
+        if (std::strcmp(word, region.word) == 0) {
+            std::strcpy(color_type, region.name);
+            color_flag = region.flag;
+            // A host older than version 4 has no Color2 record: edit Color1 instead.
+            if (color_flag == 4 && find_vudidu() == 0 && info.date <= 6689) {
+                color_flag = 2;
+                std::strcpy(color_type, "Color1?");
+            }
+            return open_editor();
+        }
+
+    if (std::strcmp(word, "NOBACK") == 0) {
+        mode = 0;
+        return open_editor();
+    }
+
+    get_help();
+    return 0;
+}
+
+int dovariz_main(int argc, char** argv) {
+    mode = 1;
+    if (argc == 1) {
+        save_user_screen();
+        current_path();
+        declare();
+        if (get_colors() != 0) {
+            clear_screen();
+            print_text(read_failure);
+            set_path();
+            return 1;
+        }
+        if (version == 2) {
+            clear_screen();
+            print_text(version_failure);
+            set_path();
+            return 1;
+        }
+        int status = run_editor(true);
+        set_path();
+        return status;
+    }
+    if (argc == 2) {
+        current_path();
+        int status = get_preset(argv);
+        set_path();
+        return status;
+    }
+    get_help();
+    return 0;
+}
+
+void okay() {
+    if (command_line == 0) {
+        con::window(1, 1, 80, 25);
+        con::puttext(1, 1, 80, 25, screen);
+        con::textcolor(7);
+        con::textbackground(0);
+        con::gotoxy(1, 25);
+    }
+    if (mode == 1) {
+        clear_screen();
+        print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
+    }
+    int result = write_changes(static_cast<char>(mode));
+    clear_screen();
+    if (result != 0) print_text("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
+    if (command_line == 0) con::setcursortype(2);
+    set_path();
+    end_program(result == 0 ? 0 : 1);
+}

@@ -1,0 +1,70 @@
+// Program-wide state of the entry, the one way out, and the plain output used
+// on every path that leaves or never opens the editor.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "console/console.h"
+#include "console/terminal.h"
+#include "dos/dos.h"
+#include "editor/editor.h"
+#include "help/help.h"
+#include "host/host.h"
+#include "preview/preview.h"
+
+int16_t mode = 1;
+int16_t command_line = 0;
+int16_t color_flag = 2;
+char color_type[10] = "Color1?";
+uint8_t screen[4096];
+int disk = 0;
+std::string path;
+
+namespace {
+exit_function exit_now = nullptr;
+}
+
+void reset_app_state() {
+    mode = 1;
+    command_line = 0;
+    color_flag = 2;
+    std::strcpy(color_type, "Color1?");
+    std::memset(screen, 0, sizeof screen);
+    disk = 0;
+    path.clear();
+}
+
+void reset_program_state() {
+    con::term_close();
+    con::reset();
+    dos_reset();
+    reset_app_state();
+    reset_colour_state();
+    reset_host_state();
+    reset_editor_state();
+    reset_preview_state();
+    reset_help_state();
+}
+
+void set_exit_function(exit_function function) { exit_now = function; }
+
+void end_program(int status) {
+    con::term_close();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (exit_now) exit_now(status);
+    std::exit(status);
+}
+
+void clear_screen() {
+    con::term_close();
+    con::plain_clear();
+}
+
+void print_text(const char* text) {
+    con::term_close();
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}

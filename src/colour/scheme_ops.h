@@ -1,0 +1,11 @@
+// Applying a predefined scheme, and recognising one in the record read from
+// the host; in the editor both mark the scheme's checkbox.
+#pragma once
+
+void default1();
+void default2();
+void spring();
+void summer();
+void fall();
+void winter();
+void get_def_colors();

@@ -1,0 +1,63 @@
+// The 80 x 25 colour text console: a screen model with the classic conio
+// semantics, and a key source. Everything above this layer draws through
+// these calls and never touches the terminal directly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace con {
+
+constexpr int screen_cols = 80;
+constexpr int screen_rows = 25;
+
+struct cell {
+    uint8_t ch = ' ';   // CP437 code
+    uint8_t attr = 0x07; // background * 16 + foreground, + 128 blinks
+};
+
+struct model {
+    cell cells[screen_rows][screen_cols]; // [row - 1][column - 1]
+    int win_left = 1, win_top = 1, win_right = screen_cols, win_bottom = screen_rows;
+    int cur_x = 1, cur_y = 1; // window-relative, 1-based
+    uint8_t attr = 0x07;      // colours of later output
+    int cursor_type = 2;      // 0 hidden, 1 solid, 2 normal
+};
+
+// The one screen of the program.
+model& screen();
+// Blank screen in light grey on black, full-screen window, cursor top left.
+void reset();
+
+// Cell at absolute column x, row y (1-based).
+const cell& at(int x, int y);
+
+void window(int left, int top, int right, int bottom);
+void gotoxy(int x, int y);
+void textcolor(int c);
+void textbackground(int c);
+// Formats (only %s and %ld are used) and writes at the cursor.
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes text at the cursor with wrap and scroll; "\r" and "\n" move the cursor.
+void cputs(const char* text);
+void clrscr();
+// Absolute rectangles, two bytes (character, attribute) per cell, row by row.
+int gettext(int left, int top, int right, int bottom, void* buffer);
+int puttext(int left, int top, int right, int bottom, const void* buffer);
+void setcursortype(int type);
+
+// Waits for one key byte. An extended key gives 0, then its scan code.
+int getch();
+
+// Where getch takes its bytes from (the terminal, or a test's script). The
+// source returns a byte 0-255; with no source, or a source that is out of
+// keys, getch reads Esc (27) so that a program never spins.
+using key_source = std::function<int()>;
+void set_key_source(key_source source);
+
+// Called by getch before it waits, so that a burst of drawing reaches the
+// terminal as one update.
+using presenter = std::function<void(const model&)>;
+void set_presenter(presenter show);
+
+} // namespace con

@@ -1,0 +1,92 @@
+// DOS file services on POSIX: drives, case-insensitive names, find-first, the
+// search along PATH, current drive and directory, free space, file stamps and
+// plain file I/O, all by DOS name relative to the current directory.
+//
+// Drives: C: is "/"; DOVARIZ_DRIVES="D=/srv/dos;E=/media/card" mounts more
+// (read when the services are first used, or again after dos_reset). A
+// native path belongs to the drive with the longest matching root. Each
+// drive keeps its own current directory, as DOS does; the process's working
+// directory is always the current directory of the current drive.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+struct dos_dirent {
+    uint32_t size = 0; // bytes (clamped to 32 bits)
+    uint16_t date = 0; // FAT packed: (year - 1980) * 512 + month * 32 + day
+    uint16_t time = 0; // FAT packed: hours * 2048 + minutes * 32 + seconds / 2
+    char name[256] = {}; // the file's own spelling
+};
+
+// A file's stamp as read from an open file: the FAT date and time, and the
+// exact native times so that setting the stamp back loses nothing.
+struct dos_ftime {
+    uint16_t date = 0;
+    uint16_t time = 0;
+    timespec atime{};
+    timespec mtime{};
+};
+
+// Forget drive mappings and per-drive directories; the next call reads
+// DOVARIZ_DRIVES and the working directory afresh. For tests.
+void dos_reset();
+
+// Find-first for ordinary files: regular files (links followed), not
+// directories, not dot-files. `name` may hold a directory part. 0 found.
+int dos_findfirst(const char* name, dos_dirent* found);
+
+// Looks for `name` in the current directory, then in each entry of PATH (split
+// on ':'; an empty entry is the current directory). On success `full` is the
+// full DOS path in upper case ("D:\QM\VUDIDU.EXE") and 0 is returned.
+int dos_searchpath(const char* name, std::string& full);
+
+// Current drive, 0 = A. Setting an unmapped drive does nothing.
+int dos_getdisk();
+void dos_setdisk(int drive);
+
+// Current directory of `drive` (0 = current drive, 1 = A, ...), without drive
+// and leading backslash: native path below the drive's root with "/" turned
+// into "\", case kept; "" for the root. 0 on success.
+int dos_getcurdir(int drive, std::string& dir);
+
+// Changes the current directory of the drive the path names (or of the
+// current drive). "C:" alone fails; "C:\" is the root. 0 on success.
+int dos_chdir(const char* path);
+
+// Free bytes on the current drive, in 64-bit arithmetic; -1 on failure.
+int64_t dos_freespace();
+
+// Native path of a DOS name, resolved case-insensitively component by
+// component (an exact spelling first, else the first case-insensitive match in
+// byte order). A last component that does not exist keeps its spelling.
+// Returns false when a directory part does not resolve.
+bool dos_resolve(const char* name, std::string& native);
+
+// File I/O by DOS name. Handles are POSIX descriptors; -1 on failure.
+int dos_open_read(const char* name);
+int dos_open_write(const char* name); // write only, no truncation
+int dos_create(const char* name);     // create or truncate, write only
+long dos_seek(int handle, long offset, int whence); // -1 on failure
+long dos_read(int handle, void* buffer, long count);
+long dos_write(int handle, const void* buffer, long count);
+int dos_close(int handle);
+int dos_getftime(int handle, dos_ftime* stamp);       // 0 on success
+int dos_setftime(int handle, const dos_ftime* stamp); // 0 on success
+int dos_unlink(const char* name);
+int dos_rename(const char* from, const char* to);
+
+// Test seam: `fail`, when set, is asked before each service runs, with the
+// service's name without the "dos_" prefix ("open_read", "seek", "write",
+// "setftime", "rename", "chdir", "searchpath", ...); true makes that call fail
+// as the platform would. `freespace`, when set, replaces the measured figure.
+struct dos_seams {
+    std::function<bool(const char* service)> fail;
+    std::function<int64_t()> freespace;
+};
+dos_seams& dos_test_seams();
+
+// FAT packing of a local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
+void dos_pack_time(time_t t, uint16_t* date, uint16_t* time);

@@ -1,0 +1,63 @@
+// The main editor screen, its controls, the key loop with navigation and
+// region switching, colour changing, leaving and the save dialog.
+#pragma once
+
+#include <cstdint>
+
+// Cursor.
+extern int horiz, left, right, color_set;
+extern int hold_left, hold_right, hold_horiz;
+extern int action, key, color_flag_old, skip;
+
+// Checkbox states: 14 checked, 15 unchecked (also the label's colour).
+extern int color_def1, color_def2, color_spring, color_summer, color_fall, color_winter;
+extern int color_bandw, color_lcd, color_color1, color_color2;
+extern int def; // 1 while a scheme checkbox is checked
+
+void init_screen();
+
+void make_high();
+void remove_high();
+void okay_button();
+void remove_okay_button();
+void cancel_button();
+void remove_cancel_button();
+void default1_button();
+void remove_default1_button();
+void default2_button();
+void remove_default2_button();
+void spring_button();
+void remove_spring_button();
+void summer_button();
+void remove_summer_button();
+void fall_button();
+void remove_fall_button();
+void winter_button();
+void remove_winter_button();
+void bandw_button();
+void remove_bandw_button();
+void lcd_button();
+void remove_lcd_button();
+void color1_button();
+void remove_color1_button();
+void color2_button();
+void remove_color2_button();
+void reset_checkbox();
+void region_refresh();
+
+[[noreturn]] void navigate();
+void leftarrow();
+void rightarrow();
+void uparrow();
+void downarrow();
+void tab();
+void space_bar();
+void entr_button();
+void clrs();
+
+void change_color();
+
+[[noreturn]] void exit_qm();
+int save_colors(); // the save dialog of a region switch
+
+void reset_editor_state();

@@ -1,0 +1,24 @@
+// The help viewer with its seven pages, and the info screen.
+#pragma once
+
+extern int page;
+extern const char* qmeversion;
+extern long get_size;
+extern char get_date[11];
+extern char get_time[9];
+extern long get_offset;
+
+void help_screen();
+void get_page();
+void init_help();
+void help1();
+void help2();
+void help3();
+void help4();
+void help5();
+void help6();
+void help7();
+
+void info_screen();
+
+void reset_help_state();
