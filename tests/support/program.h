@@ -1,0 +1,52 @@
+// Shared test support: a fresh program state in a scratch directory, the
+// program's ending caught instead of exiting, scripted keys.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Thrown by end_program in tests.
+struct program_ended {
+    int status;
+};
+
+// Catches end_program: the test sees a program_ended exception.
+void catch_program_end();
+
+// The keys getch hands out, in order; once they run out getch reads Esc.
+void script_keys(const std::vector<int>& keys);
+// Extended key: 0, then its scan code.
+std::vector<int> ext(int scan);
+
+// A scratch directory that exists for one test; the working directory is
+// made the scratch directory and put back afterwards.
+class scratch_dir {
+  public:
+    scratch_dir();
+    ~scratch_dir();
+    const std::string& native() const { return dir_; }
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+
+  private:
+    std::string dir_;
+    std::string old_cwd_;
+};
+
+// A test fixture: fresh program state, end caught, working directory in a
+// scratch directory, PATH emptied so that no host elsewhere is found.
+class program_test : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    scratch_dir scratch;
+
+  private:
+    std::string old_path_;
+    bool had_path_ = false;
+};
+
+// Reads a whole file; empty when it does not exist.
+std::vector<uint8_t> read_file(const std::string& native_path);
+bool file_exists(const std::string& native_path);
