@@ -75,6 +75,8 @@ long dos_write(int handle, const void* buffer, long count);
 int dos_close(int handle);
 int dos_getftime(int handle, dos_ftime* stamp);       // 0 on success
 int dos_setftime(int handle, const dos_ftime* stamp); // 0 on success
+// Gives `to` the permission bits of `from` (both open handles). 0 on success.
+int dos_copy_permissions(int from_handle, int to_handle);
 int dos_unlink(const char* name);
 int dos_rename(const char* from, const char* to);
 
