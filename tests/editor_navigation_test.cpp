@@ -236,7 +236,8 @@ TEST_F(EditorNavigation, TabReturnsToTheFieldItLeftAndDownKeepsIt) {
     expect_at("7c", "Def1 Tab");
 
     // Entering the lower area with Down leaves the saved field alone.
-    for (int i = 0; i < 4; ++i) dispatch_key(80);
+    for (int i = 0; i < 4; ++i)
+        dispatch_key(80);
     expect_at("Summer", "7c Down Down Down Down");
     dispatch_key(9);
     expect_at("7c", "Summer Tab");

@@ -34,26 +34,29 @@ const char* refused_name(int flag) {
     }
 }
 
+// Offers to save, then reloads and redraws; leaves everything as it was when
+// the user refuses the switch in the save dialog.
+void switch_region() {
+    if (changed_since_read() && save_colors() == 0) {
+        std::strcpy(color_type, refused_name(color_flag_old));
+        color_flag = static_cast<int16_t>(color_flag_old);
+        return;
+    }
+    if (get_colors() != 0) {
+        clear_screen();
+        print_text("Fatal Error!  Can not find or open VUDIDU.EXE.");
+        set_path();
+        end_program(1); // a failure is not reported as success
+    }
+    color_def1 = color_def2 = color_spring = color_summer = color_fall = color_winter = 15;
+    def = 0;
+    init_screen(); // the selection returns to Panels, Normal
+    get_def_colors();
+}
+
 } // namespace
 
 void clrs() {
-    if (!skip) {
-        if (changed_since_read() && save_colors() == 0) {
-            std::strcpy(color_type, refused_name(color_flag_old));
-            color_flag = static_cast<int16_t>(color_flag_old);
-            region_refresh();
-            return;
-        }
-        if (get_colors() != 0) {
-            clear_screen();
-            print_text("Fatal Error!  Can not find or open VUDIDU.EXE.");
-            set_path();
-            end_program(1);
-        }
-        color_def1 = color_def2 = color_spring = color_summer = color_fall = color_winter = 15;
-        def = 0;
-        init_screen();
-        get_def_colors();
-    }
+    if (!skip) switch_region();
     region_refresh();
 }
