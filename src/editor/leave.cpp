@@ -152,8 +152,7 @@ void exit_qm() {
 }
 
 int save_colors() {
-    static_assert((dialog_right - dialog_left + 1) * (dialog_bottom - dialog_top + 1) * 2 == 774);
-    uint8_t saved[774];
+    uint8_t saved[(dialog_right - dialog_left + 1) * (dialog_bottom - dialog_top + 1) * 2];
     con::gettext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
     draw_dialog();
     int result = dialog_keys();
