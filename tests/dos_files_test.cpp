@@ -80,6 +80,10 @@ TEST_F(dos_files, ReadSeekAndCloseReportFailures) {
     EXPECT_EQ(dos_read(fd, buffer, 1), -1);
     EXPECT_EQ(dos_seek(fd, 0, SEEK_SET), -1);
     EXPECT_EQ(dos_open_read("nothing.bin"), -1);
+    make_dir("Folder");
+    EXPECT_EQ(dos_open_read("FOLDER"), -1); // a directory is not a file to read
+    EXPECT_EQ(dos_open_write("FOLDER"), -1);
+    EXPECT_EQ(dos_create("FOLDER"), -1);
     EXPECT_EQ(dos_open_read("NoDir\\data.bin"), -1);
 }
 

@@ -261,6 +261,18 @@ TEST_F(dos_drives, MappingsAreReadOnFirstUseAndAfterReset) {
     EXPECT_FALSE(dos_resolve("E:\\", native));
 }
 
+TEST_F(dos_drives, RootThroughASymbolicLinkHoldsTheRealDirectory) {
+    make_dir("real/QM");
+    make_link(at("real"), "alias");
+    mount("D=alias");
+    ASSERT_EQ(chdir(at("alias/QM").c_str()), 0); // the working directory is the physical one
+    dos_reset();
+    EXPECT_EQ(dos_getdisk(), 3);
+    std::string dir;
+    ASSERT_EQ(dos_getcurdir(0, dir), 0);
+    EXPECT_EQ(dir, "QM");
+}
+
 TEST_F(dos_drives, EachDriveKeepsItsOwnDirectory) {
     make_dir("dosd/X/Y");
     make_dir("dose");
