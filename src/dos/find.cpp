@@ -15,15 +15,16 @@ using namespace dos_internal;
 
 namespace {
 
-void fill_entry(const std::string& native, const std::string& last, dos_dirent* found) {
+bool fill_entry(const std::string& native, const std::string& last, dos_dirent* found) {
     struct stat st;
-    if (stat(native.c_str(), &st) != 0) return;
+    if (stat(native.c_str(), &st) != 0) return false;
     *found = dos_dirent{};
     found->size =
         static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), UINT32_MAX));
     dos_pack_time(st.st_mtime, &found->date, &found->time);
     size_t length = std::min(last.size(), sizeof found->name - 1);
     std::memcpy(found->name, last.data(), length);
+    return true;
 }
 
 std::string last_part(const std::string& native) {
@@ -81,8 +82,7 @@ int dos_findfirst(const char* name, dos_dirent* found) {
     dos_name file;
     if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.native, file.last))
         return -1;
-    fill_entry(file.native, file.last, found);
-    return 0;
+    return fill_entry(file.native, file.last, found) ? 0 : -1;
 }
 
 int dos_searchpath(const char* name, std::string& full) {
