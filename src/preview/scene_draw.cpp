@@ -33,16 +33,18 @@ void draw_row(const scene& s, const scene_row& row) {
     if (s.left)
         for (int x = s.left; x <= s.right; ++x)
             cells[x] = {true, ' ', s.normal};
+    auto on_screen = [](int x) { return x >= 1 && x <= con::screen_cols; };
     for (const scene_text& t : row.texts) {
         colour_pair colours = t.colours.back ? t.colours : s.normal;
         for (size_t i = 0; i < t.text.size(); ++i)
-            cells[t.x + i] = {true, t.text[i], colours};
+            if (on_screen(t.x + static_cast<int>(i))) cells[t.x + i] = {true, t.text[i], colours};
     }
     for (const scene_span& span : row.spans)
-        for (int x = span.from; x <= span.to; ++x) {
-            cells[x].used = true;
-            cells[x].colours = span.colours;
-        }
+        for (int x = span.from; x <= span.to; ++x)
+            if (on_screen(x)) {
+                cells[x].used = true;
+                cells[x].colours = span.colours;
+            }
     for (int x = 1; x <= con::screen_cols;) {
         if (!cells[x].used) {
             ++x;
