@@ -11,10 +11,6 @@
 #include "support/program.h"
 #include "support/screen_dump.h"
 
-// The file services are not on this branch yet; program_test's reset calls
-// them. A weak stand-in gives way to the real one once it is linked.
-__attribute__((weak)) void dos_reset() {}
-
 namespace {
 
 struct scene_case {
