@@ -152,26 +152,28 @@ class TerminalEndToEnd : public ::testing::Test {
         char tmpl[] = "/tmp/dovariz-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        socket =
-            "dovariz-e2e-" + std::to_string(getpid()) + "-" + fs::path(dir).filename().string();
         std::ofstream(dir / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
         unsetenv("TMUX");
         setenv("LC_ALL", "C.UTF-8", 1);
     }
 
     void TearDown() override {
-        if (started) tmux({"kill-server"});
+        stop();
         if (!dir.empty()) fs::remove_all(dir);
     }
 
     std::string tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-u", "-f", (dir / "tmux.conf").string(), "-L", socket});
+        args.insert(args.begin(), {"tmux", "-u", "-f", (dir / "tmux.conf").string(), "-S", socket});
         return run(args);
     }
 
     // Starts the probe in a pane of the given size. The script records the
     // terminal modes before and after, and the probe's exit status.
     void start(int width, int height) {
+        stop();
+        // A fresh server each time: a server being killed may still hold its socket.
+        // The socket lives in the test's own directory, so it is private and goes with it.
+        socket = (dir / ("tmux-" + std::to_string(++starts))).string();
         auto q = [](const fs::path& p) { return "'" + p.string() + "'"; };
         // The script catches SIGINT (as an interactive shell would ignore it) so
         // that it lives on to record the status; the probe starts with the default.
@@ -186,6 +188,11 @@ class TerminalEndToEnd : public ::testing::Test {
         tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
               "sh " + q(dir / "run.sh")});
         started = true;
+    }
+
+    void stop() {
+        if (started) tmux({"kill-server"});
+        started = false;
     }
 
     std::vector<std::string> out_lines() {
@@ -238,6 +245,7 @@ class TerminalEndToEnd : public ::testing::Test {
 
     fs::path dir;
     std::string socket;
+    int starts = 0;
     bool started = false;
 };
 
@@ -314,7 +322,6 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBackAndEndWith128PlusTheSignal) {
         {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"Ctrl-C", SIGINT, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (started) tmux({"kill-server"});
         fs::remove(dir / "out");
         fs::remove(dir / "status");
         start(80, 25);
@@ -338,7 +345,6 @@ TEST_F(TerminalEndToEnd, RefusesATerminalSmallerThan80By25) {
     for (const auto& c : {size_case{79, 24}, size_case{79, 25}, size_case{80, 24}}) {
         std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
         SCOPED_TRACE(size);
-        if (started) tmux({"kill-server"});
         fs::remove(dir / "status");
         start(c.width, c.height);
         EXPECT_EQ(wait_for_end(), 1);

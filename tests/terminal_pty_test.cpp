@@ -17,6 +17,12 @@
 #include "console/console.h"
 #include "console/terminal.h"
 
+// ncurses keeps one small block that it never frees when it refuses an unknown
+// terminal type; the sanitizer build is told to let that one pass.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:new_prescr\n";
+}
+
 namespace {
 
 // Puts a file descriptor in place of 0, 1 and 2 for one test and back after.
