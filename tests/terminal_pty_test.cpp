@@ -266,3 +266,21 @@ TEST_F(TerminalBackEnd, CloseLeavesTheAlternateScreenAndPutsTheModesBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TerminalBackEnd, PlainClearClearsARealTerminalThatIsNotHeld) {
+    pty_terminal tty(80, 25);
+    ASSERT_GE(tty.master, 0);
+    con::cputs("text");
+    int null = open("/dev/null", O_RDWR);
+    {
+        redirected_std io(null, tty.slave, null);
+        con::plain_clear();
+    }
+    EXPECT_EQ(tty.drain(), "\x1b[H\x1b[2J");
+    EXPECT_EQ(con::at(1, 1).ch, ' ');
+    close(null);
+}
+
+} // namespace
