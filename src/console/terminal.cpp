@@ -1,24 +1,432 @@
-// Placeholder until the terminal back end lands: the editor cannot open yet.
+// The real terminal behind the screen model, on ncursesw: the model is drawn
+// at the top left of the alternate screen when the program waits for a key,
+// and terminal input is read byte by byte and decoded into DOS key bytes.
+// The console headers come before <curses.h>, whose macros (getch and
+// friends) would otherwise rename the model's functions.
 #include "console/terminal.h"
 
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/keys.h"
+#include "console/palette.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
-
-#include "console/console.h"
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace con {
+namespace {
 
-int term_open() {
-    std::fputs("dovariz: the terminal back end is not built yet\n", stderr);
+// How long the rest of an escape sequence may take to arrive before what came
+// is taken as it stands (a lone Esc is Esc).
+constexpr int escape_wait_ms = 50;
+
+// xterm's modifyOtherKeys: asked for so that Ctrl-Enter is told apart from Enter
+// where the terminal can; terminals that do not know it ignore it.
+constexpr char other_keys_on[] = "\033[>4;1m";
+constexpr char other_keys_off[] = "\033[>4m";
+
+SCREEN* held = nullptr;
+bool utf8 = false;
+int colour_count = 0;
+std::map<std::pair<int, int>, short> pairs; // (terminal fg, bg) -> colour pair
+short next_pair = 1;
+
+std::vector<key_string> terminal_keys;
+std::string input;           // bytes read and not yet decoded
+std::deque<uint8_t> pending; // DOS bytes decoded and not yet handed out
+bool input_ended = false;
+
+// Terminal modes as they were before the editor took the terminal.
+termios saved_in{}, saved_out{};
+bool have_saved_in = false, have_saved_out = false;
+
+// What a signal handler writes to give the terminal back: built while the
+// terminal is taken, so that the handler needs nothing but write().
+char restore_bytes[512];
+size_t restore_length = 0;
+volatile sig_atomic_t restore_ready = 0;
+volatile sig_atomic_t resized = 0;
+
+constexpr int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct saved_action {
+    int signal;
+    struct sigaction action;
+    bool installed;
+};
+std::vector<saved_action> saved_actions;
+
+void give_back_and_exit(int signal) {
+    if (restore_ready) {
+        size_t done = 0;
+        while (done < restore_length) {
+            ssize_t n = write(STDOUT_FILENO, restore_bytes + done, restore_length - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
+    if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
+    _exit(128 + signal);
+}
+
+void note_resize(int) {
+    resized = 1;
+}
+
+void install(int signal, void (*handler)(int), bool keep_ignored) {
+    struct sigaction old {};
+    sigaction(signal, nullptr, &old);
+    saved_action saved{signal, old, false};
+    if (!(keep_ignored && old.sa_handler == SIG_IGN)) {
+        struct sigaction act {};
+        act.sa_handler = handler;
+        sigfillset(&act.sa_mask);
+        act.sa_flags = 0; // no SA_RESTART: a resize must wake the key wait
+        sigaction(signal, &act, nullptr);
+        saved.installed = true;
+    }
+    saved_actions.push_back(saved);
+}
+
+void restore_signals() {
+    for (const auto& s : saved_actions)
+        sigaction(s.signal, &s.action, nullptr);
+    saved_actions.clear();
+}
+
+sigset_t leaving_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : leaving_signals)
+        sigaddset(&set, s);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
+void append_restore(const char* text) {
+    if (!text || text == reinterpret_cast<const char*>(-1)) return;
+    size_t n = std::strlen(text);
+    if (restore_length + n > sizeof restore_bytes) return;
+    std::memcpy(restore_bytes + restore_length, text, n);
+    restore_length += n;
+}
+
+// The capability's string for the current terminal, or null.
+const char* capability(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+void build_restore_bytes() {
+    restore_length = 0;
+    append_restore(capability("sgr0"));
+    append_restore(capability("cnorm"));
+    append_restore(capability("rmcup"));
+    append_restore(other_keys_off);
+}
+
+void learn_terminal_keys() {
+    terminal_keys.clear();
+    for (const auto& k : terminfo_keys())
+        if (const char* s = capability(k.capability)) terminal_keys.push_back({s, k.scan});
+}
+
+void write_all(const char* text) {
+    size_t n = std::strlen(text), done = 0;
+    while (done < n) {
+        ssize_t w = write(STDOUT_FILENO, text + done, n - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+}
+
+bool window_size(int& cols, int& rows) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+        return false;
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+    return true;
+}
+
+int refuse_size(int cols, int rows) {
+    std::fprintf(stderr, "dovariz: the terminal is %d x %d; the editor needs at least %d x %d.\n",
+                 cols, rows, screen_cols, screen_rows);
     return 1;
 }
-void term_close() {}
-bool term_is_open() { return false; }
+
+// ---- Output -----------------------------------------------------------------
+
+short pair_for(int fg, int bg) {
+    auto key = std::make_pair(fg, bg);
+    if (auto it = pairs.find(key); it != pairs.end()) return it->second;
+    if (next_pair >= COLOR_PAIRS) return 0; // out of pairs: terminal default colours
+    short pair = next_pair++;
+    init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+    pairs[key] = pair;
+    return pair;
+}
+
+void draw_cell(int x, int y, const cell& c) {
+    terminal_colour tc = terminal_colours(c.attr & 15, (c.attr >> 4) & 7, colour_count);
+    attr_t attrs = A_NORMAL;
+    if (tc.bold) attrs |= A_BOLD;
+    if (tc.reverse) attrs |= A_REVERSE;
+    if (c.attr & 0x80) attrs |= A_BLINK;
+    short pair = tc.fg >= 0 ? pair_for(tc.fg, tc.bg) : 0;
+    if (utf8) {
+        wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
+        cchar_t cc;
+        setcchar(&cc, text, attrs, pair, nullptr);
+        mvadd_wch(y, x, &cc);
+    } else {
+        chtype ch = static_cast<unsigned char>(cp437_to_ascii(c.ch));
+        mvaddch(y, x, ch | attrs | COLOR_PAIR(pair));
+    }
+}
+
+void present(const model& m) {
+    if (!held) return;
+    for (int y = 0; y < screen_rows && y < LINES; ++y)
+        for (int x = 0; x < screen_cols && x < COLS; ++x)
+            draw_cell(x, y, m.cells[y][x]);
+    int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
+    if (cx < 1) cx = 1;
+    if (cx > screen_cols) cx = screen_cols;
+    if (cy < 1) cy = 1;
+    if (cy > screen_rows) cy = screen_rows;
+    curs_set(m.cursor_type == 0 ? 0 : m.cursor_type == 1 ? 2 : 1);
+    move(cy - 1, cx - 1);
+    refresh();
+}
+
+void handle_resize() {
+    resized = 0;
+    int cols, rows;
+    if (window_size(cols, rows)) resize_term(rows, cols);
+    clear();
+    present(screen());
+}
+
+// ---- Input ------------------------------------------------------------------
+
+// Waits until standard input can be read, for at most timeout_ms (-1 for
+// ever). Returns 1 when there is something to read (or the input has ended),
+// 0 on time-out, -1 when a signal came first.
+int wait_for_input(int timeout_ms) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int r = poll(&p, 1, timeout_ms);
+    if (r < 0) return errno == EINTR ? -1 : (input_ended = true, 1);
+    if (r == 0) return 0;
+    if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) input_ended = true;
+    return 1;
+}
+
+void read_some() {
+    if (input_ended) return;
+    char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0)
+        input.append(buf, static_cast<size_t>(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        input_ended = true; // end of input, hang-up
+}
+
+void take(const decoded_key& k) {
+    input.erase(0, k.used);
+    pending.insert(pending.end(), k.dos.begin(), k.dos.end());
+}
+
+// The key source: DOS bytes one at a time; Esc once the input has ended.
+int next_key_byte() {
+    key_options options;
+    options.utf8 = utf8;
+    options.extra = terminal_keys;
+    for (;;) {
+        if (!pending.empty()) {
+            int b = pending.front();
+            pending.pop_front();
+            return b;
+        }
+        if (!input.empty()) {
+            decoded_key k = decode_key(input, !input_ended, options);
+            if (k.used == 0) {
+                int r = wait_for_input(escape_wait_ms);
+                if (r < 0) {
+                    if (resized) handle_resize();
+                    continue;
+                }
+                if (r > 0) {
+                    read_some();
+                    continue;
+                }
+                k = decode_key(input, false, options);
+            }
+            take(k);
+            continue;
+        }
+        if (input_ended) return 27;
+        int r = wait_for_input(-1);
+        if (r < 0) {
+            if (resized) handle_resize();
+            continue;
+        }
+        read_some();
+    }
+}
+
+// Input modes: bytes at once without echo; Ctrl-Q and Ctrl-S are keys, Enter
+// reads 13 and Ctrl-J 10; Ctrl-C and Ctrl-Z still raise their signals.
+void set_input_modes() {
+    termios t{};
+    if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    t.c_lflag |= ISIG;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+}
+
+void forget_input() {
+    input.clear();
+    pending.clear();
+    input_ended = false;
+}
+
+} // namespace
+
+int term_open() {
+    if (held) return 0;
+    std::fflush(stdout);
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("dovariz: the editor needs a terminal: standard input and standard output "
+                   "must both be terminals.\n",
+                   stderr);
+        return 1;
+    }
+    int cols = 0, rows = 0;
+    if (window_size(cols, rows) && (cols < screen_cols || rows < screen_rows))
+        return refuse_size(cols, rows);
+
+    std::setlocale(LC_ALL, "");
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    have_saved_in = tcgetattr(STDIN_FILENO, &saved_in) == 0;
+    have_saved_out = tcgetattr(STDOUT_FILENO, &saved_out) == 0;
+
+    // Handlers before ncurses starts, so that it leaves these signals to us
+    // (it still takes SIGTSTP, and suspends and resumes the screen itself).
+    sigset_t block = leaving_set(), old_mask;
+    sigprocmask(SIG_BLOCK, &block, &old_mask);
+    restore_ready = 0;
+    for (int s : leaving_signals)
+        install(s, give_back_and_exit, true);
+    install(SIGWINCH, note_resize, false);
+    struct sigaction tstp {};
+    sigaction(SIGTSTP, nullptr, &tstp);
+    saved_actions.push_back({SIGTSTP, tstp, false});
+
+    held = newterm(nullptr, stdout, stdin);
+    if (!held) {
+        restore_signals();
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "dovariz: cannot use the terminal type \"%s\".\n", term ? term : "");
+        return 1;
+    }
+    set_term(held);
+    if (LINES < screen_rows || COLS < screen_cols) {
+        int found_cols = COLS, found_rows = LINES;
+        endwin();
+        delscreen(held);
+        held = nullptr;
+        if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
+        restore_signals();
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+        return refuse_size(found_cols, found_rows);
+    }
+
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE); // keys are decoded here, from the bytes
+    meta(stdscr, TRUE);
+    typeahead(-1); // never cut an update short because keys are waiting
+    set_input_modes();
+    def_prog_mode(); // what ncurses puts back after a suspend
+
+    colour_count = 0;
+    pairs.clear();
+    next_pair = 1;
+    if (has_colors()) {
+        start_color();
+        colour_count = COLORS;
+    }
+
+    learn_terminal_keys();
+    build_restore_bytes();
+    forget_input();
+    write_all(other_keys_on);
+    restore_ready = 1;
+    resized = 0;
+
+    set_presenter(present);
+    set_key_source(next_key_byte);
+    clear();
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    return 0;
+}
+
+void term_close() {
+    if (!held) return;
+    sigset_t block = leaving_set(), old_mask;
+    sigprocmask(SIG_BLOCK, &block, &old_mask);
+    set_presenter(nullptr);
+    set_key_source(nullptr);
+    restore_ready = 0;
+    attrset(A_NORMAL);
+    curs_set(1);
+    refresh();
+    endwin(); // leaves the alternate screen and puts the shell's modes back
+    write_all(other_keys_off);
+    delscreen(held);
+    held = nullptr;
+    if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
+    if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
+    have_saved_in = have_saved_out = false;
+    forget_input();
+    restore_signals();
+    // A signal that came while closing now meets its old disposition.
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+}
+
+bool term_is_open() {
+    return held != nullptr;
+}
 
 void plain_clear() {
     clrscr();
-    if (isatty(STDOUT_FILENO)) {
+    if (!held && isatty(STDOUT_FILENO)) {
         std::fputs("\033[H\033[2J", stdout);
         std::fflush(stdout);
     }

@@ -1,0 +1,59 @@
+// Terminal key input as DOS key bytes: a character key gives its byte, an
+// extended key gives 0 and then its PC scan code. Pure: the terminal reader
+// hands in the bytes it has and gets back what the first key stands for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace con {
+
+// PC scan codes of the extended keys.
+namespace scan {
+constexpr uint8_t shift_tab = 15;
+constexpr uint8_t f1 = 59;      // F1 .. F10 are 59 .. 68
+constexpr uint8_t alt_f1 = 104; // Alt-F1 .. Alt-F10 are 104 .. 113
+constexpr uint8_t f11 = 133, f12 = 134, alt_f11 = 139, alt_f12 = 140;
+constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77;
+constexpr uint8_t end = 79, down = 80, page_down = 81, insert = 82, del = 83;
+} // namespace scan
+
+// A key string of the current terminal (from its terminfo entry) and the
+// scan code it stands for.
+struct key_string {
+    std::string bytes;
+    uint8_t scan;
+};
+
+struct key_options {
+    bool utf8 = true;                  // input is UTF-8; otherwise the top bit is Meta
+    std::span<const key_string> extra; // looked at before the built-in sequences
+};
+
+struct decoded_key {
+    size_t used = 0;          // input bytes taken; 0 when more bytes are needed
+    std::vector<uint8_t> dos; // empty for a key that has no DOS byte
+};
+
+// Decodes the first key of input (not empty). With more_may_follow, input that
+// may be the start of a longer sequence (a lone Esc, half an escape sequence,
+// half a UTF-8 character) gives used 0: wait a little for more and ask again.
+// Without it the input is taken as it stands: a lone Esc is Esc, a cut-off
+// sequence is dropped.
+decoded_key decode_key(std::string_view input, bool more_may_follow, const key_options& options);
+
+// Scan code of Alt with a letter or digit (either case), 0 for other keys.
+uint8_t alt_scan(uint8_t ch);
+
+// The terminfo capabilities of the keys the program knows, with their scan codes.
+struct terminfo_key {
+    const char* capability;
+    uint8_t scan;
+};
+std::span<const terminfo_key> terminfo_keys();
+
+} // namespace con

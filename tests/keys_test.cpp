@@ -1,0 +1,261 @@
+// Terminal key sequences as DOS key bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+std::string show(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == 27)
+            out += "ESC ";
+        else if (c < 32 || c >= 127)
+            out += "\\x" + std::to_string(c) + " ";
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// Decodes a whole input as it stands (nothing more to come), key after key.
+bytes decode_all(std::string_view in, const con::key_options& options = {}) {
+    bytes out;
+    while (!in.empty()) {
+        con::decoded_key k = con::decode_key(in, false, options);
+        if (k.used == 0 || k.used > in.size()) {
+            ADD_FAILURE() << "no progress on " << show(in);
+            break;
+        }
+        out.insert(out.end(), k.dos.begin(), k.dos.end());
+        in.remove_prefix(k.used);
+    }
+    return out;
+}
+
+struct key_case {
+    const char* name;
+    std::string input;
+    bytes dos;
+};
+
+const key_case common_sequences[] = {
+    // Character keys.
+    {"letter", "a", {'a'}},
+    {"Enter is 13", "\r", {13}},
+    {"Ctrl-J is 10", "\n", {10}},
+    {"Tab", "\t", {9}},
+    {"Ctrl-Q arrives as a byte", "\x11", {17}},
+    {"Backspace (DEL) is 8", "\x7f", {8}},
+    {"Ctrl-H is 8", "\b", {8}},
+    {"lone Esc", "\x1b", {27}},
+    {"two characters", "xy", {'x', 'y'}},
+    // Cursor keys, normal and application mode.
+    {"Up CSI", "\x1b[A", {0, 72}},
+    {"Down CSI", "\x1b[B", {0, 80}},
+    {"Right CSI", "\x1b[C", {0, 77}},
+    {"Left CSI", "\x1b[D", {0, 75}},
+    {"Up SS3", "\x1bOA", {0, 72}},
+    {"Left SS3", "\x1bOD", {0, 75}},
+    {"Home CSI H", "\x1b[H", {0, 71}},
+    {"End CSI F", "\x1b[F", {0, 79}},
+    {"Home SS3", "\x1bOH", {0, 71}},
+    {"End SS3", "\x1bOF", {0, 79}},
+    {"Home 1~ (screen, tmux, linux)", "\x1b[1~", {0, 71}},
+    {"End 4~", "\x1b[4~", {0, 79}},
+    {"Home 7~ (rxvt)", "\x1b[7~", {0, 71}},
+    {"End 8~ (rxvt)", "\x1b[8~", {0, 79}},
+    {"Ins", "\x1b[2~", {0, 82}},
+    {"Del", "\x1b[3~", {0, 83}},
+    {"PgUp", "\x1b[5~", {0, 73}},
+    {"PgDn", "\x1b[6~", {0, 81}},
+    {"Shift-Tab", "\x1b[Z", {0, 15}},
+    // Function keys.
+    {"F1 SS3", "\x1bOP", {0, 59}},
+    {"F2 SS3", "\x1bOQ", {0, 60}},
+    {"F3 SS3", "\x1bOR", {0, 61}},
+    {"F4 SS3", "\x1bOS", {0, 62}},
+    {"F1 11~ (rxvt)", "\x1b[11~", {0, 59}},
+    {"F4 14~ (rxvt)", "\x1b[14~", {0, 62}},
+    {"F5", "\x1b[15~", {0, 63}},
+    {"F6", "\x1b[17~", {0, 64}},
+    {"F7", "\x1b[18~", {0, 65}},
+    {"F8", "\x1b[19~", {0, 66}},
+    {"F9", "\x1b[20~", {0, 67}},
+    {"F10", "\x1b[21~", {0, 68}},
+    {"F1 linux console", "\x1b[[A", {0, 59}},
+    {"F5 linux console", "\x1b[[E", {0, 63}},
+    // Modifiers: Alt gives the Alt-F codes, others leave the key as it is.
+    {"Alt-F1 CSI 1;3P", "\x1b[1;3P", {0, 104}},
+    {"Alt-F4 CSI 1;3S", "\x1b[1;3S", {0, 107}},
+    {"Alt-F5 15;3~", "\x1b[15;3~", {0, 108}},
+    {"Alt-F10 21;3~", "\x1b[21;3~", {0, 113}},
+    {"Meta-F10 21;9~", "\x1b[21;9~", {0, 113}},
+    {"Alt-F1 SS3 with modifier", "\x1bO3P", {0, 104}},
+    {"Alt-F10 as ESC prefix (rxvt)", "\x1b\x1b[21~", {0, 113}},
+    {"Alt-F2 as ESC prefix of SS3", "\x1b\x1bOQ", {0, 105}},
+    {"Alt-Up", "\x1b[1;3A", {0, 72}},
+    {"Ctrl-Right", "\x1b[1;5C", {0, 77}},
+    {"Shift-F1 is F1", "\x1b[1;2P", {0, 59}},
+    {"Ctrl-PgDn", "\x1b[6;5~", {0, 81}},
+    {"Alt-Up as ESC prefix", "\x1b\x1b[A", {0, 72}},
+    {"rxvt Shift-Home", "\x1b[7$", {0, 71}},
+    {"rxvt Ctrl-End", "\x1b[8^", {0, 79}},
+    {"rxvt Shift-Up", "\x1b[a", {0, 72}},
+    {"rxvt Ctrl-Left", "\x1bOd", {0, 75}},
+    {"F11", "\x1b[23~", {0, 133}},
+    {"Alt-F12", "\x1b[24;3~", {0, 140}},
+    // Alt with letters and digits, in either case.
+    {"Alt-Q", "\x1bq", {0, 16}},
+    {"Alt-P", "\x1bp", {0, 25}},
+    {"Alt-A",
+     "\x1b"
+     "a",
+     {0, 30}},
+    {"Alt-L", "\x1bl", {0, 38}},
+    {"Alt-Shift-L", "\x1bL", {0, 38}},
+    {"Alt-Z", "\x1bz", {0, 44}},
+    {"Alt-M", "\x1bm", {0, 50}},
+    {"Alt-C",
+     "\x1b"
+     "c",
+     {0, 46}},
+    {"Alt-O (lower case)", "\x1bo", {0, 24}},
+    {"Alt-O (upper case, cut off SS3)", "\x1bO", {0, 24}},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     {0, 120}},
+    {"Alt-9",
+     "\x1b"
+     "9",
+     {0, 128}},
+    {"Alt-0",
+     "\x1b"
+     "0",
+     {0, 129}},
+    // Ctrl-Enter where the terminal tells it apart.
+    {"Ctrl-Enter CSI u", "\x1b[13;5u", {10}},
+    {"Ctrl-Enter modifyOtherKeys", "\x1b[27;5;13~", {10}},
+    {"Shift-Enter CSI u is Enter", "\x1b[13;2u", {13}},
+    {"Alt-l CSI u", "\x1b[108;3u", {0, 38}},
+    {"Ctrl-q CSI u", "\x1b[113;5u", {17}},
+    {"plain letter CSI u", "\x1b[97u", {'a'}},
+    {"Esc CSI u", "\x1b[27u", {27}},
+    {"Alt-1 modifyOtherKeys", "\x1b[27;3;49~", {0, 120}},
+    // Keypad in application mode.
+    {"keypad Enter", "\x1bOM", {13}},
+    {"keypad 7", "\x1bOw", {'7'}},
+    {"keypad plus", "\x1bOk", {'+'}},
+    // Keys and reports without a DOS byte are dropped whole, never leaking letters.
+    {"unknown CSI ~ code", "\x1b[99~", {}},
+    {"focus report", "\x1b[I", {}},
+    {"mouse report SGR", "\x1b[<0;10;5M", {}},
+    {"Alt-[ cut off", "\x1b[", {}},
+    {"cut-off CSI", "\x1b[1;", {}},
+    {"Alt with punctuation", "\x1b;", {}},
+    {"Alt-Enter", "\x1b\r", {}},
+    {"kitty functional key", "\x1b[57399u", {}},
+    // Several keys in one read.
+    {"burst", "\x1b[Ab\x1bOP\r", {0, 72, 'b', 0, 59, 13}},
+    {"Esc Esc", "\x1b\x1b", {27, 27}},
+    {"CSI broken by a control byte", "\x1b[1\ra", {13, 'a'}},
+};
+
+TEST(Keys, CommonTerminalSequencesGiveDosBytes) {
+    for (const auto& c : common_sequences)
+        EXPECT_EQ(decode_all(c.input), c.dos) << c.name << ": " << show(c.input);
+}
+
+TEST(Keys, Utf8InputBecomesCp437AndUnknownCharactersAreDropped) {
+    const key_case cases[] = {
+        {"e acute", "\xc3\xa9", {0x82}},
+        {"u umlaut", "\xc3\xbc", {0x81}},
+        {"pound sign", "\xc2\xa3", {0x9C}},
+        {"box corner", "\xe2\x95\x94", {0xC9}},
+        {"no CP437 form", "\xe2\x82\xac", {}},
+        {"four-byte emoji", "\xf0\x9f\x98\x80", {}},
+        {"stray continuation bytes", "\x80\x81z", {'z'}},
+        {"cut-off character", "\xc3", {}},
+        {"broken sequence", "\xc3z", {'z'}},
+        {"Alt with a non-ASCII character gives the character", "\x1b\xc3\xa9", {0x82}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_all(c.input), c.dos) << c.name;
+}
+
+TEST(Keys, WithoutUtf8TheTopBitIsMeta) {
+    con::key_options meta;
+    meta.utf8 = false;
+    const key_case cases[] = {
+        {"Meta-l", "\xec", {0, 38}},
+        {"Meta-o", "\xef", {0, 24}},
+        {"Meta-1", "\xb1", {0, 120}},
+        {"Meta with punctuation", "\xbb", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_all(c.input, meta), c.dos) << c.name;
+}
+
+// A prefix of a longer sequence waits for more bytes while they may follow,
+// and is never taken as Esc plus letters.
+TEST(Keys, PrefixesWaitForMoreWhileMoreMayFollow) {
+    const char* prefixes[] = {"\x1b",    "\x1b[",  "\x1b[1",   "\x1b[1;",   "\x1b[21;3", "\x1bO",
+                              "\x1bO1;", "\x1b[[", "\x1b\x1b", "\x1b\x1b[", "\xe2\x95"};
+    for (const char* p : prefixes) {
+        con::decoded_key k = con::decode_key(p, true, {});
+        EXPECT_EQ(k.used, 0u) << show(p);
+        EXPECT_TRUE(k.dos.empty()) << show(p);
+    }
+    // Complete keys do not wait, even with more to come.
+    const char* complete[] = {"a", "\x1b[A", "\x1bl", "\x1b[21~", "\x1bOP", "\xc3\xa9"};
+    for (const char* c : complete)
+        EXPECT_NE(con::decode_key(c, true, {}).used, 0u) << show(c);
+}
+
+TEST(Keys, TerminalStringsComeFirstAndMayBeLongerThanABuiltIn) {
+    // A terminal whose F1 and Home strings are unusual.
+    const con::key_string extra[] = {{"\x1b[OP1", 59}, {"\x1b[@", con::scan::home}, {"x", 60}};
+    con::key_options options;
+    options.extra = extra;
+    EXPECT_EQ(decode_all("\x1b[OP1", options), (bytes{0, 59}));
+    EXPECT_EQ(decode_all("\x1b[@", options), (bytes{0, 71}));
+    // One-byte strings never shadow character keys.
+    EXPECT_EQ(decode_all("x", options), (bytes{'x'}));
+    // Waiting for the rest of a terminal string.
+    EXPECT_EQ(con::decode_key("\x1b[O", true, options).used, 0u);
+    // Without the terminal strings the same bytes are something else.
+    EXPECT_EQ(decode_all("\x1b[@"), bytes{});
+}
+
+TEST(Keys, TerminfoTableCoversTheKeysTheProgramReads) {
+    std::vector<std::string> names;
+    for (const auto& k : con::terminfo_keys())
+        names.push_back(k.capability);
+    for (const char* needed : {"kf1", "kf10", "khome", "kend", "kpp", "knp", "kcuu1", "kcud1",
+                               "kcub1", "kcuf1", "kich1", "kdch1"})
+        EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+}
+
+TEST(Keys, AltScanCodes) {
+    const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890"};
+    const int first[] = {16, 30, 44, 120};
+    for (int r = 0; r < 4; ++r)
+        for (size_t i = 0; i < rows[r].size(); ++i) {
+            auto c = static_cast<uint8_t>(rows[r][i]);
+            EXPECT_EQ(con::alt_scan(c), first[r] + static_cast<int>(i)) << rows[r][i];
+            if (c >= 'a') {
+                EXPECT_EQ(con::alt_scan(static_cast<uint8_t>(c - 32)), con::alt_scan(c));
+            }
+        }
+    for (int c : {0, 27, 32, 59, 91, 200})
+        EXPECT_EQ(con::alt_scan(static_cast<uint8_t>(c)), 0) << c;
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// The terminal back end in a real terminal: tmux runs the probe program on a
+// private server, capture-pane reads what it shows (characters and SGR
+// colours), send-keys types, and the probe reports the DOS bytes it read.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string probe_path = std::string(DOVARIZ_BUILD_DIR) + "/term_probe";
+
+// Runs a program with arguments (no shell) and returns its standard output.
+std::string run(const std::vector<std::string>& args, int* status = nullptr) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return text;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Polls until the condition holds; generous, so that a slow machine passes.
+bool eventually(const std::function<bool()>& condition) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+// One cell of the pane as capture-pane -e shows it.
+struct seen_cell {
+    std::string ch = " ";
+    int fg = -1, bg = -1; // 256-colour numbers, -1 the default
+    bool blink = false;
+};
+
+// Applies one SGR sequence's parameters.
+void apply_sgr(const std::string& params, seen_cell& state) {
+    std::vector<int> p;
+    std::stringstream s(params);
+    std::string item;
+    while (std::getline(s, item, ';'))
+        p.push_back(item.empty() ? 0 : std::stoi(item));
+    if (p.empty()) p.push_back(0);
+    for (size_t i = 0; i < p.size(); ++i) {
+        int v = p[i];
+        if (v == 0)
+            state = seen_cell{};
+        else if (v == 5)
+            state.blink = true;
+        else if (v == 25)
+            state.blink = false;
+        else if (v >= 30 && v <= 37)
+            state.fg = v - 30;
+        else if (v >= 90 && v <= 97)
+            state.fg = v - 90 + 8;
+        else if (v == 39)
+            state.fg = -1;
+        else if (v >= 40 && v <= 47)
+            state.bg = v - 40;
+        else if (v >= 100 && v <= 107)
+            state.bg = v - 100 + 8;
+        else if (v == 49)
+            state.bg = -1;
+        else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+            (v == 38 ? state.fg : state.bg) = p[i + 2];
+            i += 2;
+        }
+    }
+}
+
+// The pane as rows of cells.
+std::vector<std::vector<seen_cell>> parse_capture(const std::string& text) {
+    std::vector<std::vector<seen_cell>> rows(1);
+    seen_cell state;
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e))
+                ++end;
+            if (end < text.size() && text[end] == 'm')
+                apply_sgr(text.substr(i + 2, end - i - 2), state);
+            i = end + 1;
+        } else {
+            size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            seen_cell cell = state;
+            cell.ch = text.substr(i, length);
+            rows.back().push_back(cell);
+            i += length;
+        }
+    }
+    return rows;
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        int status = 0;
+        run({"tmux", "-V"}, &status);
+        if (status != 0) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_EQ(access(probe_path.c_str(), X_OK), 0) << probe_path << " is not built";
+        char tmpl[] = "/tmp/dovariz-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::ofstream(dir / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
+        unsetenv("TMUX");
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
+
+    void TearDown() override {
+        stop();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    std::string tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {"tmux", "-u", "-f", (dir / "tmux.conf").string(), "-S", socket});
+        return run(args);
+    }
+
+    // Starts the probe in a pane of the given size. The script records the
+    // terminal modes before and after, and the probe's exit status.
+    void start(int width, int height) {
+        stop();
+        // A fresh server each time: a server being killed may still hold its socket.
+        // The socket lives in the test's own directory, so it is private and goes with it.
+        socket = (dir / ("tmux-" + std::to_string(++starts))).string();
+        auto q = [](const fs::path& p) { return "'" + p.string() + "'"; };
+        // The script catches SIGINT (as an interactive shell would ignore it) so
+        // that it lives on to record the status; the probe starts with the default.
+        std::ofstream(dir / "run.sh")
+            << "trap : INT\n"
+            << "stty -g > " << q(dir / "before") << "\n"
+            << "LC_ALL=C.UTF-8 TERM=xterm-256color " << q(probe_path) << " " << q(dir / "out")
+            << " 2> " << q(dir / "err") << "\n"
+            << "echo $? > " << q(dir / "status.tmp") << "\n"
+            << "stty -g > " << q(dir / "after") << "\n"
+            << "mv " << q(dir / "status.tmp") << " " << q(dir / "status") << "\n";
+        tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
+              "sh " + q(dir / "run.sh")});
+        started = true;
+    }
+
+    void stop() {
+        if (started) tmux({"kill-server"});
+        started = false;
+    }
+
+    std::vector<std::string> out_lines() {
+        std::vector<std::string> lines;
+        std::stringstream s(read_text(dir / "out"));
+        for (std::string line; std::getline(s, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The DOS bytes reported so far.
+    std::vector<int> bytes() {
+        std::vector<int> out;
+        for (const auto& line : out_lines())
+            if (line.rfind("ready", 0) != 0) out.push_back(std::stoi(line));
+        return out;
+    }
+
+    pid_t probe_pid() {
+        auto lines = out_lines();
+        return lines.empty() ? 0 : std::stoi(lines[0].substr(6));
+    }
+
+    std::vector<std::vector<seen_cell>> capture() {
+        return parse_capture(tmux({"capture-pane", "-p", "-e"}));
+    }
+
+    bool shows(const std::string& text) {
+        return tmux({"capture-pane", "-p"}).find(text) != std::string::npos;
+    }
+
+    void wait_until_drawn() {
+        ASSERT_TRUE(eventually([&] { return shows("DOVARIZ probe"); }))
+            << tmux({"capture-pane", "-p"}) << read_text(dir / "err");
+    }
+
+    // Waits for the probe to end; its exit status.
+    int wait_for_end() {
+        EXPECT_TRUE(eventually([&] { return fs::exists(dir / "status"); }));
+        std::string s = read_text(dir / "status");
+        return s.empty() ? -1 : std::stoi(s);
+    }
+
+    std::string display(const std::string& format) {
+        std::string s = tmux({"display-message", "-p", format});
+        while (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        return s;
+    }
+
+    fs::path dir;
+    std::string socket;
+    int starts = 0;
+    bool started = false;
+};
+
+TEST_F(TerminalEndToEnd, ShowsTheModelInVgaColoursWithCp437Glyphs) {
+    start(80, 25);
+    wait_until_drawn();
+    auto rows = capture();
+    ASSERT_GE(rows.size(), 8u);
+    struct expected_cell {
+        int x, y; // 1-based, as on the DOS screen
+        const char* ch;
+        int fg, bg;
+        bool blink;
+    };
+    const expected_cell cells[] = {
+        {1, 1, "D", 227, 19, false}, // yellow on blue
+        {13, 1, "e", 227, 19, false},
+        {5, 3, "\u2554", 231, 124, false}, // box corner, white on red
+        {6, 3, "\u2550", 231, 124, false},
+        {8, 3, "\u2557", 231, 124, false},
+        {10, 5, "b", 130, 16, false},    // brown is xterm 130, not dark yellow
+        {1, 6, "b", 231, 16, true},      // blinking white
+        {1, 7, "g", 16, 248, false},     // black on light grey
+        {1, 8, "\u25BA", 63, 34, false}, // arrow glyph, light blue on green
+        {6, 8, "\u25C4", 63, 34, false},
+    };
+    for (const auto& c : cells) {
+        const auto& row = rows[static_cast<size_t>(c.y - 1)];
+        ASSERT_GE(row.size(), static_cast<size_t>(c.x)) << "row " << c.y;
+        const seen_cell& s = row[static_cast<size_t>(c.x - 1)];
+        EXPECT_EQ(s.ch, c.ch) << c.x << "," << c.y;
+        EXPECT_EQ(s.fg, c.fg) << c.x << "," << c.y;
+        EXPECT_EQ(s.bg, c.bg) << c.x << "," << c.y;
+        EXPECT_EQ(s.blink, c.blink) << c.x << "," << c.y;
+    }
+    // The cursor stands at the model's cursor (window 11,11 + 10,2 - 1), shown.
+    EXPECT_EQ(display("#{cursor_x},#{cursor_y},#{cursor_flag}"), "19,11,1");
+    EXPECT_EQ(display("#{alternate_on}"), "1");
+}
+
+TEST_F(TerminalEndToEnd, KeysArriveAsDosBytesAndEscEndsIt) {
+    start(80, 25);
+    wait_until_drawn();
+    struct key_case {
+        const char* key;
+        std::vector<int> dos;
+    };
+    const key_case keys[] = {
+        {"Up", {0, 72}},     {"F1", {0, 59}},    {"M-l", {0, 38}},  {"M-L", {0, 38}},
+        {"M-F10", {0, 113}}, {"PPage", {0, 73}}, {"Home", {0, 71}}, {"C-q", {17}},
+        {"C-s", {19}},       {"Enter", {13}},    {"C-j", {10}},     {"Escape", {27}},
+    };
+    std::vector<int> expected;
+    for (const auto& k : keys) {
+        tmux({"send-keys", k.key});
+        expected.insert(expected.end(), k.dos.begin(), k.dos.end());
+        // One key at a time, so that a lone Esc is never glued to the next key.
+        ASSERT_TRUE(eventually([&] { return bytes().size() >= expected.size(); })) << k.key;
+        EXPECT_EQ(bytes(), expected) << "after " << k.key;
+    }
+    EXPECT_EQ(wait_for_end(), 0);
+    // The terminal is given back exactly: main screen, the same modes.
+    EXPECT_EQ(display("#{alternate_on}"), "0");
+    EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
+}
+
+TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBackAndEndWith128PlusTheSignal) {
+    struct signal_case {
+        const char* name;
+        int signal;
+        bool from_keyboard;
+    };
+    const signal_case cases[] = {
+        {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"Ctrl-C", SIGINT, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "out");
+        fs::remove(dir / "status");
+        start(80, 25);
+        wait_until_drawn();
+        ASSERT_TRUE(eventually([&] { return probe_pid() > 0; }));
+        if (c.from_keyboard)
+            tmux({"send-keys", "C-c"});
+        else
+            kill(probe_pid(), c.signal);
+        EXPECT_EQ(wait_for_end(), 128 + c.signal);
+        EXPECT_EQ(display("#{alternate_on}"), "0");
+        EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
+        EXPECT_TRUE(bytes().empty());
+    }
+}
+
+TEST_F(TerminalEndToEnd, RefusesATerminalSmallerThan80By25) {
+    struct size_case {
+        int width, height;
+    };
+    for (const auto& c : {size_case{79, 24}, size_case{79, 25}, size_case{80, 24}}) {
+        std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        fs::remove(dir / "status");
+        start(c.width, c.height);
+        EXPECT_EQ(wait_for_end(), 1);
+        EXPECT_EQ(read_text(dir / "err"),
+                  "dovariz: the terminal is " + size + "; the editor needs at least 80 x 25.\n");
+        EXPECT_EQ(read_text(dir / "out"), "") << "nothing read";
+        EXPECT_EQ(display("#{alternate_on}"), "0") << "nothing taken";
+        EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
+    }
+}
+
+} // namespace
