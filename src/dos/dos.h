@@ -15,9 +15,9 @@
 #include <string>
 
 struct dos_dirent {
-    uint32_t size = 0; // bytes (clamped to 32 bits)
-    uint16_t date = 0; // FAT packed: (year - 1980) * 512 + month * 32 + day
-    uint16_t time = 0; // FAT packed: hours * 2048 + minutes * 32 + seconds / 2
+    uint32_t size = 0;   // bytes (clamped to 32 bits)
+    uint16_t date = 0;   // FAT packed: (year - 1980) * 512 + month * 32 + day
+    uint16_t time = 0;   // FAT packed: hours * 2048 + minutes * 32 + seconds / 2
     char name[256] = {}; // the file's own spelling
 };
 
@@ -67,8 +67,8 @@ bool dos_resolve(const char* name, std::string& native);
 
 // File I/O by DOS name. Handles are POSIX descriptors; -1 on failure.
 int dos_open_read(const char* name);
-int dos_open_write(const char* name); // write only, no truncation
-int dos_create(const char* name);     // create or truncate, write only
+int dos_open_write(const char* name);               // write only, no truncation
+int dos_create(const char* name);                   // create or truncate, write only
 long dos_seek(int handle, long offset, int whence); // -1 on failure
 long dos_read(int handle, void* buffer, long count);
 long dos_write(int handle, const void* buffer, long count);

@@ -1,0 +1,63 @@
+// Current drive, current directory and free space.
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+
+using namespace dos_internal;
+
+int dos_getdisk() {
+    return current_drive();
+}
+
+void dos_setdisk(int drive) {
+    if (failing("setdisk") || !mapped(drive)) return;
+    int from = current_drive();
+    if (drive == from) return;
+    std::string leaving = drive_dir(from);
+    // A drive's directory may have gone since it was recorded: fall back to its root.
+    std::string target = drive_dir(drive);
+    if (chdir(target.c_str()) != 0) {
+        target = drive_root(drive);
+        if (chdir(target.c_str()) != 0) return;
+    }
+    set_drive_dir(from, leaving);
+    set_drive_dir(drive, target);
+    set_current_drive(drive);
+}
+
+int dos_getcurdir(int drive, std::string& dir) {
+    if (failing("getcurdir")) return -1;
+    int number = drive == 0 ? current_drive() : drive - 1;
+    if (!mapped(number)) return -1;
+    std::string below = below_root(number, drive_dir(number));
+    for (char& c : below)
+        if (c == '/') c = '\\';
+    dir = below;
+    return 0;
+}
+
+int dos_chdir(const char* path) {
+    if (failing("chdir")) return -1;
+    dos_name target;
+    if (!resolve_dos_name(path, target) || !target.has_path) return -1;
+    struct stat st;
+    if (stat(target.native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    if (target.drive != current_drive()) {
+        set_drive_dir(target.drive, target.native); // DOS only notes another drive's directory
+        return 0;
+    }
+    return chdir(target.native.c_str()) == 0 ? 0 : -1;
+}
+
+int64_t dos_freespace() {
+    if (failing("freespace")) return -1;
+    if (dos_test_seams().freespace) return dos_test_seams().freespace();
+    struct statvfs fs;
+    if (statvfs(".", &fs) != 0) return -1;
+    // 64-bit product: the blocks times block size of a modern disk overflow 32 bits.
+    return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}

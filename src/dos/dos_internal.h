@@ -1,0 +1,60 @@
+// Pieces shared by the file services' own files: the drive table, DOS path
+// resolution and the failure seam. Nothing outside src/dos uses this.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dos_internal {
+
+constexpr int drive_count = 26; // A .. Z
+constexpr int drive_c = 2;
+
+// True when the failure seam asks `service` to fail; sets errno then.
+bool failing(const char* service);
+
+// Drive table (drives.cpp). Drive numbers here are 0 = A.
+bool mapped(int drive);
+const std::string& drive_root(int drive);
+// The drive's current directory as a native absolute path. For the current
+// drive this is the process's working directory.
+std::string drive_dir(int drive);
+void set_drive_dir(int drive, const std::string& native);
+// The current drive, kept in step with the process's working directory.
+int current_drive();
+void set_current_drive(int drive);
+// Drive whose root is the longest component-wise prefix of `native`
+// (an absolute path); -1 when none.
+int drive_of(const std::string& native);
+// `native` below the drive's root, "/" separated, no leading slash.
+std::string below_root(int drive, const std::string& native);
+// The process's working directory; empty when it cannot be read.
+std::string working_directory();
+void reset_drives();
+
+// DOS names (paths.cpp).
+bool ascii_iequal(const std::string& a, const std::string& b);
+std::string ascii_upper(std::string text);
+// Splits on "\" and "/", dropping empty and "." parts; ".." removes the part
+// before it but never climbs above the first.
+void append_parts(std::vector<std::string>& parts, const std::string& text);
+// Resolves `parts` under the native directory `base`, case-insensitively
+// component by component. `native` gets the result; false when a directory
+// part is missing.
+bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
+                   std::string& native);
+
+struct dos_name {
+    int drive = -1;        // 0 = A
+    bool has_path = false; // anything after the drive letter and colon
+    std::string native;    // resolved native path
+    std::string last;      // last component as resolved ("" for a drive root)
+};
+// Parses and resolves a DOS name against the drive table. False when the
+// drive is not mapped or a directory part does not resolve.
+bool resolve_dos_name(const char* name, dos_name& out);
+
+// Regular file (links followed) that is not a dot-file.
+bool is_ordinary_file(const std::string& native, const std::string& last);
+
+} // namespace dos_internal

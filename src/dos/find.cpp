@@ -1,0 +1,89 @@
+// Find-first for ordinary files and the search along PATH.
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+
+using namespace dos_internal;
+
+namespace {
+
+void fill_entry(const std::string& native, const std::string& last, dos_dirent* found) {
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) return;
+    *found = dos_dirent{};
+    found->size =
+        static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), UINT32_MAX));
+    dos_pack_time(st.st_mtime, &found->date, &found->time);
+    size_t length = std::min(last.size(), sizeof found->name - 1);
+    std::memcpy(found->name, last.data(), length);
+}
+
+std::string last_part(const std::string& native) {
+    return native.substr(native.rfind('/') + 1);
+}
+
+// The full upper-case DOS name of a file found at `native`: its directory
+// made absolute and physical, then put on the drive that holds it.
+bool dos_full_name(const std::string& native, std::string& full) {
+    std::string name = last_part(native);
+    std::string dir = native.substr(0, native.size() - name.size());
+    if (dir.empty()) dir.assign(1, '.');
+    char real[PATH_MAX];
+    if (!realpath(dir.c_str(), real)) return false;
+    int drive = drive_of(real);
+    if (drive < 0) return false;
+    std::string below = below_root(drive, real);
+    std::string text = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+    for (char c : below)
+        text += c == '/' ? '\\' : c;
+    if (!below.empty()) text += '\\';
+    full = ascii_upper(text + name);
+    return true;
+}
+
+// `name` (which may hold a directory part) in the native directory `dir`.
+bool find_in(const std::string& dir, const std::string& name, std::string& native) {
+    std::vector<std::string> parts;
+    append_parts(parts, name);
+    if (parts.empty() || !resolve_under(dir, parts, native)) return false;
+    return is_ordinary_file(native, last_part(native));
+}
+
+} // namespace
+
+int dos_findfirst(const char* name, dos_dirent* found) {
+    if (failing("findfirst")) return -1;
+    dos_name file;
+    if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.native, file.last))
+        return -1;
+    fill_entry(file.native, file.last, found);
+    return 0;
+}
+
+int dos_searchpath(const char* name, std::string& full) {
+    if (failing("searchpath") || !name || !*name) return -1;
+    dos_name here;
+    if (resolve_dos_name(name, here) && is_ordinary_file(here.native, here.last))
+        return dos_full_name(here.native, full) ? 0 : -1;
+    const char* path = std::getenv("PATH");
+    if (!path) return -1;
+    std::string entries = path;
+    size_t start = 0;
+    while (start <= entries.size()) {
+        size_t end = entries.find(':', start);
+        if (end == std::string::npos) end = entries.size();
+        std::string dir = entries.substr(start, end - start);
+        start = end + 1;
+        std::string native;
+        if (find_in(dir.empty() ? "." : dir, name, native) && dos_full_name(native, full)) return 0;
+    }
+    return -1;
+}
