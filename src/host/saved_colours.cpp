@@ -64,6 +64,8 @@ int restore_colors() {
     color_flag = saved[0];
     const uint8_t* block = saved + 1;
 
+    // The host's directory entry tells how many records it has.
+    if (find_vudidu() != 0) return 1;
     int32_t table = find_offset();
     if (table <= 9) return 1;
     host_file host(dos_open_write("VUDIDU.EXE"));
