@@ -134,6 +134,55 @@ TEST_F(host_locate, SignatureTestsOnlyItsOwnBytes) {
     }
 }
 
+TEST_F(host_locate, TableNextToRunsOfZerosIsFound) {
+    // Executables hold long runs of zeros; the lead record's untested bytes may
+    // be part of one.
+    const long table = 80000;
+    struct {
+        const char* what;
+        long zeros_from, zeros_to; // made 0, relative to the lead record
+        size_t filler_zero_every;  // 0: no other zeros
+    } cases[] = {
+        {"zeros up to the lead record's byte 8", -100, 8, 0},
+        {"zeros up to its byte 10 (8 and 9 zero too)", -100, 10, 0},
+        {"zeros up to its byte 6", -37, 6, 0},
+        {"only the lead record's bytes 0-5", 0, 6, 0},
+        {"a file of zeros with a table in it", 0, 0, 1},
+        {"every third byte zero", 0, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_host_state();
+        std::vector<uint8_t> bytes = host_bytes(100000, {});
+        if (c.filler_zero_every)
+            for (size_t i = 0; i < bytes.size(); i += c.filler_zero_every)
+                bytes[i] = 0;
+        place_sample_table(bytes, table, table_regions(), 4);
+        for (long i = c.zeros_from; i < c.zeros_to; ++i)
+            bytes[table + i] = 0;
+        write_host(bytes);
+        EXPECT_EQ(find_offset(), table);
+    }
+}
+
+TEST_F(host_locate, TableAtTheVeryStartIsNoUsableTable) {
+    // One block covers a file of 30680 bytes from its first byte. A table in
+    // the first ten bytes is a failure, never 0 (which would read as success).
+    for (long table : {10L, 9L, 0L, -3L}) {
+        SCOPED_TRACE(table);
+        reset_host_state();
+        write_host(host_bytes(30680, {table}));
+        int32_t found = find_offset();
+        if (table >= 10) {
+            EXPECT_EQ(found, table);
+        } else {
+            EXPECT_GE(found, 1);
+            EXPECT_LE(found, 9);
+            EXPECT_EQ(Goffset, 0);
+        }
+    }
+}
+
 TEST_F(host_locate, OffsetIsSearchedOncePerRun) {
     write_host(host_bytes(100000, {80000}));
     service_faults faults;
