@@ -3,8 +3,10 @@
 // plain file I/O, all by DOS name relative to the current directory.
 //
 // Drives: C: is "/"; DOVARIZ_DRIVES="D=/srv/dos;E=/media/card" mounts more
-// (read when the services are first used, or again after dos_reset). A
-// native path belongs to the drive with the longest matching root. Each
+// (read when the services are first used, or again after dos_reset; an entry
+// for C, or one without a letter, "=" and a path, is skipped; roots that exist
+// are taken with symbolic links resolved). A native path belongs to the drive
+// with the longest matching root, compared component by component. Each
 // drive keeps its own current directory, as DOS does; the process's working
 // directory is always the current directory of the current drive.
 #pragma once
@@ -30,8 +32,8 @@ struct dos_ftime {
     timespec mtime{};
 };
 
-// Forget drive mappings and per-drive directories; the next call reads
-// DOVARIZ_DRIVES and the working directory afresh. For tests.
+// Forget drive mappings, per-drive directories and the test seams; the next
+// call reads DOVARIZ_DRIVES and the working directory afresh. For tests.
 void dos_reset();
 
 // Find-first for ordinary files: regular files (links followed), not
@@ -70,10 +72,15 @@ int dos_open_read(const char* name);
 int dos_open_write(const char* name);               // write only, no truncation
 int dos_create(const char* name);                   // create or truncate, write only
 long dos_seek(int handle, long offset, int whence); // -1 on failure
+// Read and write go on after a signal and after a partial transfer; they
+// return the bytes moved (short only at the end of the file, or when an error
+// stops a write part-way) or -1.
 long dos_read(int handle, void* buffer, long count);
 long dos_write(int handle, const void* buffer, long count);
 int dos_close(int handle);
-int dos_getftime(int handle, dos_ftime* stamp);       // 0 on success
+int dos_getftime(int handle, dos_ftime* stamp); // 0 on success
+// Puts the exact native times back; when the caller changed the FAT date or
+// time in the stamp, the modification time follows those fields instead.
 int dos_setftime(int handle, const dos_ftime* stamp); // 0 on success
 // Gives `to` the permission bits of `from` (both open handles). 0 on success.
 int dos_copy_permissions(int from_handle, int to_handle);
@@ -81,9 +88,13 @@ int dos_unlink(const char* name);
 int dos_rename(const char* from, const char* to);
 
 // Test seam: `fail`, when set, is asked before each service runs, with the
-// service's name without the "dos_" prefix ("open_read", "seek", "write",
-// "setftime", "rename", "chdir", "searchpath", ...); true makes that call fail
-// as the platform would. `freespace`, when set, replaces the measured figure.
+// service's name without the "dos_" prefix: "findfirst", "searchpath",
+// "setdisk", "getcurdir", "chdir", "freespace", "open_read", "open_write",
+// "create", "seek", "read", "write", "close", "getftime", "setftime",
+// "copy_permissions", "unlink", "rename". True makes that call fail as the
+// platform would: -1 (or nothing done, for setdisk) and no effect, except that
+// a failing close still closes the descriptor. `freespace`, when set,
+// replaces the measured figure.
 struct dos_seams {
     std::function<bool(const char* service)> fail;
     std::function<int64_t()> freespace;

@@ -21,7 +21,14 @@ int open_by_name(const char* service, const char* name, int flags) {
         errno = ENOENT;
         return -1;
     }
-    return open(native.c_str(), flags | O_CLOEXEC, 0666); // the umask trims the mode
+    int fd = open(native.c_str(), flags | O_CLOEXEC, 0666); // the umask trims the mode
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd); // POSIX opens a directory for reading; DOS does not
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace

@@ -15,23 +15,36 @@ using namespace dos_internal;
 
 namespace {
 
-void fill_entry(const std::string& native, const std::string& last, dos_dirent* found) {
+bool fill_entry(const std::string& native, const std::string& last, dos_dirent* found) {
     struct stat st;
-    if (stat(native.c_str(), &st) != 0) return;
+    if (stat(native.c_str(), &st) != 0) return false;
     *found = dos_dirent{};
     found->size =
         static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), UINT32_MAX));
     dos_pack_time(st.st_mtime, &found->date, &found->time);
     size_t length = std::min(last.size(), sizeof found->name - 1);
     std::memcpy(found->name, last.data(), length);
+    return true;
 }
 
 std::string last_part(const std::string& native) {
     return native.substr(native.rfind('/') + 1);
 }
 
-// The full upper-case DOS name of a file found at `native`: its directory
-// made absolute and physical, then put on the drive that holds it.
+// A component of a found file's name in upper case, unless a sibling that
+// differs only in case would then be taken for it (upper case finds "qM"
+// before "qm"): such a component keeps its own spelling, so that the name
+// leads back to the same place.
+std::string upper_if_unique(const std::string& dir, const std::string& part) {
+    std::string upper = ascii_upper(part);
+    std::string native;
+    if (upper == part || (resolve_under(dir, {upper}, native) && last_part(native) == part))
+        return upper;
+    return part;
+}
+
+// The full DOS name of a file found at `native`: its directory made absolute
+// and physical, put on the drive that holds it, in upper case.
 bool dos_full_name(const std::string& native, std::string& full) {
     std::string name = last_part(native);
     std::string dir = native.substr(0, native.size() - name.size());
@@ -40,12 +53,17 @@ bool dos_full_name(const std::string& native, std::string& full) {
     if (!realpath(dir.c_str(), real)) return false;
     int drive = drive_of(real);
     if (drive < 0) return false;
-    std::string below = below_root(drive, real);
-    std::string text = std::string(1, static_cast<char>('A' + drive)) + ":\\";
-    for (char c : below)
-        text += c == '/' ? '\\' : c;
-    if (!below.empty()) text += '\\';
-    full = ascii_upper(text + name);
+    std::string text;
+    text += static_cast<char>('A' + drive);
+    text += ':';
+    std::vector<std::string> parts;
+    append_parts(parts, below_root(drive, real));
+    std::string at = drive_root(drive);
+    for (const std::string& part : parts) {
+        text += '\\' + upper_if_unique(at, part);
+        at = at == "/" ? "/" + part : at + "/" + part;
+    }
+    full = text + '\\' + upper_if_unique(at, name);
     return true;
 }
 
@@ -64,8 +82,7 @@ int dos_findfirst(const char* name, dos_dirent* found) {
     dos_name file;
     if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.native, file.last))
         return -1;
-    fill_entry(file.native, file.last, found);
-    return 0;
+    return fill_entry(file.native, file.last, found) ? 0 : -1;
 }
 
 int dos_searchpath(const char* name, std::string& full) {

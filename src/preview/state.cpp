@@ -3,4 +3,6 @@
 
 int menuline = 0;
 
-void reset_preview_state() { menuline = 0; }
+void reset_preview_state() {
+    menuline = 0;
+}

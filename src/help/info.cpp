@@ -1,0 +1,90 @@
+// The info box: credits, the program's version and what is known of the host
+// executable. Any key closes it; a host that cannot be found ends the program.
+#include <cstdint>
+#include <string>
+
+#include "app/app.h"
+#include "console/console.h"
+#include "help/help.h"
+#include "host/host.h"
+
+namespace {
+
+// The box covers screen columns 12-69, rows 5-15.
+constexpr int box_left = 12, box_top = 5, box_right = 69, box_bottom = 15;
+constexpr int box_width = box_right - box_left + 1;
+constexpr int box_height = box_bottom - box_top + 1;
+
+const char* const not_found = "FATAL ERROR!  Can not find file VUDIDU.EXE.";
+
+struct info_text {
+    int row, col;
+    const char* text;
+};
+
+// Each second line continues the one above it, under its first name.
+const info_text credits[] = {
+    {3, 5, "Programmers:   The DOVARIZ project"},
+    {4, 20, "and its contributors"},
+    {6, 5, "Special thanks to our testers:  everyone who tried"},
+    {7, 37, "the early versions"},
+};
+
+void put_at(int col, int row, const std::string& text) {
+    con::gotoxy(col, row);
+    con::cputs(text.c_str());
+}
+
+void draw_frame() {
+    const std::string blocks(box_width, '\xDB');
+    con::textcolor(12);
+    put_at(1, 1, blocks);
+    for (int row = 2; row < box_height; ++row) {
+        put_at(1, row, "\xDB");
+        put_at(box_width, row, "\xDB");
+    }
+    put_at(1, box_height, blocks); // its last cell moves the cursor to the spare row
+}
+
+// The user's screen back as it was before the editor, in plain colours, so
+// that a message printed now stays visible.
+void give_back_user_screen() {
+    con::window(1, 1, 80, 25);
+    con::puttext(1, 1, 80, 25, screen);
+    con::textcolor(7);
+    con::textbackground(0);
+    con::gotoxy(1, 25);
+    con::setcursortype(2);
+}
+
+} // namespace
+
+void info_screen() {
+    uint8_t under[2000]; // the editor screen under the box, 58 x 11 cells
+    con::gettext(box_left, box_top, box_right, box_bottom, under);
+    con::window(box_left, box_top, box_right, box_bottom);
+    con::textbackground(0);
+    con::clrscr();
+    // One spare row below the box, so that filling its last cell does not scroll it.
+    con::window(box_left, box_top, box_right, box_bottom + 1);
+    draw_frame();
+
+    con::textcolor(15);
+    for (const info_text& t : credits)
+        put_at(t.col, t.row, t.text);
+    con::gotoxy(5, 8);
+    con::cprintf("DOVARIZ.EXE  Version %s", qmeversion);
+
+    if (get_info(&get_size, get_date, get_time, &get_offset) != 0) {
+        give_back_user_screen();
+        print_text(not_found);
+        set_path();
+        end_program(1); // a host that vanished is a failure, not a normal end
+    }
+    con::gotoxy(5, 10);
+    con::cprintf("VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld", get_size, get_date, get_time, get_offset);
+
+    con::getch(); // one byte: an extended key's scan code is left for the editor
+    con::puttext(box_left, box_top, box_right, box_bottom, under);
+    editor_window();
+}

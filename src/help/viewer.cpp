@@ -1,0 +1,103 @@
+// The help viewer: a framed cyan window over the middle of the editor screen,
+// paged with Up/PgUp and Down/PgDn, closed with Esc.
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "editor/editor.h"
+#include "help/help.h"
+
+namespace {
+
+// The viewer covers screen columns 5-76, rows 2-24.
+constexpr int view_left = 5, view_top = 2, view_right = 76, view_bottom = 24;
+constexpr int last_page = 6;
+
+constexpr int key_esc = 27;
+// Scan codes of Up, PgUp, Down and PgDn; the characters "H", "I", "P" and "Q"
+// have the same values and turn the pages as well.
+constexpr int key_up = 72, key_pgup = 73, key_down = 80, key_pgdn = 81;
+
+// A run of the frame's double horizontal line.
+std::string rule(int length) {
+    return std::string(length, '\xCD');
+}
+
+void put(const std::string& text) {
+    con::cputs(text.c_str());
+}
+
+} // namespace
+
+void editor_window() {
+    if (horiz < 12)
+        con::window(33, 7, 69, 17);
+    else
+        con::window(3, 21, 80, 25);
+}
+
+void init_help() {
+    con::clrscr();
+    con::textcolor(15);
+    put("\xC9" + rule(18) + " ");
+    con::textcolor(1);
+    put("Quivon Marshgale Color Editor Help");
+    con::textcolor(15);
+    put(" " + rule(16) + "\xBB");
+    for (int row = 2; row <= 21; ++row) {
+        con::gotoxy(1, row);
+        put("\xBA");
+        con::gotoxy(72, row);
+        put("\xBA");
+    }
+    con::gotoxy(1, 22);
+    put("\xC8" + rule(70) + "\xBC");
+    con::textcolor(0);
+    con::gotoxy(2, 23);
+}
+
+void get_page() {
+    static void (*const pages[])() = {help1, help2, help3, help4, help5, help6};
+    init_help();
+    if (page >= 0 && page < last_page)
+        pages[page]();
+    else
+        help7();
+}
+
+void help_screen() {
+    uint8_t under[4096]; // the editor screen under the viewer, 72 x 23 cells
+    con::gettext(view_left, view_top, view_right, view_bottom, under);
+    con::window(view_left, view_top, view_right, view_bottom);
+    con::textbackground(3);
+    con::textcolor(15);
+    init_help();
+    page = 0;
+    help1();
+
+    int key_byte;
+    do {
+        key_byte = con::getch();
+        switch (key_byte) {
+        case key_up:
+        case key_pgup:
+            if (page != 0) {
+                --page;
+                get_page();
+            }
+            break;
+        case key_down:
+        case key_pgdn:
+            if (page != last_page) {
+                ++page;
+                get_page();
+            }
+            break;
+        default: // the 0 before a scan code, and every other byte
+            break;
+        }
+    } while (key_byte != key_esc);
+
+    con::puttext(view_left, view_top, view_right, view_bottom, under);
+    editor_window();
+}

@@ -1,0 +1,353 @@
+// File I/O by DOS name, stamps, and the failure seam of every service.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "dos_fixture.h"
+
+namespace {
+
+using dos_files = dos_tree;
+
+std::set<std::string> listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t mode_of(const std::string& native) {
+    struct stat st;
+    return stat(native.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(dos_files, CreateKeepsTheProgramsSpellingOrTheExistingOne) {
+    make_file("HOST.exe", "old contents");
+    mode_t old_mask = umask(022);
+    int fd = dos_create("NewFile.Dat");
+    umask(old_mask);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(dos_write(fd, "new", 3), 3);
+    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(mode_of(at("NewFile.Dat")), 0644u);
+
+    fd = dos_create("host.EXE"); // truncates the existing file under its own name
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(dos_write(fd, "ab", 2), 2);
+    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(listing(at("")), (std::set<std::string>{"HOST.exe", "NewFile.Dat"}));
+    EXPECT_EQ(read_text(at("HOST.exe")), "ab");
+}
+
+TEST_F(dos_files, OpenForWritingDoesNotTruncate) {
+    make_file("data.bin", "0123456789");
+    int fd = dos_open_write("DATA.BIN");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(dos_seek(fd, 4, SEEK_SET), 4);
+    EXPECT_EQ(dos_write(fd, "xy", 2), 2);
+    EXPECT_EQ(dos_seek(fd, 0, SEEK_END), 10);
+    char byte;
+    EXPECT_EQ(dos_read(fd, &byte, 1), -1); // write only
+    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(read_text(at("data.bin")), "0123xy6789");
+    EXPECT_EQ(dos_open_write("absent.bin"), -1);
+    EXPECT_FALSE(file_exists(at("absent.bin")));
+}
+
+TEST_F(dos_files, ReadSeekAndCloseReportFailures) {
+    make_file("Data.Bin", "0123456789");
+    int fd = dos_open_read("data.bin");
+    ASSERT_GE(fd, 0);
+    char buffer[16] = {};
+    EXPECT_EQ(dos_seek(fd, -4, SEEK_END), 6);
+    EXPECT_EQ(dos_read(fd, buffer, 16), 4);
+    EXPECT_STREQ(buffer, "6789");
+    EXPECT_EQ(dos_read(fd, buffer, 16), 0); // the end of the file
+    EXPECT_EQ(dos_seek(fd, -1, SEEK_SET), -1);
+    EXPECT_EQ(dos_write(fd, "x", 1), -1); // read only
+    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(dos_close(fd), -1);
+    EXPECT_EQ(dos_read(fd, buffer, 1), -1);
+    EXPECT_EQ(dos_seek(fd, 0, SEEK_SET), -1);
+    EXPECT_EQ(dos_open_read("nothing.bin"), -1);
+    make_dir("Folder");
+    EXPECT_EQ(dos_open_read("FOLDER"), -1); // a directory is not a file to read
+    EXPECT_EQ(dos_open_write("FOLDER"), -1);
+    EXPECT_EQ(dos_create("FOLDER"), -1);
+    EXPECT_EQ(dos_open_read("NoDir\\data.bin"), -1);
+}
+
+TEST_F(dos_files, RenameReplacesTheTargetUnderItsOwnSpelling) {
+    make_file("a.tmp", "new");
+    make_file("target.TXT", "old");
+    EXPECT_EQ(dos_rename("A.TMP", "TARGET.txt"), 0);
+    EXPECT_EQ(listing(at("")), (std::set<std::string>{"target.TXT"}));
+    EXPECT_EQ(read_text(at("target.TXT")), "new");
+    EXPECT_EQ(dos_rename("target.txt", "Fresh.Name"), 0);
+    EXPECT_EQ(listing(at("")), (std::set<std::string>{"Fresh.Name"}));
+    EXPECT_NE(dos_rename("gone.txt", "x.txt"), 0);
+    EXPECT_EQ(dos_unlink("FRESH.NAME"), 0);
+    EXPECT_TRUE(listing(at("")).empty());
+    EXPECT_NE(dos_unlink("FRESH.NAME"), 0);
+}
+
+TEST_F(dos_files, PermissionBitsCopyBetweenOpenFiles) {
+    make_file("from.exe");
+    make_file("to.bak");
+    ASSERT_EQ(chmod(at("from.exe").c_str(), 04751), 0);
+    ASSERT_EQ(chmod(at("to.bak").c_str(), 0600), 0);
+    int from = dos_open_read("FROM.EXE");
+    int to = dos_open_write("TO.BAK");
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+    EXPECT_EQ(dos_copy_permissions(from, to), 0);
+    dos_close(from);
+    dos_close(to);
+    EXPECT_EQ(mode_of(at("to.bak")), 04751u);
+}
+
+TEST_F(dos_files, StampSurvivesAWriteToTheNanosecond) {
+    make_file("VUDIDU.EXE", "0123456789");
+    const timespec atime{1234567890, 987654321}, mtime{1300000001, 123456789};
+    timespec times[2] = {atime, mtime};
+    ASSERT_EQ(utimensat(AT_FDCWD, at("VUDIDU.EXE").c_str(), times, 0), 0);
+
+    int fd = dos_open_write("vudidu.exe");
+    ASSERT_GE(fd, 0);
+    dos_ftime stamp;
+    ASSERT_EQ(dos_getftime(fd, &stamp), 0);
+    EXPECT_EQ(stamp.mtime.tv_nsec, mtime.tv_nsec);
+    uint16_t date, time;
+    dos_pack_time(mtime.tv_sec, &date, &time);
+    EXPECT_EQ(stamp.date, date);
+    EXPECT_EQ(stamp.time, time);
+    EXPECT_EQ(dos_write(fd, "abc", 3), 3);
+    ASSERT_EQ(dos_setftime(fd, &stamp), 0);
+    ASSERT_EQ(dos_close(fd), 0);
+
+    struct stat st;
+    ASSERT_EQ(stat(at("VUDIDU.EXE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, mtime.tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, mtime.tv_nsec);
+    EXPECT_EQ(st.st_atim.tv_sec, atime.tv_sec);
+    EXPECT_EQ(st.st_atim.tv_nsec, atime.tv_nsec);
+    EXPECT_EQ(read_text(at("VUDIDU.EXE")), "abc3456789");
+}
+
+TEST_F(dos_files, ChangedFatFieldsSetTheModificationTime) {
+    make_file("f.bin");
+    int fd = dos_open_write("f.bin");
+    ASSERT_GE(fd, 0);
+    dos_ftime stamp;
+    ASSERT_EQ(dos_getftime(fd, &stamp), 0);
+    stamp.date = (2005 - 1980) * 512 + 6 * 32 + 30;
+    stamp.time = 8 * 2048 + 9 * 32 + 5;
+    ASSERT_EQ(dos_setftime(fd, &stamp), 0);
+    dos_close(fd);
+    dos_dirent entry;
+    ASSERT_EQ(dos_findfirst("F.BIN", &entry), 0);
+    EXPECT_EQ(entry.date, stamp.date);
+    EXPECT_EQ(entry.time, stamp.time);
+}
+
+time_t local_time(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900, parts.tm_mon = month - 1, parts.tm_mday = day;
+    parts.tm_hour = hour, parts.tm_min = minute, parts.tm_sec = second, parts.tm_isdst = -1;
+    return mktime(&parts);
+}
+
+constexpr uint16_t fat_date(int year, int month, int day) {
+    return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
+}
+constexpr uint16_t fat_time(int hour, int minute, int second) {
+    return static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
+}
+
+TEST(dos_stamps, PackingClampsAndHalvesSeconds) {
+    struct row {
+        time_t when;
+        uint16_t date, time;
+        const char* what;
+    };
+    const row rows[] = {
+        {local_time(1993, 5, 14, 15, 22, 7), fat_date(1993, 5, 14), fat_time(15, 22, 6), "odd"},
+        {local_time(2024, 2, 29, 23, 59, 58), fat_date(2024, 2, 29), fat_time(23, 59, 58), "leap"},
+        {local_time(1980, 1, 1, 0, 0, 0), fat_date(1980, 1, 1), 0, "first"},
+        {local_time(1979, 12, 31, 23, 59, 59), fat_date(1980, 1, 1), 0, "1979"},
+        {0, fat_date(1980, 1, 1), 0, "epoch"},
+        {-100000000000LL, fat_date(1980, 1, 1), 0, "far past"},
+        {local_time(2107, 12, 31, 23, 59, 59), fat_date(2107, 12, 31), fat_time(23, 59, 58),
+         "last"},
+        {local_time(2108, 1, 1, 0, 0, 0), fat_date(2107, 12, 31), fat_time(23, 59, 58), "2108"},
+        {time_t{1} << 60, fat_date(2107, 12, 31), fat_time(23, 59, 58), "beyond the C library"},
+    };
+    for (const row& r : rows) {
+        uint16_t date = 1, time = 1;
+        dos_pack_time(r.when, &date, &time);
+        EXPECT_EQ(date, r.date) << r.what;
+        EXPECT_EQ(time, r.time) << r.what;
+    }
+}
+
+// Each service, made to fail by name: it reports failure and changes nothing.
+// `dir` is the scratch directory, which holds Host.Exe and Sub (mounted as D:).
+struct seam_case {
+    const char* service;
+    std::function<void(const std::string& dir)> check;
+};
+
+timespec mtime_of(const std::string& native) {
+    struct stat st {};
+    stat(native.c_str(), &st);
+    return st.st_mtim;
+}
+
+const seam_case seam_cases[] = {
+    {"findfirst",
+     [](const std::string&) {
+         dos_dirent entry;
+         EXPECT_EQ(dos_findfirst("HOST.EXE", &entry), -1);
+     }},
+    {"searchpath",
+     [](const std::string&) {
+         std::string full;
+         EXPECT_EQ(dos_searchpath("HOST.EXE", full), -1);
+     }},
+    {"setdisk",
+     [](const std::string& dir) {
+         dos_setdisk(3);
+         EXPECT_EQ(dos_getdisk(), 2);
+         EXPECT_EQ(cwd(), dir);
+     }},
+    {"getcurdir",
+     [](const std::string&) {
+         std::string text = "kept";
+         EXPECT_EQ(dos_getcurdir(0, text), -1);
+         EXPECT_EQ(text, "kept");
+     }},
+    {"chdir",
+     [](const std::string& dir) {
+         EXPECT_EQ(dos_chdir("SUB"), -1);
+         EXPECT_EQ(dos_chdir("D:\\"), -1);
+         EXPECT_EQ(cwd(), dir);
+     }},
+    {"freespace",
+     [](const std::string&) {
+         dos_test_seams().freespace = [] { return int64_t{1} << 40; };
+         EXPECT_EQ(dos_freespace(), -1);
+     }},
+    {"open_read", [](const std::string&) { EXPECT_EQ(dos_open_read("HOST.EXE"), -1); }},
+    {"open_write", [](const std::string&) { EXPECT_EQ(dos_open_write("HOST.EXE"), -1); }},
+    {"create",
+     [](const std::string& dir) {
+         EXPECT_EQ(dos_create("HOST.EXE"), -1);
+         EXPECT_EQ(dos_create("NEW.BAK"), -1);
+         EXPECT_EQ(read_text(dir + "/Host.Exe"), "0123456789");
+         EXPECT_FALSE(file_exists(dir + "/NEW.BAK"));
+     }},
+    {"seek",
+     [](const std::string&) {
+         int fd = dos_open_read("HOST.EXE");
+         EXPECT_EQ(dos_seek(fd, 4, SEEK_SET), -1);
+         EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
+         dos_close(fd);
+     }},
+    {"read",
+     [](const std::string&) {
+         int fd = dos_open_read("HOST.EXE");
+         char buffer[4];
+         EXPECT_EQ(dos_read(fd, buffer, 4), -1);
+         EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
+         dos_close(fd);
+     }},
+    {"write",
+     [](const std::string& dir) {
+         int fd = dos_open_write("HOST.EXE");
+         EXPECT_EQ(dos_write(fd, "ab", 2), -1);
+         dos_close(fd);
+         EXPECT_EQ(read_text(dir + "/Host.Exe"), "0123456789");
+     }},
+    {"close",
+     [](const std::string&) {
+         int fd = dos_open_read("HOST.EXE");
+         EXPECT_EQ(dos_close(fd), -1);
+         EXPECT_EQ(fcntl(fd, F_GETFD), -1); // closed all the same
+     }},
+    {"getftime",
+     [](const std::string&) {
+         int fd = dos_open_read("HOST.EXE");
+         dos_ftime stamp;
+         EXPECT_EQ(dos_getftime(fd, &stamp), -1);
+         dos_close(fd);
+     }},
+    {"setftime",
+     [](const std::string& dir) {
+         timespec before = mtime_of(dir + "/Host.Exe");
+         int fd = dos_open_write("HOST.EXE");
+         dos_ftime stamp;
+         stamp.mtime = {1000000000, 0};
+         dos_pack_time(stamp.mtime.tv_sec, &stamp.date, &stamp.time);
+         EXPECT_EQ(dos_setftime(fd, &stamp), -1);
+         dos_close(fd);
+         timespec after = mtime_of(dir + "/Host.Exe");
+         EXPECT_EQ(after.tv_sec, before.tv_sec);
+         EXPECT_EQ(after.tv_nsec, before.tv_nsec);
+     }},
+    {"copy_permissions",
+     [](const std::string& dir) {
+         ASSERT_EQ(chmod((dir + "/Host.Exe").c_str(), 0600), 0);
+         ASSERT_EQ(chmod((dir + "/Other.Exe").c_str(), 0755), 0);
+         int from = dos_open_read("OTHER.EXE");
+         int to = dos_open_write("HOST.EXE");
+         EXPECT_EQ(dos_copy_permissions(from, to), -1);
+         dos_close(from);
+         dos_close(to);
+         EXPECT_EQ(mode_of(dir + "/Host.Exe"), 0600u);
+     }},
+    {"unlink",
+     [](const std::string& dir) {
+         EXPECT_EQ(dos_unlink("HOST.EXE"), -1);
+         EXPECT_TRUE(file_exists(dir + "/Host.Exe"));
+     }},
+    {"rename",
+     [](const std::string& dir) {
+         EXPECT_EQ(dos_rename("HOST.EXE", "OTHER.EXE"), -1);
+         EXPECT_EQ(read_text(dir + "/Host.Exe"), "0123456789");
+         EXPECT_EQ(read_text(dir + "/Other.Exe"), "other");
+     }},
+};
+
+class dos_seam : public dos_tree, public ::testing::WithParamInterface<seam_case> {};
+
+TEST_P(dos_seam, FailsByItsOwnNameAndChangesNothing) {
+    make_file("Host.Exe", "0123456789");
+    make_file("Other.Exe", "other");
+    make_dir("Sub");
+    mount("D=Sub");
+    const seam_case& c = GetParam();
+    std::vector<std::string> asked;
+    dos_test_seams().fail = [&](const char* service) {
+        asked.push_back(service);
+        return std::strcmp(service, c.service) == 0;
+    };
+    c.check(at(""));
+    EXPECT_NE(std::find(asked.begin(), asked.end(), c.service), asked.end());
+    dos_reset();
+    EXPECT_FALSE(dos_test_seams().fail) << "dos_reset clears the seams";
+}
+
+INSTANTIATE_TEST_SUITE_P(services, dos_seam, ::testing::ValuesIn(seam_cases),
+                         [](const auto& info) { return std::string(info.param.service); });
+
+} // namespace
