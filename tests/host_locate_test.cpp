@@ -209,6 +209,24 @@ TEST_F(host_locate, FailureIsNotRemembered) {
     EXPECT_EQ(find_offset(), 70000);
 }
 
+TEST_F(host_locate, ReadErrorCountsOnlyWhereTheSearchReachesIt) {
+    // Block by block from the end, a table in the last block is found before
+    // an earlier block is ever read; a read error there must not matter.
+    struct {
+        long table;
+        int failing_read; // 0: every read
+        int32_t expected;
+    } cases[] = {{75000, 1, 75000}, {10000, 1, 10000}, {75000, 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        reset_host_state();
+        write_host(host_bytes(100000, {c.table}));
+        service_faults faults;
+        faults.at("read").call(c.failing_read).fail();
+        EXPECT_EQ(find_offset(), c.expected);
+    }
+}
+
 TEST_F(host_locate, HostIsFoundHereWhateverItsCase) {
     write_host(host_bytes(50000, {}), "vudidu.exe");
     EXPECT_EQ(find_vudidu(), 0);
