@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ timespec mtime_of(const std::string& path) {
 
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Descriptors open in this process: a way out that forgets a file shows here.
+int open_descriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
 }
 
 region_record record_of(uint8_t base) {
@@ -162,6 +171,7 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
         reset_host_state();
         ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, stored)));
         ASSERT_GT(find_offset(), 9);
+        const int descriptors = open_descriptors();
         {
             service_faults faults;
             auto rule = faults.at(c.service);
@@ -169,6 +179,7 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
             rule.fail();
             EXPECT_EQ(write_changes(2), c.result);
         }
+        EXPECT_EQ(open_descriptors(), descriptors);
         expect_untouched();
     }
     // No table in the host.

@@ -32,6 +32,14 @@ bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Descriptors open in this process: a way out that forgets a file shows here.
+int open_descriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
 class host_write : public program_test {
   protected:
     sample_host host;
@@ -245,6 +253,7 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
         std::remove(bak_path().c_str());
         make_host(host);
         int result;
+        const int descriptors = open_descriptors();
         {
             service_faults faults;
             auto rule = faults.at(c.service);
@@ -253,6 +262,7 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
             result = write_changes(c.write_mode);
         }
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(open_descriptors(), descriptors);
         bytes_t now = read_file(host_path());
         if (c.host == host_after::original) {
             EXPECT_EQ(now, original);
