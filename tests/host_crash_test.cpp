@@ -59,8 +59,8 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
     ASSERT_TRUE(write_sample_host(host_path, host));
     const bytes_t original = read_file(host_path);
     auto put_back = [&] {
-        ASSERT_TRUE(write_sample_host(host_path, host));
-        ASSERT_EQ(read_file(host_path), original);
+        ASSERT_TRUE(write_file_bytes(host_path, original));
+        ASSERT_TRUE(set_file_local_time(host_path, 1993, 5, 14, host.hour, host.minute, 0));
     };
 
     // One whole run gives the patched file and the length of a run.

@@ -258,7 +258,9 @@ TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
     setenv("DOVARIZ_DRIVES", ("D=" + scratch.file("d")).c_str(), 1);
     dos_reset();
     setenv("PATH", scratch.file("d").c_str(), 1);
+    service_faults faults; // records the calls only
     EXPECT_EQ(find_vudidu(), 0);
+    EXPECT_EQ(faults.count("chdir"), 2); // "D:" refused, then "D:\"
     EXPECT_EQ(dos_getdisk(), 3);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("d")).string());
     EXPECT_EQ(info.size, sample_host{}.size);
