@@ -60,4 +60,9 @@ void change_color();
 [[noreturn]] void exit_qm();
 int save_colors(); // the save dialog of a region switch
 
+// Shared by the editor's own files.
+void dispatch_key(int byte);                  // one pass of the key loop, for a byte already read
+int field_index(int row, int column);         // colour field under the cursor (row 1-11, left 1-28)
+const char* swatch_text(int row, int column); // a swatch's text as change_color redraws it
+
 void reset_editor_state();

@@ -1,0 +1,162 @@
+// Leaving the editor without writing, and the save dialog that a region
+// switch opens when the colours on screen differ from the host's.
+#include <string>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "console/console.h"
+#include "editor/editor.h"
+#include "host/host.h"
+
+namespace {
+
+constexpr int black = 0, red = 4, light_grey = 7, yellow = 14, white = 15;
+
+void restore_user_screen() {
+    if (command_line) return;
+    con::window(1, 1, 80, 25);
+    con::puttext(1, 1, 80, 25, screen);
+    con::textcolor(7);
+    con::textbackground(0);
+    con::gotoxy(1, 25);
+    con::setcursortype(2);
+}
+
+// The dialog's rectangle on screen, shadow included.
+constexpr int dialog_left = 20, dialog_top = 9, dialog_right = 62, dialog_bottom = 17;
+
+// The three buttons on row 6 of window (20, 9, 63, 17): 1 Yes, 2 No, 3 Cancel.
+struct dialog_button {
+    int column;
+    const char* hot;
+    const char* rest;
+};
+const dialog_button buttons[4] = {
+    {0, "", ""}, {7, "Y", "es ]"}, {17, "N", "o ]"}, {26, "C", "ancel ]"}};
+
+void draw_button(int which, bool selected) {
+    con::gotoxy(buttons[which].column, 6);
+    con::textbackground(selected ? black : red);
+    con::textcolor(white);
+    con::cputs("[ ");
+    con::textcolor(yellow);
+    con::cputs(buttons[which].hot);
+    con::textcolor(white);
+    con::cputs(buttons[which].rest);
+}
+
+// A box row in white on red, then its piece of the shadow, which stands for
+// the dimmed editor text beneath it.
+void box_row(int row, const std::string& text, const char* shadow) {
+    con::gotoxy(3, row);
+    con::textbackground(red);
+    con::textcolor(white);
+    con::cputs(text.c_str());
+    con::textbackground(black);
+    con::textcolor(light_grey);
+    con::cputs(shadow);
+}
+
+// A frame line of the box: its two corner glyphs around 35 fill glyphs, then
+// the two red columns before the shadow.
+std::string frame(const char* first, char fill, const char* last) {
+    return first + std::string(35, fill) + last + "  ";
+}
+
+void draw_dialog() {
+    con::window(20, 9, 60, 16);
+    con::textbackground(red);
+    con::textcolor(white);
+    con::clrscr();
+    con::window(20, 9, 63, 17);
+    box_row(2, frame("\xC9", '\xCD', "\xBB"), "Ta");
+    box_row(3, "\xBA  Do you want to save the changes  \xBA  ", "Ta");
+    box_row(4, std::string("\xBA          made to ") + color_type + "          \xBA  ", "Ta");
+    box_row(5, frame("\xC7", '\xC4', "\xB6"), "Bo");
+    box_row(6, frame("\xBA", ' ', "\xBA"), "Ta");
+    for (int b = 1; b <= 3; ++b)
+        draw_button(b, b == 1);
+    box_row(7, frame("\xC8", '\xCD', "\xBC"), "  ");
+    con::gotoxy(42, 8);
+    con::textbackground(black);
+    con::textcolor(light_grey);
+    con::cputs("  ");
+    con::gotoxy(3, 9);
+    con::cputs("  Menu Bar:   Normal Colors    Inverse co");
+}
+
+// Writes the colours on screen into the region being left.
+void save_region() {
+    con::window(23, 11, 57, 14);
+    con::textbackground(red);
+    con::clrscr();
+    con::gotoxy(5, 2);
+    con::textcolor(white);
+    con::cputs("Saving changes to VUDIDU.EXE");
+    con::gotoxy(13, 3);
+    con::textcolor(128);
+    con::cputs("Please wait...");
+
+    int16_t switching_to = color_flag;
+    color_flag = static_cast<int16_t>(color_flag_old);
+    int result = write_changes(static_cast<char>(mode));
+    color_flag = switching_to;
+    if (result != 0) {
+        restore_user_screen();
+        print_text("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
+        set_path();
+        end_program(1); // a failed write is not reported as success
+    }
+}
+
+// Reads keys until one closes the dialog: 1 go on with the switch, 0 refuse it.
+int dialog_keys() {
+    int selected = 1;
+    for (;;) {
+        switch (con::getch()) {
+        case 13:
+            if (selected == 1) save_region();
+            return selected == 3 ? 0 : 1;
+        case 21:
+            save_region();
+            return 1;
+        case 49:
+            return 1;
+        case 46:
+        case 27:
+            return 0;
+        case 75:
+            if (selected > 1) {
+                draw_button(selected, false);
+                draw_button(--selected, true);
+            }
+            break;
+        case 77:
+            if (selected < 3) {
+                draw_button(selected, false);
+                draw_button(++selected, true);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void exit_qm() {
+    restore_user_screen();
+    set_path();
+    end_program(0);
+}
+
+int save_colors() {
+    uint8_t saved[(dialog_right - dialog_left + 1) * (dialog_bottom - dialog_top + 1) * 2];
+    con::gettext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
+    draw_dialog();
+    int result = dialog_keys();
+    con::puttext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
+    con::window(3, 21, 80, 25);
+    return result;
+}

@@ -1,0 +1,405 @@
+// Switching region on a sample host: no question without an unsaved change,
+// the save dialog with its keys, writing the region being left, a refused
+// switch, the region names, and a reload that fails.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "colour/scheme_ops.h"
+#include "console/console.h"
+#include "dos/dos.h"
+#include "editor/editor.h"
+#include "host/host.h"
+#include "sample/sample_host.h"
+#include "support/program.h"
+#include "support/screen_dump.h"
+
+namespace {
+
+constexpr int pgup = 73, alt_b = 48, alt_l = 38, alt_1 = 120, alt_2 = 121;
+
+std::string text_at(int x, int y, int length) {
+    std::string s;
+    for (int i = 0; i < length; ++i)
+        s += static_cast<char>(con::at(x + i, y).ch);
+    return s;
+}
+
+std::array<uint8_t, record_size> current_record() {
+    std::array<uint8_t, record_size> r;
+    convert_to_array(r.data());
+    return r;
+}
+
+region_record as_record(const std::array<uint8_t, record_size>& r) {
+    region_record out;
+    std::memcpy(out.data(), r.data(), record_size);
+    return out;
+}
+
+// Region record as the editor writes it: bytes 6, 7, 30, 31 zero.
+region_record cleaned(region_record r) {
+    for (int unused : {6, 7, 30, 31})
+        r[unused] = 0;
+    return r;
+}
+
+class EditorRegion : public program_test {
+  protected:
+    sample_host host;
+    // What the screen looked like each time a key was asked for.
+    std::vector<std::string> asked;
+
+    void open_editor(int version_class = 4, int flag = 2) {
+        host.version = version_class;
+        ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
+        current_path();
+        declare();
+        color_flag = static_cast<int16_t>(flag);
+        ASSERT_EQ(get_colors(), 0);
+        init_screen();
+        get_def_colors();
+    }
+
+    // Keys for getch; each request records the screen first. Out of keys
+    // getch reads Esc.
+    void answer(const std::vector<int>& keys) {
+        auto queue = std::make_shared<std::vector<int>>(keys);
+        auto next = std::make_shared<size_t>(0);
+        con::set_key_source([this, queue, next]() {
+            asked.push_back(screen_dump());
+            return *next < queue->size() ? (*queue)[(*next)++] : -1;
+        });
+    }
+
+    region_record host_record(int region) {
+        std::vector<uint8_t> bytes = read_file(scratch.file("VUDIDU.EXE"));
+        region_record r{};
+        std::memcpy(r.data(), bytes.data() + host.offset + 40 * region, 40);
+        return r;
+    }
+
+    void change_first_field() { dispatch_key(pgup); }
+};
+
+TEST_F(EditorRegion, SwitchWithoutChangeAsksNothing) {
+    open_editor();
+    answer({});
+    dispatch_key(9); // from the lower area: the switch puts the cursor back
+    dispatch_key(alt_l);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(color_flag, 3);
+    EXPECT_STREQ(color_type, "Laptop?");
+    EXPECT_EQ(as_record(current_record()), cleaned(host.regions[2]));
+    EXPECT_EQ(horiz, 1);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(con::screen().win_left, 33);
+    EXPECT_EQ(color_lcd, 14);
+    EXPECT_EQ(color_color1, 15);
+    EXPECT_EQ(color_def1, 15); // the sample's Laptop colours are no scheme
+    EXPECT_EQ(def, 0);
+    EXPECT_EQ(text_at(68, 22, 1), "\xFB");
+    EXPECT_EQ(text_at(68, 23, 1), " ");
+
+    // Back to Color1, the sample's Default #1: recognised and checked.
+    dispatch_key(alt_1);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(color_flag, 2);
+    EXPECT_EQ(color_def1, 14);
+    EXPECT_EQ(text_at(28, 22, 1), "\xFB");
+}
+
+TEST_F(EditorRegion, ChangeOfTreeViewVariantsAloneIsNoUnsavedChange) {
+    open_editor();
+    answer({});
+    for (int field : {10, 19, 28}) { // QMD/FF/Config Inverse, Tagged, Tag/Inv
+        remove_high();
+        horiz = 8;
+        left = field;
+        right = field + 8;
+        make_high();
+        dispatch_key(pgup);
+        dispatch_key(71);
+    }
+    dispatch_key(alt_l);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(color_flag, 3);
+    EXPECT_EQ(host_record(2), cleaned(host.regions[1])); // dropped, not written
+}
+
+TEST_F(EditorRegion, DialogIsPutBackWhenItCloses) {
+    open_editor();
+    change_first_field();
+    std::string before = screen_dump();
+    answer({77, 27});
+    dispatch_key(alt_l);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0], before);
+    EXPECT_EQ(screen_dump(), before);
+}
+
+TEST_F(EditorRegion, DialogMatchesGolden) {
+    open_editor();
+    change_first_field();
+    uint8_t shown[4000];
+    bool seen = false;
+    con::set_key_source([&]() {
+        if (!seen) con::gettext(1, 1, 80, 25, shown);
+        seen = true;
+        return 27;
+    });
+    dispatch_key(alt_l);
+    ASSERT_TRUE(seen);
+    uint8_t editor[4000];
+    con::gettext(1, 1, 80, 25, editor);
+    con::puttext(1, 1, 80, 25, shown);
+    EXPECT_TRUE(matches_golden("editor_save_dialog"));
+    // Outside columns 20-62, rows 9-17 the dialog left the editor as it was.
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            if (x >= 20 && x <= 62 && y >= 9 && y <= 17) continue;
+            int i = ((y - 1) * 80 + (x - 1)) * 2;
+            EXPECT_EQ(shown[i], editor[i]) << x << "," << y;
+            EXPECT_EQ(shown[i + 1], editor[i + 1]) << x << "," << y;
+        }
+}
+
+TEST_F(EditorRegion, SelectedButtonMovesWithoutWrapping) {
+    open_editor();
+    change_first_field();
+    answer({75, 77, 77, 77, 75, 27});
+    dispatch_key(alt_l);
+    ASSERT_EQ(asked.size(), 6u);
+    // The background of each button's "[" (screen row 14; Yes 26, No 36,
+    // Cancel 45) at each request, as the dump's attribute lines hold it.
+    auto button_backs = [](const std::string& dump) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t nl; (nl = dump.find('\n', start)) != std::string::npos; start = nl + 1)
+            lines.push_back(dump.substr(start, nl - start));
+        const std::string& attrs = lines[26 + 13]; // row 14
+        std::string out;
+        for (int x : {26, 36, 45})
+            out += attrs[(x - 1) * 3];
+        return out;
+    };
+    const char* expected[] = {"044", "044", "404", "440", "440", "404"};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(button_backs(asked[i]), expected[i]) << "request " << i;
+}
+
+struct dialog_case {
+    std::vector<int> keys;
+    bool switched, written;
+};
+
+const dialog_case dialog_cases[] = {
+    {{13}, true, true},
+    {{21}, true, true},
+    {{49}, true, false},
+    {{'1'}, true, false},
+    {{46}, false, false},
+    {{'.'}, false, false},
+    {{27}, false, false},
+    {{77, 13}, true, false},
+    {{'M', 13}, true, false},
+    {{77, 77, 13}, false, false},
+    {{77, 77, 77, 13}, false, false},
+    {{75, 13}, true, true},
+    {{77, 'K', 13}, true, true},
+    {{77, 77, 21}, true, true},
+    {{77, 77, 49}, true, false},
+    {{0, 77, 13}, true, false},
+    {{'x', 200, 13}, true, true},
+    {{77, 27}, false, false},
+};
+
+TEST_F(EditorRegion, DialogKeysDecideTheSwitchAndTheWrite) {
+    for (const dialog_case& c : dialog_cases) {
+        reset_program_state();
+        catch_program_end();
+        asked.clear();
+        open_editor();
+        change_first_field();
+        auto edited = current_record();
+        answer(c.keys);
+        dispatch_key(alt_l);
+        std::string keys;
+        for (int k : c.keys)
+            keys += std::to_string(k) + " ";
+        SCOPED_TRACE("keys " + keys);
+        EXPECT_EQ(asked.size(), c.keys.size());
+        EXPECT_EQ(host_record(2), c.written ? as_record(edited) : cleaned(host.regions[1]));
+        EXPECT_EQ(host_record(3), host.regions[2]);
+        EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BAK")));
+        if (c.switched) {
+            EXPECT_EQ(color_flag, 3);
+            EXPECT_STREQ(color_type, "Laptop?");
+            EXPECT_EQ(as_record(current_record()), cleaned(host.regions[2]));
+            EXPECT_EQ(horiz, 1);
+        } else {
+            EXPECT_EQ(color_flag, 2);
+            EXPECT_STREQ(color_type, "Color1?");
+            EXPECT_EQ(current_record(), edited);
+            EXPECT_EQ(color_color1, 14);
+            EXPECT_EQ(con::screen().win_left, 33); // grid window by the cursor
+        }
+    }
+}
+
+TEST_F(EditorRegion, YesWritesTheRegionBeingLeftThenLoadsTheNewOne) {
+    open_editor();
+    dispatch_key(alt_b);
+    ASSERT_EQ(color_flag, 1);
+    change_first_field();
+    auto edited = current_record();
+    answer({13});
+    dispatch_key(alt_2);
+    EXPECT_EQ(host_record(1), as_record(edited));
+    EXPECT_EQ(host_record(4), host.regions[3]);
+    EXPECT_EQ(color_flag, 4);
+    EXPECT_STREQ(color_type, "Color2?");
+    EXPECT_EQ(as_record(current_record()), cleaned(host.regions[3]));
+    EXPECT_EQ(color_def2, 14); // the sample's Color2 is Default #2
+    // The written region carries no unsaved change any more.
+    asked.clear();
+    answer({});
+    dispatch_key(alt_b);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(as_record(current_record()), as_record(edited));
+}
+
+TEST_F(EditorRegion, RefusedSwitchFromItsBoxLeavesTheCursorThere) {
+    open_editor();
+    change_first_field();
+    auto edited = current_record();
+    dispatch_key(9);
+    for (int i = 0; i < 5; ++i)
+        dispatch_key(77); // OK .. Summer, then Laptop
+    ASSERT_EQ(color_set, 2);
+    answer({27});
+    dispatch_key(32);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(color_flag, 2);
+    EXPECT_STREQ(color_type, "Color1?");
+    EXPECT_EQ(current_record(), edited);
+    EXPECT_EQ(horiz, 12);
+    EXPECT_EQ(left, 64);
+    EXPECT_EQ(con::screen().win_left, 3);
+    // Laptop highlighted and unchecked, Color1 checked and not highlighted.
+    EXPECT_EQ(text_at(66, 22, 12), " [ ] Laptop ");
+    EXPECT_EQ(con::at(70, 22).attr, 0x0F);
+    EXPECT_EQ(text_at(66, 23, 12), " [\xFB] Color1 ");
+    EXPECT_EQ(con::at(70, 23).attr, 0x1E);
+    EXPECT_EQ(color_lcd, 15);
+    EXPECT_EQ(color_color1, 14);
+    // The cursor still works from there.
+    dispatch_key(80);
+    EXPECT_EQ(color_set, 3);
+}
+
+TEST_F(EditorRegion, BandWIsNamedByHowItWasChosen) {
+    open_editor();
+    answer({});
+    dispatch_key(alt_b);
+    EXPECT_STREQ(color_type, " B&W ? ");
+    // Alt-B on B&W: nothing, not even a redraw.
+    con::screen().cells[0][0].ch = 'X';
+    dispatch_key(alt_b);
+    EXPECT_EQ(con::at(1, 1).ch, 'X');
+    EXPECT_TRUE(asked.empty());
+
+    // Space on the B&W box.
+    dispatch_key(alt_1);
+    dispatch_key(9);
+    for (int i = 0; i < 5; ++i)
+        dispatch_key(77);
+    dispatch_key(72); // Laptop up to B&W
+    ASSERT_EQ(color_set, 1);
+    dispatch_key(32);
+    EXPECT_EQ(color_flag, 1);
+    EXPECT_STREQ(color_type, "B&W?   ");
+
+    // A refused switch away from B&W names it the same way.
+    dispatch_key(alt_b); // nothing: already B&W
+    EXPECT_EQ(horiz, 1);
+    dispatch_key(pgup);
+    answer({27});
+    dispatch_key(alt_l);
+    EXPECT_EQ(color_flag, 1);
+    EXPECT_STREQ(color_type, "B&W?   ");
+
+    reset_program_state();
+    catch_program_end();
+    open_editor();
+    dispatch_key(alt_b);
+    ASSERT_STREQ(color_type, " B&W ? ");
+    dispatch_key(pgup);
+    answer({27});
+    dispatch_key(alt_1);
+    EXPECT_STREQ(color_type, "B&W?   ");
+}
+
+TEST_F(EditorRegion, VersionThreeHostHasNoColor2) {
+    open_editor(3);
+    ASSERT_EQ(version, 3);
+    answer({});
+    con::screen().cells[0][0].ch = 'X';
+    dispatch_key(alt_2);
+    dispatch_key('y');
+    EXPECT_EQ(color_flag, 2);
+    EXPECT_EQ(con::at(1, 1).ch, 'X');
+    dispatch_key(alt_l);
+    EXPECT_EQ(color_flag, 3);
+    EXPECT_EQ(text_at(66, 24, 12), std::string(12, ' '));
+}
+
+TEST_F(EditorRegion, FailingReloadEndsWithItsMessage) {
+    open_editor();
+    ASSERT_EQ(std::remove(scratch.file("VUDIDU.EXE").c_str()), 0);
+    testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+        dispatch_key(alt_l);
+    } catch (const program_ended& end) {
+        status = end.status;
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("Fatal Error!  Can not find or open VUDIDU.EXE."), std::string::npos);
+}
+
+TEST_F(EditorRegion, FailingWriteInTheDialogEndsWithItsMessage) {
+    open_editor();
+    for (int i = 0; i < 4000; ++i)
+        screen[i] = static_cast<uint8_t>(i % 2 ? 0x4E : 'u');
+    change_first_field();
+    dos_test_seams().fail = [](const char* service) {
+        return std::strcmp(service, "open_write") == 0;
+    };
+    answer({21});
+    testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+        dispatch_key(alt_l);
+    } catch (const program_ended& end) {
+        status = end.status;
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    dos_test_seams().fail = nullptr;
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n"), std::string::npos);
+    EXPECT_EQ(con::at(40, 12).ch, 'u'); // the user's screen is back
+    EXPECT_EQ(con::at(40, 12).attr, 0x4E);
+    EXPECT_EQ(host_record(2), cleaned(host.regions[1]));
+}
+
+} // namespace
