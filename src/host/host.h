@@ -9,9 +9,9 @@
 
 constexpr int search_block = 30720; // bytes of the host held while searching or copying
 
-extern int32_t Goffset;  // file offset of the colour table's lead record; 0 = not found yet
-extern dos_dirent info;  // the host's directory entry (size, date, time)
-extern int16_t version;  // host version class: 4, 3 or 2
+extern int32_t Goffset; // file offset of the colour table's lead record; 0 = not found yet
+extern dos_dirent info; // the host's directory entry (size, date, time)
+extern int16_t version; // host version class: 4, 3 or 2
 
 int find_vudidu();
 int32_t find_offset();

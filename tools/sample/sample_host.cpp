@@ -13,15 +13,18 @@ namespace {
 // A record with plausible colours everywhere but the unused bytes.
 region_record plain_record(uint8_t base) {
     region_record r{};
-    for (int i = 0; i < 40; ++i) r[i] = static_cast<uint8_t>(base + (i * 0x11) % 0x70 + 1);
-    for (int unused : {6, 7, 30, 31}) r[unused] = 0;
+    for (int i = 0; i < 40; ++i)
+        r[i] = static_cast<uint8_t>(base + (i * 0x11) % 0x70 + 1);
+    for (int unused : {6, 7, 30, 31})
+        r[unused] = 0;
     return r;
 }
 
 region_record from_scheme(int scheme) {
     region_record r{};
     auto record = scheme_record(scheme);
-    for (int i = 0; i < 40; ++i) r[i] = record[i];
+    for (int i = 0; i < 40; ++i)
+        r[i] = record[i];
     return r;
 }
 
@@ -30,8 +33,10 @@ region_record from_scheme(int scheme) {
 std::array<region_record, 4> sample_host::default_regions() {
     region_record bandw{};
     const uint8_t mono[4] = {0x07, 0x70, 0x0F, 0x7F};
-    for (int i = 0; i < 40; ++i) bandw[i] = mono[i % 4];
-    for (int unused : {6, 7, 30, 31}) bandw[unused] = 0;
+    for (int i = 0; i < 40; ++i)
+        bandw[i] = mono[i % 4];
+    for (int unused : {6, 7, 30, 31})
+        bandw[unused] = 0;
     region_record laptop = plain_record(0x00);
     return {bandw, from_scheme(scheme_default1), laptop, from_scheme(scheme_default2)};
 }
@@ -53,14 +58,26 @@ std::vector<uint8_t> sample_host_bytes(const sample_host& host) {
         bytes[0] = 'M';
         bytes[1] = 'Z';
     }
+    place_sample_table(bytes, host.offset, host.regions, host.version >= 4 ? 4 : 3);
+    return bytes;
+}
+
+void place_sample_table(std::vector<uint8_t>& bytes, long offset,
+                        const std::array<region_record, 4>& regions, int region_count) {
     auto place = [&](long at, const region_record& r) {
         for (int i = 0; i < 40; ++i)
             if (at + i >= 0 && static_cast<size_t>(at + i) < bytes.size()) bytes[at + i] = r[i];
     };
-    place(host.offset, sample_lead_record());
-    int regions = host.version >= 4 ? 4 : 3;
-    for (int n = 1; n <= regions; ++n) place(host.offset + 40L * n, host.regions[n - 1]);
-    return bytes;
+    place(offset, sample_lead_record());
+    for (int n = 1; n <= region_count; ++n)
+        place(offset + 40L * n, regions[n - 1]);
+}
+
+bool write_file_bytes(const std::string& native_path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(native_path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 bool set_file_local_time(const std::string& native_path, int year, int month, int day, int hour,
@@ -80,17 +97,13 @@ bool set_file_local_time(const std::string& native_path, int year, int month, in
 }
 
 bool write_sample_host(const std::string& native_path, const sample_host& host) {
-    std::vector<uint8_t> bytes = sample_host_bytes(host);
-    std::FILE* f = std::fopen(native_path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
+    bool ok = write_file_bytes(native_path, sample_host_bytes(host));
     int year = host.year, month = host.month, day = host.day;
     if (year == 0) {
         year = host.version >= 4 ? 1993 : host.version == 3 ? 1992 : 1989;
         month = host.version >= 4 ? 5 : host.version == 3 ? 6 : 1;
         day = host.version >= 4 ? 14 : 1;
     }
-    return ok && set_file_local_time(native_path, year, month, day, host.hour, host.minute,
-                                     host.second);
+    return ok &&
+           set_file_local_time(native_path, year, month, day, host.hour, host.minute, host.second);
 }

@@ -24,6 +24,12 @@ struct sample_host {
 
 region_record sample_lead_record();
 std::vector<uint8_t> sample_host_bytes(const sample_host& host);
+// Lays a colour table (the lead record and `region_count` records) into
+// `bytes` at `offset`; what falls outside the bytes is left out.
+void place_sample_table(std::vector<uint8_t>& bytes, long offset,
+                        const std::array<region_record, 4>& regions, int region_count);
+// Writes bytes to a file, replacing it; false on failure.
+bool write_file_bytes(const std::string& native_path, const std::vector<uint8_t>& bytes);
 // Writes the file and gives it the host's date and time; false on failure.
 bool write_sample_host(const std::string& native_path, const sample_host& host);
 // Sets a file's modification (and access) time to a local date and time.

@@ -1,0 +1,45 @@
+// Whole reads and writes, signal holding and the host's region count.
+#include "host/host_io.h"
+
+#include "host/host.h"
+
+long read_full(int handle, void* buffer, long count) {
+    auto* at = static_cast<uint8_t*>(buffer);
+    long done = 0;
+    while (done < count) {
+        long got = dos_read(handle, at + done, count - done);
+        if (got < 0) return -1;
+        if (got == 0) break; // end of file
+        done += got;
+    }
+    return done;
+}
+
+long write_full(int handle, const void* buffer, long count) {
+    const auto* at = static_cast<const uint8_t*>(buffer);
+    long done = 0;
+    while (done < count) {
+        long put = dos_write(handle, at + done, count - done);
+        if (put < 0) return -1;
+        if (put == 0) break; // the platform takes no more (disk full)
+        done += put;
+    }
+    return done;
+}
+
+signal_hold::signal_hold() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+signal_hold::~signal_hold() {
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+int host_region_count() {
+    return info.date <= last_version3_date ? 3 : 4;
+}

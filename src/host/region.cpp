@@ -1,0 +1,37 @@
+// Reading the region being edited from the host, and the host's version.
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "host/host.h"
+#include "host/host_io.h"
+
+int vudidu_colors(uint8_t* record) {
+    if (find_vudidu() != 0) return 1;
+    int32_t table = find_offset();
+    if (table <= 9) return 1;
+    host_file host(dos_open_read("VUDIDU.EXE"));
+    if (!host.ok()) {
+        std::fputs("Cannot open VUDIDU.EXE.\n", stderr);
+        return 1;
+    }
+    long at = table + 40L * color_flag;
+    if (dos_seek(host.get(), at, SEEK_SET) != at) return 2;
+    if (read_full(host.get(), record, record_size) != record_size) return 3;
+    return 0;
+}
+
+int get_colors() {
+    if (vudidu_colors(colors) != 0) return 1;
+    convert_to_variables(colors);
+    if (info.date <= last_version3_date) version = 3;
+    if (info.date <= last_version2_date) version = 2;
+    return 0;
+}
+
+int verify_changes(const uint8_t* record) {
+    uint8_t written[record_size];
+    if (vudidu_colors(written) != 0) return 1;
+    return std::memcmp(written, record, record_size) == 0 ? 0 : 1;
+}

@@ -1,0 +1,317 @@
+// Finding the host executable and its colour table.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "sample/sample_host.h"
+#include "sample/service_faults.h"
+#include "support/program.h"
+
+namespace {
+
+constexpr long block = search_block;
+
+// Region records with no zero byte but the unused ones, and with byte 7 of the
+// first one set, so that a table matches at its lead record only and not
+// again 40 bytes further on.
+std::array<region_record, 4> table_regions() {
+    std::array<region_record, 4> regions{};
+    for (int n = 0; n < 4; ++n) {
+        for (int i = 0; i < 40; ++i)
+            regions[n][i] = static_cast<uint8_t>(0x10 * (n + 1) + i % 15 + 1);
+        for (int unused : {6, 7, 30, 31})
+            regions[n][unused] = 0;
+    }
+    regions[0][7] = 0x17;
+    return regions;
+}
+
+// Filler bytes without a zero, with colour tables at the given offsets.
+std::vector<uint8_t> host_bytes(size_t size, const std::vector<long>& tables,
+                                const std::array<region_record, 4>& regions = table_regions()) {
+    sample_host host;
+    host.size = size;
+    host.offset = -1000; // no table of its own
+    std::vector<uint8_t> bytes = sample_host_bytes(host);
+    for (long at : tables)
+        place_sample_table(bytes, at, regions, 4);
+    return bytes;
+}
+
+std::string cwd() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::filesystem::canonical(buffer).string() : "";
+}
+
+class host_locate : public program_test {
+  protected:
+    void SetUp() override {
+        program_test::SetUp();
+        dos_test_seams() = {};
+    }
+    void TearDown() override {
+        dos_test_seams() = {};
+        program_test::TearDown();
+    }
+    void write_host(const std::vector<uint8_t>& bytes, const std::string& name = "VUDIDU.EXE") {
+        ASSERT_TRUE(write_file_bytes(scratch.file(name), bytes));
+    }
+};
+
+struct search_case {
+    const char* what;
+    size_t size;
+    std::vector<long> tables;
+    long expected; // 0: no table found
+};
+
+TEST_F(host_locate, TableSearchFollowsTheBlocksBackwardsFromTheEnd) {
+    const long F = 100000;
+    const long s1 = F - block + 40, s2 = F - 2 * block + 40;
+    std::vector<search_case> cases = {
+        {"lead record at the start of block 1", F, {s1}, s1},
+        {"last tested byte just before block 1", F, {s1 - 152, 20000}, s1 - 152},
+        {"last tested byte the first of block 1: crosses", F, {s1 - 151, 20000}, 20000},
+        {"lead record 7 before block 1: crosses", F, {s1 - 7, 20000}, 20000},
+        {"table ending at the end of the file", F, {F - 152}, F - 152},
+        {"two in the last block: the lower", F, {90000, 80000}, 80000},
+        {"the last block beats a lower one earlier", F, {50000, 75000}, 75000},
+        {"before the last complete block: never scanned", F, {3000}, 0},
+        {"no table at all", F, {}, 0},
+        {"file of 30680 bytes: one block", 30680, {100}, 100},
+        {"file of 30679 bytes: nothing scanned", 30679, {100}, 0},
+    };
+    for (long d = 1; d <= 6; ++d) {
+        cases.push_back({"lead record 1-6 before block 1", F, {s1 - d}, s1 - d});
+        cases.push_back({"lead record 1-6 before block 2", F, {s2 - d}, s2 - d});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", first table at " +
+                     std::to_string(c.tables.empty() ? -1 : c.tables[0]));
+        reset_host_state();
+        write_host(host_bytes(c.size, c.tables));
+        int32_t found = find_offset();
+        if (c.expected == 0) {
+            EXPECT_LE(found, 9);
+            EXPECT_EQ(Goffset, 0);
+        } else {
+            EXPECT_EQ(found, c.expected);
+            EXPECT_EQ(Goffset, c.expected);
+        }
+    }
+}
+
+struct signature_case {
+    int record; // 0 the lead record, 1-4 the regions
+    int byte;
+    uint8_t value;
+    bool found;
+};
+
+TEST_F(host_locate, SignatureTestsOnlyItsOwnBytes) {
+    const signature_case cases[] = {
+        {0, 10, 0x00, false}, {0, 6, 0x01, false}, {0, 7, 0x01, false}, {0, 31, 0x01, false},
+        {1, 9, 0x00, false},  {2, 9, 0x00, false}, {3, 9, 0x00, false}, {3, 30, 0x01, false},
+        {0, 0, 0x00, true},   {0, 9, 0x00, true},  {1, 10, 0x00, true}, {2, 7, 0x44, true},
+        {4, 9, 0x00, true},   {4, 6, 0x01, true},
+    };
+    const long table = 80000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.record) + " byte " + std::to_string(c.byte));
+        reset_host_state();
+        std::vector<uint8_t> bytes = host_bytes(100000, {table});
+        bytes[table + 40 * c.record + c.byte] = c.value;
+        write_host(bytes);
+        if (c.found) {
+            EXPECT_EQ(find_offset(), table);
+        } else {
+            EXPECT_LE(find_offset(), 9);
+        }
+    }
+}
+
+TEST_F(host_locate, TableNextToRunsOfZerosIsFound) {
+    // Executables hold long runs of zeros; the lead record's untested bytes may
+    // be part of one.
+    const long table = 80000;
+    struct {
+        const char* what;
+        long zeros_from, zeros_to; // made 0, relative to the lead record
+        size_t filler_zero_every;  // 0: no other zeros
+    } cases[] = {
+        {"zeros up to the lead record's byte 8", -100, 8, 0},
+        {"zeros up to its byte 10 (8 and 9 zero too)", -100, 10, 0},
+        {"zeros up to its byte 6", -37, 6, 0},
+        {"only the lead record's bytes 0-5", 0, 6, 0},
+        {"a file of zeros with a table in it", 0, 0, 1},
+        {"every third byte zero", 0, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_host_state();
+        std::vector<uint8_t> bytes = host_bytes(100000, {});
+        if (c.filler_zero_every)
+            for (size_t i = 0; i < bytes.size(); i += c.filler_zero_every)
+                bytes[i] = 0;
+        place_sample_table(bytes, table, table_regions(), 4);
+        for (long i = c.zeros_from; i < c.zeros_to; ++i)
+            bytes[table + i] = 0;
+        write_host(bytes);
+        EXPECT_EQ(find_offset(), table);
+    }
+}
+
+TEST_F(host_locate, TableAtTheVeryStartIsNoUsableTable) {
+    // One block covers a file of 30680 bytes from its first byte. A table in
+    // the first ten bytes is a failure, never 0 (which would read as success).
+    for (long table : {10L, 9L, 0L, -3L}) {
+        SCOPED_TRACE(table);
+        reset_host_state();
+        write_host(host_bytes(30680, {table}));
+        int32_t found = find_offset();
+        if (table >= 10) {
+            EXPECT_EQ(found, table);
+        } else {
+            EXPECT_GE(found, 1);
+            EXPECT_LE(found, 9);
+            EXPECT_EQ(Goffset, 0);
+        }
+    }
+}
+
+TEST_F(host_locate, OffsetIsSearchedOncePerRun) {
+    write_host(host_bytes(100000, {80000}));
+    service_faults faults;
+    ASSERT_EQ(find_offset(), 80000);
+    const int opened = faults.count("open_read");
+    EXPECT_GE(opened, 1);
+    // Another host in its place: the remembered offset stands, nothing is opened.
+    write_host(host_bytes(100000, {60000}));
+    EXPECT_EQ(find_offset(), 80000);
+    EXPECT_EQ(faults.count("open_read"), opened);
+}
+
+TEST_F(host_locate, FailureIsNotRemembered) {
+    EXPECT_EQ(find_offset(), 1); // no host
+    write_host(host_bytes(100000, {}));
+    EXPECT_LE(find_offset(), 9); // no table
+    write_host(host_bytes(100000, {70000}));
+    {
+        service_faults faults;
+        faults.at("seek").fail();
+        EXPECT_EQ(find_offset(), 2);
+    }
+    EXPECT_EQ(Goffset, 0);
+    EXPECT_EQ(find_offset(), 70000);
+}
+
+TEST_F(host_locate, ReadErrorCountsOnlyWhereTheSearchReachesIt) {
+    // Block by block from the end, a table in the last block is found before
+    // an earlier block is ever read; a read error there must not matter.
+    struct {
+        long table;
+        int failing_read; // 0: every read
+        int32_t expected;
+    } cases[] = {{75000, 1, 75000}, {10000, 1, 10000}, {75000, 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        reset_host_state();
+        write_host(host_bytes(100000, {c.table}));
+        service_faults faults;
+        faults.at("read").call(c.failing_read).fail();
+        EXPECT_EQ(find_offset(), c.expected);
+    }
+}
+
+TEST_F(host_locate, HostIsFoundHereWhateverItsCase) {
+    write_host(host_bytes(50000, {}), "vudidu.exe");
+    EXPECT_EQ(find_vudidu(), 0);
+    EXPECT_EQ(info.size, 50000u);
+    EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.native()).string());
+}
+
+TEST_F(host_locate, HostAlongPathBecomesCurrent) {
+    std::filesystem::create_directory(scratch.file("qm"));
+    sample_host host;
+    ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), host));
+    setenv("PATH", (scratch.file("nowhere") + ":" + scratch.file("qm")).c_str(), 1);
+    EXPECT_EQ(find_vudidu(), 0);
+    EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("qm")).string());
+    EXPECT_EQ(info.size, host.size);
+    EXPECT_EQ(info.date, (1993 - 1980) * 512 + 5 * 32 + 14);
+}
+
+TEST_F(host_locate, OffsetSearchFindsTheHostAlongPathItself) {
+    std::filesystem::create_directory(scratch.file("qm"));
+    ASSERT_TRUE(write_file_bytes(scratch.file("qm/VUDIDU.EXE"), host_bytes(100000, {85000})));
+    setenv("PATH", scratch.file("qm").c_str(), 1);
+    EXPECT_EQ(find_offset(), 85000);
+}
+
+TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
+    std::filesystem::create_directory(scratch.file("d"));
+    ASSERT_TRUE(write_sample_host(scratch.file("d/VUDIDU.EXE"), sample_host{}));
+    setenv("DOVARIZ_DRIVES", ("D=" + scratch.file("d")).c_str(), 1);
+    dos_reset();
+    setenv("PATH", scratch.file("d").c_str(), 1);
+    service_faults faults; // records the calls only
+    EXPECT_EQ(find_vudidu(), 0);
+    EXPECT_EQ(faults.count("chdir"), 2); // "D:" refused, then "D:\"
+    EXPECT_EQ(dos_getdisk(), 3);
+    EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("d")).string());
+    EXPECT_EQ(info.size, sample_host{}.size);
+    unsetenv("DOVARIZ_DRIVES");
+}
+
+TEST_F(host_locate, HostMissingOrItsDirectoryRefused) {
+    EXPECT_EQ(find_vudidu(), 1);
+    std::filesystem::create_directory(scratch.file("qm"));
+    ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), sample_host{}));
+    setenv("PATH", scratch.file("qm").c_str(), 1);
+    service_faults faults;
+    faults.at("chdir").call(0).fail();
+    EXPECT_EQ(find_vudidu(), 2);
+}
+
+TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
+    struct {
+        int year, month, day, hour, minute;
+        const char* date;
+        const char* time;
+    } cases[] = {{1993, 5, 14, 15, 22, "5/14/93", "15:22"},
+                 {2005, 3, 7, 9, 5, "3/7/105", "9:5"},
+                 {1999, 12, 31, 0, 0, "12/31/99", "0:0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        reset_host_state();
+        sample_host host;
+        host.year = c.year, host.month = c.month, host.day = c.day;
+        host.hour = c.hour, host.minute = c.minute, host.second = 30;
+        ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
+        long size = 0, offset = 0;
+        char date[11] = {}, time[9] = {};
+        EXPECT_EQ(get_info(&size, date, time, &offset), 0);
+        EXPECT_EQ(size, static_cast<long>(host.size));
+        EXPECT_STREQ(date, c.date);
+        EXPECT_STREQ(time, c.time);
+        EXPECT_EQ(offset, host.offset);
+    }
+}
+
+TEST_F(host_locate, InfoStoresTheOffsetEvenWhenTheSearchFails) {
+    long size = -1, offset = -1;
+    char date[11] = {}, time[9] = {};
+    EXPECT_EQ(get_info(&size, date, time, &offset), 1); // no host: nothing stored
+    EXPECT_EQ(offset, -1);
+    write_host(host_bytes(100000, {}));
+    EXPECT_EQ(get_info(&size, date, time, &offset), 1);
+    EXPECT_GE(offset, 1);
+    EXPECT_LE(offset, 9);
+    EXPECT_EQ(size, -1);
+}
+
+} // namespace

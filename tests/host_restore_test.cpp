@@ -1,0 +1,277 @@
+// The saved-colours file: what a write keeps in it, and putting it back into a
+// reinstalled host.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "host/host.h"
+#include "sample/sample_host.h"
+#include "sample/service_faults.h"
+#include "support/program.h"
+
+namespace {
+
+using bytes_t = std::vector<uint8_t>;
+
+timespec mtime_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Descriptors open in this process: a way out that forgets a file shows here.
+int open_descriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+region_record record_of(uint8_t base) {
+    region_record r{};
+    for (int i = 0; i < 40; ++i)
+        r[i] = static_cast<uint8_t>(base + i);
+    for (int unused : {6, 7, 30, 31})
+        r[unused] = 0;
+    return r;
+}
+
+// A saved-colours file: the region byte and four records.
+bytes_t saved_file(uint8_t region, const std::array<region_record, 4>& records) {
+    bytes_t bytes{region};
+    for (const auto& r : records)
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    return bytes;
+}
+
+class host_restore : public program_test {
+  protected:
+    sample_host host;
+    bytes_t original;
+    timespec stamp{};
+    const std::array<region_record, 4> stored = {record_of(0x11), record_of(0x41), record_of(0x71),
+                                                 record_of(0xA1)};
+
+    void SetUp() override {
+        program_test::SetUp();
+        dos_test_seams() = {};
+        make_host(host);
+    }
+    void TearDown() override {
+        dos_test_seams() = {};
+        program_test::TearDown();
+    }
+
+    std::string host_path() const { return scratch.file("VUDIDU.EXE"); }
+    std::string clr_path() const { return scratch.file("DOVARIZ.CLR"); }
+
+    void make_host(const sample_host& h) {
+        host = h;
+        ASSERT_TRUE(write_sample_host(host_path(), h));
+        timespec times[2];
+        times[0] = times[1] = mtime_of(host_path());
+        times[0].tv_nsec = times[1].tv_nsec = 987654321;
+        ASSERT_EQ(utimensat(AT_FDCWD, host_path().c_str(), times, 0), 0);
+        original = read_file(host_path());
+        stamp = times[1];
+    }
+
+    // The original host with records `first`..`last` (1-4) of `records` laid in.
+    bytes_t with_records(const std::array<region_record, 4>& records, int first, int last) const {
+        bytes_t bytes = original;
+        for (int n = first; n <= last; ++n)
+            std::memcpy(&bytes[host.offset + 40 * n], records[n - 1].data(), 40);
+        return bytes;
+    }
+
+    void expect_untouched() {
+        EXPECT_EQ(read_file(host_path()), original);
+        EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+    }
+};
+
+TEST_F(host_restore, RestoreAfterReinstallWritesAtTheNewTableOffset) {
+    // A write keeps the colour block; then the host is reinstalled elsewhere
+    // in a larger file with other colours, and a new run restores.
+    convert_to_variables(record_of(0x21).data());
+    color_flag = 3;
+    ASSERT_EQ(write_changes(1), 0);
+    const bytes_t saved = read_file(clr_path());
+    ASSERT_EQ(saved.size(), 161u);
+
+    reset_program_state();
+    sample_host reinstalled;
+    reinstalled.size = 300000;
+    reinstalled.offset = 210000;
+    reinstalled.regions = {record_of(0x31), record_of(0x51), record_of(0x61), record_of(0x81)};
+    make_host(reinstalled);
+    ASSERT_EQ(write_changes(2), 0);
+    EXPECT_EQ(Goffset, 210000);
+    EXPECT_EQ(color_flag, 3);
+
+    bytes_t expected = original;
+    std::copy(saved.begin() + 1, saved.end(), expected.begin() + 210040);
+    EXPECT_EQ(read_file(host_path()), expected);
+    EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+}
+
+TEST_F(host_restore, IncompleteSavedFileWritesNothing) {
+    const size_t sizes[] = {0, 1, 100, 160};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        reset_host_state();
+        bytes_t file = saved_file(2, stored);
+        file.resize(size);
+        ASSERT_TRUE(write_file_bytes(clr_path(), file));
+        service_faults faults;
+        EXPECT_EQ(write_changes(2), 1);
+        EXPECT_EQ(faults.count("open_write"), 0);
+        expect_untouched();
+    }
+    std::remove(clr_path().c_str());
+    EXPECT_EQ(write_changes(2), 1);
+    expect_untouched();
+}
+
+TEST_F(host_restore, ExtraBytesAndAnyRegionByteAreAccepted) {
+    bytes_t file = saved_file(9, stored);
+    file.insert(file.end(), 39, 0xEE);
+    ASSERT_TRUE(write_file_bytes(clr_path(), file));
+    EXPECT_EQ(write_changes(2), 0);
+    EXPECT_EQ(color_flag, 9);
+    EXPECT_EQ(read_file(host_path()), with_records(stored, 1, 4));
+    EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+}
+
+TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
+    struct {
+        const char* service;
+        const char* after;
+        int result;
+    } cases[] = {{"open_read", "", 1},
+                 {"read", "", 1},
+                 {"open_write", "", 1},
+                 {"seek", "open_write", 2},
+                 {"write", "open_write", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service);
+        reset_host_state();
+        ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, stored)));
+        ASSERT_GT(find_offset(), 9);
+        const int descriptors = open_descriptors();
+        {
+            service_faults faults;
+            auto rule = faults.at(c.service);
+            if (*c.after) rule.after(c.after);
+            rule.fail();
+            EXPECT_EQ(write_changes(2), c.result);
+        }
+        EXPECT_EQ(open_descriptors(), descriptors);
+        expect_untouched();
+    }
+    // No table in the host.
+    reset_host_state();
+    sample_host no_table;
+    no_table.offset = -1000;
+    make_host(no_table);
+    EXPECT_NE(write_changes(2), 0);
+    expect_untouched();
+}
+
+TEST_F(host_restore, ThreeRegionHostSavesZerosForTheFourthRecord) {
+    sample_host old_host;
+    old_host.version = 3;
+    make_host(old_host);
+    const bytes_t after_table(original.begin() + host.offset + 160,
+                              original.begin() + host.offset + 200);
+    ASSERT_TRUE(
+        std::none_of(after_table.begin(), after_table.end(), [](uint8_t b) { return b == 0; }));
+
+    convert_to_variables(record_of(0x21).data());
+    color_flag = 1;
+    ASSERT_EQ(write_changes(1), 0);
+    bytes_t saved = read_file(clr_path());
+    ASSERT_EQ(saved.size(), 161u);
+    EXPECT_EQ(saved[0], 1);
+    bytes_t now = read_file(host_path());
+    EXPECT_TRUE(std::equal(saved.begin() + 1, saved.begin() + 121, now.begin() + host.offset + 40));
+    EXPECT_TRUE(std::all_of(saved.begin() + 121, saved.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(host_restore, RestoreWritesOnlyTheRecordsTheHostHasAndSkipsZeroRecords) {
+    const region_record zero{};
+    struct {
+        const char* what;
+        int version;
+        std::array<region_record, 4> records;
+        std::vector<int> written; // regions that must come from the file
+    } cases[] = {
+        {"saved from a three-region host into a four-region one",
+         4,
+         {stored[0], stored[1], stored[2], zero},
+         {1, 2, 3}},
+        {"four records into a three-region host", 3, stored, {1, 2, 3}},
+        {"a zero record in the middle", 4, {stored[0], stored[1], zero, stored[3]}, {1, 2, 4}},
+        {"only zeros", 4, {zero, zero, zero, zero}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        sample_host h;
+        h.version = c.version;
+        make_host(h);
+        ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, c.records)));
+        EXPECT_EQ(write_changes(2), 0);
+        bytes_t expected = original;
+        for (int n : c.written)
+            std::memcpy(&expected[host.offset + 40 * n], c.records[n - 1].data(), 40);
+        EXPECT_EQ(read_file(host_path()), expected);
+        EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+    }
+}
+
+volatile sig_atomic_t signals_seen = 0;
+void count_signal(int) {
+    signals_seen = signals_seen + 1;
+}
+
+TEST_F(host_restore, EndingSignalsWaitForTheRestore) {
+    ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, stored)));
+    ASSERT_GT(find_offset(), 9);
+    struct sigaction act {
+    }, old{};
+    act.sa_handler = count_signal;
+    sigaction(SIGTERM, &act, &old);
+    int seen_inside = -1;
+    {
+        service_faults faults;
+        faults.at("open_write").run([] {
+            raise(SIGTERM);
+            return false;
+        });
+        faults.at("setftime").run([&] {
+            seen_inside = signals_seen;
+            return false;
+        });
+        EXPECT_EQ(restore_colors(), 0);
+    }
+    EXPECT_EQ(seen_inside, 0);
+    EXPECT_EQ(signals_seen, 1);
+    EXPECT_EQ(read_file(host_path()), with_records(stored, 1, 4));
+    sigaction(SIGTERM, &old, nullptr);
+}
+
+} // namespace

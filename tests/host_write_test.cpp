@@ -1,0 +1,433 @@
+// Writing a region into the host: the transaction on real files, the version
+// from the file date, and every step failing in turn.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "host/host.h"
+#include "sample/sample_host.h"
+#include "sample/service_faults.h"
+#include "support/program.h"
+
+namespace {
+
+using bytes_t = std::vector<uint8_t>;
+
+timespec mtime_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Descriptors open in this process: a way out that forgets a file shows here.
+int open_descriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+class host_write : public program_test {
+  protected:
+    sample_host host;
+    bytes_t original;
+    region_record edited{};   // what the colour variables hold, junk in the unused bytes
+    region_record expected{}; // what must reach the host
+    timespec stamp{};
+
+    void SetUp() override {
+        program_test::SetUp();
+        dos_test_seams() = {};
+        make_host(host);
+        for (int i = 0; i < 40; ++i)
+            edited[i] = static_cast<uint8_t>(0x9F - i);
+        expected = edited;
+        for (int unused : {6, 7, 30, 31})
+            expected[unused] = 0;
+        convert_to_variables(edited.data());
+    }
+    void TearDown() override {
+        dos_test_seams() = {};
+        program_test::TearDown();
+    }
+
+    std::string host_path() const { return scratch.file("VUDIDU.EXE"); }
+    std::string bak_path() const { return scratch.file("VUDIDU.BAK"); }
+    std::string clr_path() const { return scratch.file("DOVARIZ.CLR"); }
+
+    // Writes the host with a stamp that has nanoseconds, to see it kept exactly.
+    void make_host(const sample_host& h, const std::string& name = "VUDIDU.EXE") {
+        ASSERT_TRUE(write_sample_host(scratch.file(name), h));
+        timespec times[2];
+        times[0] = times[1] = mtime_of(scratch.file(name));
+        times[0].tv_nsec = times[1].tv_nsec = 123456789;
+        ASSERT_EQ(utimensat(AT_FDCWD, scratch.file(name).c_str(), times, 0), 0);
+        original = read_file(scratch.file(name));
+        stamp = times[1];
+    }
+
+    bytes_t patched(int region = 2) const {
+        bytes_t bytes = original;
+        std::memcpy(&bytes[host.offset + 40 * region], expected.data(), 40);
+        return bytes;
+    }
+
+    // Flips a byte of the record just written, as a write that did not stick.
+    bool spoil_record() {
+        int fd = ::open(host_path().c_str(), O_WRONLY);
+        uint8_t wrong = static_cast<uint8_t>(expected[0] ^ 0xFF);
+        bool ok = fd >= 0 && pwrite(fd, &wrong, 1, host.offset + 80) == 1;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    }
+    bytes_t spoiled() const {
+        bytes_t bytes = patched();
+        bytes[host.offset + 80] = static_cast<uint8_t>(expected[0] ^ 0xFF);
+        return bytes;
+    }
+};
+
+TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
+    for (int region = 1; region <= 4; ++region) {
+        for (char write_mode : {0, 1}) {
+            SCOPED_TRACE("region " + std::to_string(region) + " mode " +
+                         std::to_string(write_mode));
+            reset_host_state();
+            make_host(host);
+            color_flag = static_cast<int16_t>(region);
+            service_faults faults;
+            bool backup_during_write = false;
+            faults.at("open_write").run([&] {
+                backup_during_write = file_exists(bak_path());
+                return false;
+            });
+            ASSERT_EQ(write_changes(write_mode), 0);
+            EXPECT_EQ(backup_during_write, write_mode == 1);
+
+            EXPECT_EQ(read_file(host_path()), patched(region));
+            EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+            EXPECT_FALSE(file_exists(bak_path()));
+
+            bytes_t saved = read_file(clr_path());
+            ASSERT_EQ(saved.size(), 161u);
+            EXPECT_EQ(saved[0], region);
+            bytes_t now = read_file(host_path());
+            EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), now.begin() + host.offset + 40));
+        }
+    }
+}
+
+TEST_F(host_write, BackupIsAnExactCopyWithStampAndPermissions) {
+    ASSERT_EQ(chmod(host_path().c_str(), 0640), 0);
+    ASSERT_EQ(find_vudidu(), 0);
+    ASSERT_EQ(backup(), 0);
+    EXPECT_EQ(read_file(bak_path()), original);
+    EXPECT_TRUE(same_time(mtime_of(bak_path()), stamp));
+    struct stat st {};
+    ASSERT_EQ(stat(bak_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(delete_backup(), 0);
+    EXPECT_FALSE(file_exists(bak_path()));
+    EXPECT_EQ(delete_backup(), 1);
+}
+
+TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
+    struct {
+        int64_t free;
+        int result;
+    } cases[] = {{240000, 0}, {239999, 3}, {0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.free);
+        reset_host_state();
+        make_host(host);
+        std::remove(clr_path().c_str());
+        dos_test_seams().freespace = [&] { return c.free; };
+        service_faults faults;
+        EXPECT_EQ(write_changes(1), c.result);
+        if (c.result == 0) continue;
+        EXPECT_EQ(faults.count("create"), 0);
+        EXPECT_EQ(faults.count("open_write"), 0);
+        EXPECT_EQ(read_file(host_path()), original);
+        EXPECT_FALSE(file_exists(bak_path()));
+        EXPECT_FALSE(file_exists(clr_path()));
+    }
+}
+
+TEST_F(host_write, VersionComesFromTheFileDate) {
+    struct {
+        int year, month, day;
+        int16_t version;
+    } cases[] = {{1993, 1, 1, 3},  {1993, 1, 2, 4}, {1989, 10, 1, 2},
+                 {1989, 10, 2, 3}, {2024, 6, 1, 4}, {1980, 1, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
+        reset_program_state();
+        sample_host h;
+        h.year = c.year, h.month = c.month, h.day = c.day;
+        make_host(h);
+        ASSERT_EQ(get_colors(), 0);
+        EXPECT_EQ(version, c.version);
+        EXPECT_EQ(std::memcmp(colors, h.regions[1].data(), 40), 0);
+    }
+}
+
+TEST_F(host_write, ReadingARegionFailsWithTheStepsCode) {
+    struct {
+        const char* service;
+        int result;
+    } cases[] = {{"open_read", 1}, {"seek", 2}, {"read", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service);
+        reset_host_state();
+        ASSERT_GT(find_offset(), 9);
+        service_faults faults;
+        faults.at(c.service).fail();
+        uint8_t record[40];
+        EXPECT_EQ(vudidu_colors(record), c.result);
+    }
+    std::remove(host_path().c_str());
+    uint8_t record[40];
+    EXPECT_EQ(vudidu_colors(record), 1);
+    EXPECT_EQ(get_colors(), 1);
+}
+
+enum class host_after { original, patched, spoiled };
+
+struct fault_case {
+    const char* what;
+    char write_mode;
+    const char* service;
+    const char* after; // "" from the start
+    int nth;           // 0: every call
+    int result;
+    host_after host;
+    bool backup_left; // VUDIDU.BAK then holds the original
+};
+
+// The steps of a write, each failing in turn. The table search runs after the
+// backup (nothing is remembered from before), so "after create" is the search.
+const fault_case fault_cases[] = {
+    {"free space unknown", 1, "freespace", "", 1, 3, host_after::original, false},
+    {"backup: host not openable", 1, "open_read", "", 1, 1, host_after::original, false},
+    {"backup: stamp unreadable", 1, "getftime", "", 1, 1, host_after::original, false},
+    {"backup: not creatable", 1, "create", "", 1, 2, host_after::original, false},
+    {"backup: read error", 1, "read", "create", 1, 3, host_after::original, false},
+    {"backup: read error later", 1, "read", "create", 3, 3, host_after::original, false},
+    {"backup: write error", 1, "write", "create", 2, 3, host_after::original, false},
+    {"backup: permissions", 1, "copy_permissions", "", 1, 3, host_after::original, false},
+    {"backup: stamp not set", 1, "setftime", "", 1, 3, host_after::original, false},
+    {"backup: not closed", 1, "close", "getftime", 2, 3, host_after::original, false},
+    {"search: host not openable", 1, "open_read", "create", 0, 1, host_after::original, false},
+    {"search: seek", 1, "seek", "create", 1, 2, host_after::original, false},
+    {"host not openable for writing", 1, "open_write", "", 1, 1, host_after::original, false},
+    {"seek to the record", 1, "seek", "open_write", 1, 2, host_after::original, false},
+    {"record not written", 1, "write", "open_write", 1, 3, host_after::original, false},
+    {"verification unreadable", 1, "read", "open_write", 1, 1, host_after::original, false},
+    {"backup not deleted", 1, "unlink", "open_write", 1, 1, host_after::patched, true},
+    {"stamp of the host unreadable", 1, "getftime", "open_write", 1, 0, host_after::patched, false},
+    {"stamp of the host not set", 1, "setftime", "open_write", 1, 0, host_after::patched, false},
+    {"saved colours not creatable", 1, "create", "open_write", 1, 0, host_after::patched, false},
+    {"no backup: host not openable", 0, "open_write", "", 1, 1, host_after::original, false},
+    {"no backup: seek", 0, "seek", "open_write", 1, 2, host_after::original, false},
+    {"no backup: record not written", 0, "write", "open_write", 1, 3, host_after::original, false},
+};
+
+TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
+    for (const auto& c : fault_cases) {
+        SCOPED_TRACE(c.what);
+        reset_host_state();
+        std::remove(bak_path().c_str());
+        make_host(host);
+        int result;
+        const int descriptors = open_descriptors();
+        {
+            service_faults faults;
+            auto rule = faults.at(c.service);
+            if (*c.after) rule.after(c.after);
+            rule.call(c.nth).fail();
+            result = write_changes(c.write_mode);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(open_descriptors(), descriptors);
+        bytes_t now = read_file(host_path());
+        if (c.host == host_after::original) {
+            EXPECT_EQ(now, original);
+            EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+        } else {
+            EXPECT_EQ(now, patched());
+        }
+        EXPECT_EQ(file_exists(bak_path()), c.backup_left);
+        if (c.backup_left) {
+            EXPECT_EQ(read_file(bak_path()), original);
+        }
+    }
+}
+
+TEST_F(host_write, MismatchRollsBackInOneStepKeepingTheHostsSpelling) {
+    std::remove(host_path().c_str());
+    make_host(host, "VuDiDu.Exe");
+    service_faults faults;
+    bool host_always_there = true;
+    faults.at("open_read").after("open_write").run([&] { return !spoil_record(); });
+    faults.at("rename").run([&] {
+        host_always_there = file_exists(scratch.file("VuDiDu.Exe"));
+        return false;
+    });
+    EXPECT_EQ(write_changes(1), 1);
+    EXPECT_EQ(faults.count("unlink"), 0); // no delete before the rename
+    EXPECT_TRUE(host_always_there);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.native()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"VuDiDu.Exe"});
+    EXPECT_EQ(read_file(scratch.file("VuDiDu.Exe")), original);
+    EXPECT_TRUE(same_time(mtime_of(scratch.file("VuDiDu.Exe")), stamp));
+}
+
+TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
+    {
+        SCOPED_TRACE("no backup");
+        service_faults faults;
+        faults.at("open_read").after("open_write").run([&] { return !spoil_record(); });
+        EXPECT_EQ(write_changes(0), 1);
+        EXPECT_EQ(read_file(host_path()), spoiled());
+        EXPECT_FALSE(file_exists(bak_path()));
+        EXPECT_FALSE(file_exists(clr_path()));
+    }
+    {
+        SCOPED_TRACE("roll-back refused");
+        reset_host_state();
+        make_host(host);
+        service_faults faults;
+        faults.at("open_read").after("open_write").run([&] { return !spoil_record(); });
+        faults.at("rename").fail();
+        EXPECT_EQ(write_changes(1), 1);
+        EXPECT_EQ(read_file(host_path()), spoiled());
+        EXPECT_EQ(read_file(bak_path()), original);
+        EXPECT_FALSE(file_exists(clr_path()));
+    }
+}
+
+TEST_F(host_write, HostRemovedBeforeTheWriteComesBackFromTheBackup) {
+    service_faults faults;
+    faults.at("open_write").run([&] { return std::remove(host_path().c_str()) != 0; });
+    EXPECT_EQ(write_changes(1), 1);
+    EXPECT_EQ(read_file(host_path()), original);
+    EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+    EXPECT_FALSE(file_exists(bak_path()));
+}
+
+TEST_F(host_write, SavedColoursAreReadBeforeTheFileIsReplaced) {
+    const bytes_t old_saved(161, 0x42);
+    struct {
+        const char* service;
+        int result;
+    } cases[] = {{"open_read", 1}, {"seek", 2}, {"read", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service);
+        reset_host_state();
+        ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
+        ASSERT_GT(find_offset(), 9);
+        service_faults faults;
+        faults.at(c.service).fail();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(save_colors(expected.data()), c.result);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.result == 1 ? "Cannot open VUDIDU.EXE.\n" : "");
+        EXPECT_EQ(read_file(clr_path()), old_saved);
+    }
+}
+
+TEST_F(host_write, SavedColoursFailWhenTheFileCannotBeWritten) {
+    ASSERT_GT(find_offset(), 9);
+    for (const char* service : {"create", "write"}) {
+        SCOPED_TRACE(service);
+        service_faults faults;
+        faults.at(service).fail();
+        EXPECT_EQ(save_colors(expected.data()), 1);
+    }
+    service_faults faults;
+    faults.at("write").call(2).fail();
+    EXPECT_EQ(save_colors(expected.data()), 1);
+}
+
+TEST_F(host_write, WrittenRecordHasZeroInTheUnusedBytes) {
+    // Bytes the table search does not test may hold anything in the host.
+    host.regions[1][7] = 0x55;
+    for (int unused : {6, 7, 30, 31})
+        host.regions[3][unused] = 0x55;
+    make_host(host);
+    for (int16_t region : {2, 4}) {
+        color_flag = region;
+        ASSERT_EQ(write_changes(1), 0);
+        bytes_t now = read_file(host_path());
+        for (int unused : {6, 7, 30, 31})
+            EXPECT_EQ(now[host.offset + 40 * region + unused], 0) << region << " " << unused;
+    }
+}
+
+TEST_F(host_write, NoHostNoWrite) {
+    std::remove(host_path().c_str());
+    for (char write_mode : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(write_mode));
+        EXPECT_EQ(write_changes(write_mode), 1);
+        EXPECT_FALSE(file_exists(bak_path()));
+        EXPECT_FALSE(file_exists(clr_path()));
+    }
+}
+
+// Ending signals that arrive during the write wait until it is finished.
+volatile sig_atomic_t signals_seen = 0;
+void count_signal(int) {
+    signals_seen = signals_seen + 1;
+}
+
+TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        reset_host_state();
+        make_host(host);
+        struct sigaction act {
+        }, old{};
+        act.sa_handler = count_signal;
+        sigaction(sig, &act, &old);
+        signals_seen = 0;
+        int seen_inside = -1;
+        {
+            service_faults faults;
+            faults.at("write").after("open_write").run([&] {
+                raise(sig);
+                return false;
+            });
+            faults.at("unlink").run([&] {
+                seen_inside = signals_seen;
+                return false;
+            });
+            EXPECT_EQ(write_changes(1), 0);
+        }
+        EXPECT_EQ(seen_inside, 0);
+        EXPECT_EQ(signals_seen, 1);
+        EXPECT_EQ(read_file(host_path()), patched());
+        sigset_t now;
+        sigprocmask(SIG_SETMASK, nullptr, &now);
+        EXPECT_FALSE(sigismember(&now, sig));
+        sigaction(sig, &old, nullptr);
+    }
+}
+
+} // namespace
