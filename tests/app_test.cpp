@@ -1,0 +1,210 @@
+// The command line end to end, in process: keywords, usage text, exit status,
+// and the return to the user's directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "colour/schemes.h"
+#include "host/host.h"
+#include "sample/sample_host.h"
+#include "support/program.h"
+
+namespace {
+
+const char* const usage_text =
+    "\n\n"
+    "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n"
+    "[color]   : Enter predefined color setting, which are:\n"
+    "            Default1, Default2, Spring, Summer, Fall, Winter\n\n"
+    "[region]  : Select the color region you want to come up when \n"
+    "            you enter QM Color Editor from the following\n"
+    "            B&W, Laptop, Color1, Color2\n\n"
+    "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n"
+    "[restore] : Restores previously saved colors\n\n"
+    "[?]       : This screen\n";
+
+struct run_result {
+    int status;
+    std::string out;
+};
+
+// Runs the entry with the given arguments, catching the program's end.
+run_result run(std::vector<std::string> args) {
+    args.insert(args.begin(), "dovariz");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    int status;
+    try {
+        status = dovariz_main(static_cast<int>(args.size()), argv.data());
+    } catch (const program_ended& end) {
+        status = end.status;
+    }
+    return {status, testing::internal::GetCapturedStdout()};
+}
+
+std::string cwd() {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+class AppTest : public program_test {
+  protected:
+    std::string host_file() const { return scratch.file("VUDIDU.EXE"); }
+    void make_host(const sample_host& host = {}) { ASSERT_TRUE(write_sample_host(host_file(), host)); }
+    std::vector<uint8_t> region(int n) const {
+        auto bytes = read_file(host_file());
+        long at = sample_host{}.offset + 40L * n;
+        return std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 40);
+    }
+};
+
+TEST_F(AppTest, UsageTextForEverythingThatIsNoKeyword) {
+    make_host();
+    auto before = read_file(host_file());
+    const std::vector<std::vector<std::string>> cases = {
+        {"?"}, {"SPRINGS"}, {"SPR"}, {"SPRING."}, {""}, {"a", "b"}, {"SPRING", "NOBACK"}, {"restore", "x"}};
+    for (const auto& args : cases) {
+        auto r = run(args);
+        EXPECT_EQ(r.out, usage_text) << args[0];
+        EXPECT_EQ(r.status, 0) << args[0];
+    }
+    EXPECT_EQ(read_file(host_file()), before);
+    EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CLR")));
+}
+
+TEST_F(AppTest, SchemeKeywordsInAnyCaseWriteRegionTwo) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"spring", scheme_spring}, {"Spring", scheme_spring}, {"SUMMER", scheme_summer},
+        {"fall", scheme_fall},     {"wInTeR", scheme_winter}, {"default1", scheme_default1},
+        {"DEFAULT2", scheme_default2}};
+    for (const auto& [word, scheme] : cases) {
+        reset_program_state();
+        catch_program_end();
+        make_host();
+        auto r = run({word});
+        EXPECT_EQ(r.status, 0) << word;
+        EXPECT_EQ(r.out, "Writing changes to VUDIDU.EXE.  Please wait...\n") << word;
+        auto expected = scheme_record(scheme);
+        EXPECT_EQ(region(2), std::vector<uint8_t>(expected.begin(), expected.end())) << word;
+        auto bandw = sample_host::default_regions()[0];
+        auto got = region(1);
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(got[i], bandw[i]) << word << " byte " << i;
+        EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BAK")));
+        EXPECT_EQ(read_file(scratch.file("DOVARIZ.CLR")).size(), 161u);
+    }
+}
+
+TEST_F(AppTest, SchemeKeywordWithoutHostFailsWithStatusOne) {
+    auto r = run({"SPRING"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Writing changes to VUDIDU.EXE.  Please wait...\n"
+                     "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
+}
+
+TEST_F(AppTest, HostAlongPathIsWrittenAndTheUserDirectoryComesBack) {
+    std::filesystem::create_directories(scratch.file("qm"));
+    std::filesystem::create_directories(scratch.file("work"));
+    ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), sample_host{}));
+    setenv("PATH", (scratch.file("nothing") + ":" + scratch.file("qm")).c_str(), 1);
+    ASSERT_EQ(chdir(scratch.file("work").c_str()), 0);
+    std::string start = cwd();
+    auto r = run({"summer"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(cwd(), start);
+    auto bytes = read_file(scratch.file("qm/VUDIDU.EXE"));
+    auto expected = scheme_record(scheme_summer);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 150080));
+    EXPECT_TRUE(file_exists(scratch.file("qm/DOVARIZ.CLR")));
+    EXPECT_FALSE(file_exists(scratch.file("work/DOVARIZ.CLR")));
+}
+
+TEST_F(AppTest, RestoreReportsNothingButItsStatus) {
+    auto missing = run({"restore"});
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.status, 1);
+
+    make_host();
+    ASSERT_EQ(run({"WINTER"}).status, 0);
+    auto saved = read_file(scratch.file("DOVARIZ.CLR"));
+    // A reinstall: a fresh host with its table elsewhere.
+    sample_host moved;
+    moved.offset = 120000;
+    ASSERT_TRUE(write_sample_host(host_file(), moved));
+    reset_program_state();
+    catch_program_end();
+    auto r = run({"Restore"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    auto bytes = read_file(host_file());
+    EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), bytes.begin() + 120040));
+}
+
+TEST_F(AppTest, EditorPathsReportAMissingHost) {
+    for (const char* word : {"b&w", "LAPTOP", "color1", "COLOR2", "noback"}) {
+        reset_program_state();
+        catch_program_end();
+        auto r = run({word});
+        EXPECT_EQ(r.out, "Fatal Error!  Can not find or open VUDIDU.EXE.") << word;
+        EXPECT_EQ(r.status, 1) << word;
+    }
+    auto r = run({});
+    EXPECT_EQ(r.out, "Fatal Error!  Can not find or open VUDIDU.EXE.");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(AppTest, OldHostIsRefusedOnlyWithoutArgument) {
+    sample_host old;
+    old.version = 2;
+    make_host(old);
+    auto r = run({});
+    EXPECT_EQ(r.out, "Version Error!  DOVARIZ will work only with QM, version 3.0 and later");
+    EXPECT_EQ(r.status, 1);
+    // A region keyword does not look at the version: it reads the host and
+    // goes on to open the editor (refused here: the tests have no terminal).
+    reset_program_state();
+    catch_program_end();
+    auto keyword = run({"laptop"});
+    EXPECT_EQ(keyword.out, "");
+    EXPECT_EQ(color_flag, 3);
+    EXPECT_STREQ(color_type, "Laptop?");
+}
+
+TEST_F(AppTest, RegionKeywordsChooseTheRegionAndItsName) {
+    make_host();
+    struct expectation {
+        const char* word;
+        int flag;
+        const char* name;
+        int mode;
+    };
+    const expectation cases[] = {{"b&w", 1, " B&W ? ", 1}, {"Laptop", 3, "Laptop?", 1},
+                                 {"color1", 2, "Color1?", 1}, {"COLOR2", 4, "Color2?", 1},
+                                 {"NoBack", 2, "Color1?", 0}};
+    for (const auto& c : cases) {
+        reset_program_state();
+        catch_program_end();
+        run({c.word});
+        EXPECT_EQ(color_flag, c.flag) << c.word;
+        EXPECT_STREQ(color_type, c.name) << c.word;
+        EXPECT_EQ(mode, c.mode) << c.word;
+    }
+}
+
+TEST_F(AppTest, Color2OnAVersionThreeHostEditsColor1) {
+    sample_host v3;
+    v3.version = 3;
+    make_host(v3);
+    run({"color2"});
+    EXPECT_EQ(color_flag, 2);
+    EXPECT_STREQ(color_type, "Color1?");
+    EXPECT_EQ(version, 3);
+}
+
+} // namespace
