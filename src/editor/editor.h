@@ -57,6 +57,9 @@ void clrs();
 
 void change_color();
 
+// The user's screen back in plain colours with the normal cursor (the first
+// step of every way out of the editor), so that a message printed next stays.
+void restore_user_screen();
 [[noreturn]] void exit_qm();
 int save_colors(); // the save dialog of a region switch
 

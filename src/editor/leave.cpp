@@ -12,16 +12,6 @@ namespace {
 
 constexpr int black = 0, red = 4, light_grey = 7, yellow = 14, white = 15;
 
-void restore_user_screen() {
-    if (command_line) return;
-    con::window(1, 1, 80, 25);
-    con::puttext(1, 1, 80, 25, screen);
-    con::textcolor(7);
-    con::textbackground(0);
-    con::gotoxy(1, 25);
-    con::setcursortype(2);
-}
-
 // The dialog's rectangle on screen, shadow included.
 constexpr int dialog_left = 20, dialog_top = 9, dialog_right = 62, dialog_bottom = 17;
 
@@ -144,6 +134,16 @@ int dialog_keys() {
 }
 
 } // namespace
+
+void restore_user_screen() {
+    if (command_line) return;
+    con::window(1, 1, 80, 25);
+    con::puttext(1, 1, 80, 25, screen);
+    con::textcolor(7);
+    con::textbackground(0);
+    con::gotoxy(1, 25);
+    con::setcursortype(2);
+}
 
 void exit_qm() {
     restore_user_screen();

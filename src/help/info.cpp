@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "console/console.h"
+#include "editor/editor.h"
 #include "help/help.h"
 #include "host/host.h"
 
@@ -46,17 +47,6 @@ void draw_frame() {
     put_at(1, box_height, blocks); // its last cell moves the cursor to the spare row
 }
 
-// The user's screen back as it was before the editor, in plain colours, so
-// that a message printed now stays visible.
-void give_back_user_screen() {
-    con::window(1, 1, 80, 25);
-    con::puttext(1, 1, 80, 25, screen);
-    con::textcolor(7);
-    con::textbackground(0);
-    con::gotoxy(1, 25);
-    con::setcursortype(2);
-}
-
 } // namespace
 
 void info_screen() {
@@ -76,7 +66,7 @@ void info_screen() {
     con::cprintf("DOVARIZ.EXE  Version %s", qmeversion);
 
     if (get_info(&get_size, get_date, get_time, &get_offset) != 0) {
-        give_back_user_screen();
+        restore_user_screen();
         print_text(not_found);
         set_path();
         end_program(1); // a host that vanished is a failure, not a normal end
