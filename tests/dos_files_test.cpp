@@ -207,12 +207,6 @@ struct seam_case {
     std::function<void(const std::string& dir)> check;
 };
 
-timespec mtime_of(const std::string& native) {
-    struct stat st {};
-    stat(native.c_str(), &st);
-    return st.st_mtim;
-}
-
 const seam_case seam_cases[] = {
     {"findfirst",
      [](const std::string&) {

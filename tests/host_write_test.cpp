@@ -22,24 +22,6 @@ namespace {
 
 using bytes_t = std::vector<uint8_t>;
 
-timespec mtime_of(const std::string& path) {
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mtim;
-}
-
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Descriptors open in this process: a way out that forgets a file shows here.
-int open_descriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-
 class host_write : public program_test {
   protected:
     sample_host host;

@@ -71,3 +71,20 @@ bool file_exists(const std::string& native_path) {
     struct stat st;
     return stat(native_path.c_str(), &st) == 0;
 }
+
+timespec mtime_of(const std::string& native_path) {
+    struct stat st {};
+    stat(native_path.c_str(), &st);
+    return st.st_mtim;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int open_descriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,8 @@ class program_test : public ::testing::Test {
 // Reads a whole file; empty when it does not exist.
 std::vector<uint8_t> read_file(const std::string& native_path);
 bool file_exists(const std::string& native_path);
+// A file's modification time, and whether two times are equal to the nanosecond.
+timespec mtime_of(const std::string& native_path);
+bool same_time(const timespec& a, const timespec& b);
+// Descriptors open in this process: a way out that forgets a file shows here.
+int open_descriptors();
