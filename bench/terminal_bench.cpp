@@ -19,7 +19,8 @@
 // 2. From a lone Esc to the program's end (its side of the terminal closes),
 //    next to Alt-C, which ends the same way without the wait that tells a lone
 //    Esc from an Alt prefix.
-// 3. From fork and exec to the last byte of the first frame.
+// 3. From fork and exec to the last byte of the first frame; from PgUp and
+//    from Alt-S to the last byte of their answers.
 //
 //   terminal_bench [PROGRAM]   (default: the dovariz beside this program)
 #include <fcntl.h>
@@ -264,7 +265,7 @@ int main(int argc, char** argv) {
                           {"Alt-S (scheme)", frames[2], frames[4]}};
 
     std::vector<double> startup, esc_total, altc_total, dot_total;
-    std::vector<double> real_bytes[3];
+    std::vector<double> real_bytes[3], pgup_time, alts_time;
     int bad_status = 0;
     // The endings in turn: a lone Esc, Alt-C, and "." (Alt-C's code as a plain
     // character, which no decoding can hold up).
@@ -283,10 +284,13 @@ int main(int argc, char** argv) {
         }
         startup.push_back(ms_since(r.started, frame_burst.last));
         real_bytes[0].push_back(static_cast<double>(frame_burst.bytes.size()));
-        send(r.master, "\033[5~");
-        real_bytes[1].push_back(static_cast<double>(read_burst(r.master).bytes.size()));
-        send(r.master, "\033s");
-        real_bytes[2].push_back(static_cast<double>(read_burst(r.master).bytes.size()));
+        for (int s = 1; s <= 2; ++s) {
+            auto sent = clock_type::now();
+            send(r.master, s == 1 ? "\033[5~" : "\033s");
+            burst answer = read_burst(r.master);
+            real_bytes[s].push_back(static_cast<double>(answer.bytes.size()));
+            (s == 1 ? pgup_time : alts_time).push_back(ms_since(sent, answer.last));
+        }
         auto t0 = clock_type::now();
         send(r.master, endings[i % 3]);
         auto t1 = read_to_end(r.master);
@@ -308,6 +312,8 @@ int main(int argc, char** argv) {
                 "%.1f; %d runs)\n",
                 median(startup), *std::min_element(startup.begin(), startup.end()),
                 *std::max_element(startup.begin(), startup.end()), runs);
+    std::printf("\nKey to the last byte of its answer, median: PgUp %.1f ms, Alt-S %.1f ms\n",
+                median(pgup_time), median(alts_time));
     double esc = median(esc_total), altc = median(altc_total);
     std::printf("\nKey to the program's end, median of %d runs each:\n", repetitions);
     std::printf("  lone Esc  %6.1f ms  (of which the %d ms wait; after it %.1f ms)\n", esc,
