@@ -321,15 +321,18 @@ int main(int argc, char** argv) {
     std::printf("  Alt-C     %6.1f ms  (the same ending, no wait)\n", altc);
     std::printf("  \".\"       %6.1f ms  (Alt-C's code as a character)\n", median(dot_total));
     for (int e = 0; e < 3; ++e) {
-        std::printf("  runs:");
+        std::printf("  %-8s", e == 0 ? "Esc:" : e == 1 ? "Alt-C:" : "\".\":");
         for (double t : *ending_times[e])
             std::printf(" %.1f", t);
         std::printf("\n");
     }
-    std::printf("  goal < 30 ms for Esc: %s\n",
-                esc < 30 ? "met"
-                         : "not met: the wait alone is above it; the ending itself is the "
-                           "Alt-C figure");
+    double after_wait = esc - escape_wait_ms;
+    if (esc < 30)
+        std::printf("  goal < 30 ms for Esc: met\n");
+    else
+        std::printf("  goal < 30 ms for Esc: not met; the %d ms wait alone is above it, the rest "
+                    "takes %.1f ms,\n  so a wait of at most %.0f ms would meet it\n",
+                    escape_wait_ms, after_wait, 30 - after_wait - 1);
     if (bad_status) std::printf("\n%d runs ended with a non-zero status\n", bad_status);
     return bad_status ? 1 : 0;
 }
