@@ -15,6 +15,18 @@ TEST(Palette, VgaColoursMapToTheNearestFixedXtermEntries) {
     EXPECT_EQ(con::terminal_colours(6, 0, 256).fg, 130);
 }
 
+TEST(Palette, EveryPairOn256ColoursTakesTheNearestEntryOfEachColour) {
+    // The entries are looked up once and kept; every pair, also colour numbers
+    // with bits above the four that count, must still find the nearest entry.
+    for (int fg = 0; fg < 32; ++fg)
+        for (int bg = 0; bg < 32; ++bg) {
+            con::terminal_colour t = con::terminal_colours(fg, bg, 256);
+            EXPECT_EQ(t.fg, con::xterm256_nearest(con::vga_rgb(fg & 15))) << fg << "/" << bg;
+            EXPECT_EQ(t.bg, con::xterm256_nearest(con::vga_rgb(bg & 15))) << fg << "/" << bg;
+            EXPECT_FALSE(t.bold || t.reverse);
+        }
+}
+
 TEST(Palette, DosOrderDiffersFromAnsiOrder) {
     const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
     for (int c = 0; c < 16; ++c)

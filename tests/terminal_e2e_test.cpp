@@ -3,20 +3,17 @@
 // colours), send-keys types, and the probe reports the DOS bytes it read.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -24,157 +21,21 @@ namespace fs = std::filesystem;
 
 const std::string probe_path = std::string(DOVARIZ_BUILD_DIR) + "/term_probe";
 
-// Runs a program with arguments (no shell) and returns its standard output.
-std::string run(const std::vector<std::string>& args, int* status = nullptr) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return text;
-}
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Polls until the condition holds; generous, so that a slow machine passes.
-bool eventually(const std::function<bool()>& condition) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-// One cell of the pane as capture-pane -e shows it.
-struct seen_cell {
-    std::string ch = " ";
-    int fg = -1, bg = -1; // 256-colour numbers, -1 the default
-    bool blink = false;
-};
-
-// Applies one SGR sequence's parameters.
-void apply_sgr(const std::string& params, seen_cell& state) {
-    std::vector<int> p;
-    std::stringstream s(params);
-    std::string item;
-    while (std::getline(s, item, ';'))
-        p.push_back(item.empty() ? 0 : std::stoi(item));
-    if (p.empty()) p.push_back(0);
-    for (size_t i = 0; i < p.size(); ++i) {
-        int v = p[i];
-        if (v == 0)
-            state = seen_cell{};
-        else if (v == 5)
-            state.blink = true;
-        else if (v == 25)
-            state.blink = false;
-        else if (v >= 30 && v <= 37)
-            state.fg = v - 30;
-        else if (v >= 90 && v <= 97)
-            state.fg = v - 90 + 8;
-        else if (v == 39)
-            state.fg = -1;
-        else if (v >= 40 && v <= 47)
-            state.bg = v - 40;
-        else if (v >= 100 && v <= 107)
-            state.bg = v - 100 + 8;
-        else if (v == 49)
-            state.bg = -1;
-        else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-            (v == 38 ? state.fg : state.bg) = p[i + 2];
-            i += 2;
-        }
-    }
-}
-
-// The pane as rows of cells.
-std::vector<std::vector<seen_cell>> parse_capture(const std::string& text) {
-    std::vector<std::vector<seen_cell>> rows(1);
-    seen_cell state;
-    for (size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            rows.emplace_back();
-            ++i;
-        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
-            size_t end = i + 2;
-            while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e))
-                ++end;
-            if (end < text.size() && text[end] == 'm')
-                apply_sgr(text.substr(i + 2, end - i - 2), state);
-            i = end + 1;
-        } else {
-            size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            seen_cell cell = state;
-            cell.ch = text.substr(i, length);
-            rows.back().push_back(cell);
-            i += length;
-        }
-    }
-    return rows;
-}
-
 class TerminalEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        int status = 0;
-        run({"tmux", "-V"}, &status);
-        if (status != 0) GTEST_SKIP() << "tmux is not installed";
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
         ASSERT_EQ(access(probe_path.c_str(), X_OK), 0) << probe_path << " is not built";
-        char tmpl[] = "/tmp/dovariz-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::ofstream(dir / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
-        unsetenv("TMUX");
-        setenv("LC_ALL", "C.UTF-8", 1);
+        session = std::make_unique<tmux_session>();
+        dir = session->dir();
     }
 
-    void TearDown() override {
-        stop();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-
-    std::string tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-u", "-f", (dir / "tmux.conf").string(), "-S", socket});
-        return run(args);
-    }
+    std::string tmux(std::vector<std::string> args) { return session->tmux(std::move(args)); }
 
     // Starts the probe in a pane of the given size. The script records the
     // terminal modes before and after, and the probe's exit status.
     void start(int width, int height) {
-        stop();
-        // A fresh server each time: a server being killed may still hold its socket.
-        // The socket lives in the test's own directory, so it is private and goes with it.
-        socket = (dir / ("tmux-" + std::to_string(++starts))).string();
-        auto q = [](const fs::path& p) { return "'" + p.string() + "'"; };
+        auto q = [](const fs::path& p) { return shell_quote(p.string()); };
         // The script catches SIGINT (as an interactive shell would ignore it) so
         // that it lives on to record the status; the probe starts with the default.
         std::ofstream(dir / "run.sh")
@@ -185,14 +46,7 @@ class TerminalEndToEnd : public ::testing::Test {
             << "echo $? > " << q(dir / "status.tmp") << "\n"
             << "stty -g > " << q(dir / "after") << "\n"
             << "mv " << q(dir / "status.tmp") << " " << q(dir / "status") << "\n";
-        tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
-              "sh " + q(dir / "run.sh")});
-        started = true;
-    }
-
-    void stop() {
-        if (started) tmux({"kill-server"});
-        started = false;
+        session->start(dir / "run.sh", width, height);
     }
 
     std::vector<std::string> out_lines() {
@@ -216,13 +70,9 @@ class TerminalEndToEnd : public ::testing::Test {
         return lines.empty() ? 0 : std::stoi(lines[0].substr(6));
     }
 
-    std::vector<std::vector<seen_cell>> capture() {
-        return parse_capture(tmux({"capture-pane", "-p", "-e"}));
-    }
+    std::vector<std::vector<seen_cell>> capture() { return session->cells(); }
 
-    bool shows(const std::string& text) {
-        return tmux({"capture-pane", "-p"}).find(text) != std::string::npos;
-    }
+    bool shows(const std::string& text) { return session->shows(text); }
 
     void wait_until_drawn() {
         ASSERT_TRUE(eventually([&] { return shows("DOVARIZ probe"); }))
@@ -236,17 +86,10 @@ class TerminalEndToEnd : public ::testing::Test {
         return s.empty() ? -1 : std::stoi(s);
     }
 
-    std::string display(const std::string& format) {
-        std::string s = tmux({"display-message", "-p", format});
-        while (!s.empty() && s.back() == '\n')
-            s.pop_back();
-        return s;
-    }
+    std::string display(const std::string& format) { return session->display(format); }
 
+    std::unique_ptr<tmux_session> session;
     fs::path dir;
-    std::string socket;
-    int starts = 0;
-    bool started = false;
 };
 
 TEST_F(TerminalEndToEnd, ShowsTheModelInVgaColoursWithCp437Glyphs) {

@@ -1,5 +1,7 @@
 #include "console/palette.h"
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 
 namespace con {
@@ -50,13 +52,29 @@ int ansi_of_dos(int dos_colour) {
     return ansi_order[dos_colour & 7] + (dos_colour & 8);
 }
 
+namespace {
+
+// The nearest entries of the 16 DOS colours, found once: the search runs over
+// 240 entries, and the screen is drawn cell by cell at every key.
+int xterm256_of_dos(int dos_colour) {
+    static const auto table = [] {
+        std::array<int, 16> t{};
+        for (int c = 0; c < 16; ++c)
+            t[static_cast<std::size_t>(c)] = xterm256_nearest(vga_rgb(c));
+        return t;
+    }();
+    return table[static_cast<std::size_t>(dos_colour & 15)];
+}
+
+} // namespace
+
 terminal_colour terminal_colours(int dos_fg, int dos_bg, int colours) {
     terminal_colour out;
     dos_fg &= 15;
     dos_bg &= 15;
     if (colours >= 256) {
-        out.fg = xterm256_nearest(vga_rgb(dos_fg));
-        out.bg = xterm256_nearest(vga_rgb(dos_bg));
+        out.fg = xterm256_of_dos(dos_fg);
+        out.bg = xterm256_of_dos(dos_bg);
     } else if (colours >= 16) {
         out.fg = ansi_of_dos(dos_fg);
         out.bg = ansi_of_dos(dos_bg);

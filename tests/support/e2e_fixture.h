@@ -1,0 +1,79 @@
+// The fixture of the end-to-end tests: the built program on a fresh sample
+// host in a private tmux server, and checks of what it leaves behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/palette.h"
+#include "support/program.h"
+#include "support/tmux_session.h"
+
+// File offset of the record of a region (1 B&W, 2 Color1, 3 Laptop, 4 Color2)
+// in the default sample host, whose colour table starts at 150000.
+constexpr size_t sample_record(int region) {
+    return 150000 + 40 * static_cast<size_t>(region);
+}
+
+// The xterm colour a DOS colour is shown in on a 256-colour terminal.
+inline int xterm_of(int dos_colour) {
+    return con::xterm256_nearest(con::vga_rgb(dos_colour));
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_EQ(access(DOVARIZ_BINARY, X_OK), 0) << DOVARIZ_BINARY << " is not built";
+        run = std::make_unique<dovariz_in_tmux>(DOVARIZ_BINARY, DOVARIZ_BUILD_DIR);
+        ASSERT_TRUE(run->make_host());
+        host_before = read_file(run->host());
+        ASSERT_GT(host_before.size(), sample_record(4) + 40);
+    }
+
+    std::string host_file(const std::string& name) const {
+        return (run->host_dir() / name).string();
+    }
+
+    // The host as it was, and no file written beside it.
+    void expect_nothing_written() {
+        EXPECT_TRUE(read_file(run->host()) == host_before) << "the host changed";
+        EXPECT_FALSE(file_exists(host_file("VUDIDU.BAK")));
+        EXPECT_FALSE(file_exists(host_file("DOVARIZ.CLR")));
+    }
+
+    // The user's screen and terminal modes are back.
+    void expect_terminal_given_back() {
+        EXPECT_EQ(run->term.display("#{alternate_on}"), "0");
+        EXPECT_FALSE(run->term.shows("QM Color Editor")) << run->term.text();
+        EXPECT_FALSE(run->modes_before().empty());
+        EXPECT_EQ(run->modes_after(), run->modes_before());
+    }
+
+    // Starts the program and waits for the editor.
+    void start_editor(const std::string& arguments = "") {
+        run->start(arguments);
+        ASSERT_TRUE(run->wait_for_editor()) << run->term.text() << run->error_output();
+    }
+
+    // Waits until the screen, characters and colours, is `old` again.
+    bool screen_back_to(const std::vector<std::vector<seen_cell>>& old) {
+        return eventually([&] { return run->term.cells() == old; });
+    }
+
+    // The cell at a 1-based screen position.
+    seen_cell cell_at(int x, int y) {
+        auto rows = run->term.cells();
+        if (rows.size() < static_cast<size_t>(y) || rows[y - 1].size() < static_cast<size_t>(x))
+            return {"", -2, -2, false};
+        return rows[y - 1][x - 1];
+    }
+
+    std::unique_ptr<dovariz_in_tmux> run;
+    std::vector<uint8_t> host_before;
+};
