@@ -55,7 +55,7 @@ using clock_type = std::chrono::steady_clock;
 
 constexpr int repetitions = 15;
 constexpr int quiet_ms = 150;
-constexpr int escape_wait_ms = 50; // the program's wait after a lone Esc
+constexpr int escape_wait_ms = 25; // the program's default wait after a lone Esc (ESCDELAY unset)
 
 double ms_since(clock_type::time_point from, clock_type::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -239,6 +239,7 @@ std::string program_path(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    unsetenv("ESCDELAY"); // measure the default wait
     std::string program = program_path(argc, argv);
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "terminal_bench: no program at %s\n", program.c_str());

@@ -34,8 +34,20 @@ namespace con {
 namespace {
 
 // How long the rest of an escape sequence may take to arrive before what came
-// is taken as it stands (a lone Esc is Esc).
-constexpr int escape_wait_ms = 50;
+// is taken as it stands (a lone Esc is Esc). A local terminal sends a whole
+// sequence at once; over a slow link ESCDELAY (milliseconds, as curses
+// programs know it) can make the wait longer.
+constexpr int default_escape_wait_ms = 25;
+int escape_wait_ms = default_escape_wait_ms;
+
+int escape_wait_from_environment() {
+    const char* text = std::getenv("ESCDELAY");
+    if (!text || !*text) return default_escape_wait_ms;
+    char* end = nullptr;
+    long ms = std::strtol(text, &end, 10);
+    if (*end != '\0' || ms < 1 || ms > 1000) return default_escape_wait_ms;
+    return static_cast<int>(ms);
+}
 
 // xterm's modifyOtherKeys: asked for so that Ctrl-Enter is told apart from Enter
 // where the terminal can; terminals that do not know it ignore it.
@@ -316,6 +328,7 @@ void forget_input() {
 
 int term_open() {
     if (held) return 0;
+    escape_wait_ms = escape_wait_from_environment();
     std::fflush(stdout);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("dovariz: the editor needs a terminal: standard input and standard output "
