@@ -148,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
                 FUZZ_CHECK(!exists("VUDIDU.BAK"));
                 const auto saved = file_bytes("DOVARIZ.CLR");
-                if (!faulted) {
+                // The colours are saved when the host holds its whole block
+                // (the signature leaves out most of the last record).
+                if (!faulted && expected + 40 + 40L * regions <= (long)host.size()) {
                     FUZZ_CHECK(saved.size() == 161 && saved[0] == color_flag);
                     FUZZ_CHECK(std::memcmp(&saved[1], &now[expected + 40], 40 * regions) == 0);
                 }
