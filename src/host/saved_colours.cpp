@@ -1,5 +1,6 @@
 // DOVARIZ.CLR: the region byte and the host's colour block after the last
 // write, so that the colours can be put into a reinstalled host.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -75,7 +76,12 @@ int restore_colors() {
 
     // Only the records this host has, and none that were saved as zeros (the
     // missing fourth record of a three-region host): runs of records to write.
-    const int regions = host_region_count();
+    // A record that does not lie wholly within the file is left out, so that a
+    // table near the end of the file never makes the host grow.
+    const long host_size = dos_seek(host.get(), 0, SEEK_END);
+    if (host_size < 0) return 2;
+    const long whole_records = (host_size - table - 40L) / record_size;
+    const int regions = static_cast<int>(std::clamp<long>(whole_records, 0, host_region_count()));
     int result = 0;
     for (int first = 0; first < regions && result == 0;) {
         if (all_zero(block + record_size * first)) {
