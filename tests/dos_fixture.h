@@ -65,13 +65,13 @@ class dos_tree : public program_test {
         ASSERT_EQ(symlink(target.c_str(), at(rel).c_str()), 0);
     }
     // Mounts drives ("D=dosd;E=other", relative to the scratch directory).
-    void mount(const std::string& spec) {
+    void mount(const std::string& mapping) {
         std::string text, entry;
         size_t start = 0;
-        while (start <= spec.size()) {
-            size_t end = spec.find(';', start);
-            if (end == std::string::npos) end = spec.size();
-            entry = spec.substr(start, end - start);
+        while (start <= mapping.size()) {
+            size_t end = mapping.find(';', start);
+            if (end == std::string::npos) end = mapping.size();
+            entry = mapping.substr(start, end - start);
             start = end + 1;
             if (entry.size() > 2) entry = entry.substr(0, 2) + at(entry.substr(2));
             text += (text.empty() ? "" : ";") + entry;

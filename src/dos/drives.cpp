@@ -45,9 +45,9 @@ std::string normalise_root(const std::string& text) {
 // for the same letter replaces an earlier one; malformed entries are skipped.
 void read_mappings() {
     table.drives[drive_c].root.assign(1, '/');
-    const char* spec = std::getenv("DOVARIZ_DRIVES");
-    if (!spec) return;
-    std::string text = spec;
+    const char* setting = std::getenv("DOVARIZ_DRIVES");
+    if (!setting) return;
+    std::string text = setting;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(';', start);
