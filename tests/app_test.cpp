@@ -16,17 +16,16 @@
 
 namespace {
 
-const char* const usage_text =
-    "\n\n"
-    "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n"
-    "[color]   : Enter predefined color setting, which are:\n"
-    "            Default1, Default2, Spring, Summer, Fall, Winter\n\n"
-    "[region]  : Select the color region you want to come up when \n"
-    "            you enter QM Color Editor from the following\n"
-    "            B&W, Laptop, Color1, Color2\n\n"
-    "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n"
-    "[restore] : Restores previously saved colors\n\n"
-    "[?]       : This screen\n";
+const char* const usage_text = "\n\n"
+                               "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n"
+                               "[color]   : Enter predefined color setting, which are:\n"
+                               "            Default1, Default2, Spring, Summer, Fall, Winter\n\n"
+                               "[region]  : Select the color region you want to come up when \n"
+                               "            you enter QM Color Editor from the following\n"
+                               "            B&W, Laptop, Color1, Color2\n\n"
+                               "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n"
+                               "[restore] : Restores previously saved colors\n\n"
+                               "[?]       : This screen\n";
 
 struct run_result {
     int status;
@@ -37,7 +36,8 @@ struct run_result {
 run_result run(std::vector<std::string> args) {
     args.insert(args.begin(), "dovariz");
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
     int status;
@@ -57,7 +57,9 @@ std::string cwd() {
 class AppTest : public program_test {
   protected:
     std::string host_file() const { return scratch.file("VUDIDU.EXE"); }
-    void make_host(const sample_host& host = {}) { ASSERT_TRUE(write_sample_host(host_file(), host)); }
+    void make_host(const sample_host& host = {}) {
+        ASSERT_TRUE(write_sample_host(host_file(), host));
+    }
     std::vector<uint8_t> region(int n) const {
         auto bytes = read_file(host_file());
         long at = sample_host{}.offset + 40L * n;
@@ -69,7 +71,8 @@ TEST_F(AppTest, UsageTextForEverythingThatIsNoKeyword) {
     make_host();
     auto before = read_file(host_file());
     const std::vector<std::vector<std::string>> cases = {
-        {"?"}, {"SPRINGS"}, {"SPR"}, {"SPRING."}, {""}, {"a", "b"}, {"SPRING", "NOBACK"}, {"restore", "x"}};
+        {"?"},      {"SPRINGS"},          {"SPR"},         {"SPRING."}, {""},
+        {"a", "b"}, {"SPRING", "NOBACK"}, {"restore", "x"}};
     for (const auto& args : cases) {
         auto r = run(args);
         EXPECT_EQ(r.out, usage_text) << args[0];
@@ -81,8 +84,8 @@ TEST_F(AppTest, UsageTextForEverythingThatIsNoKeyword) {
 
 TEST_F(AppTest, SchemeKeywordsInAnyCaseWriteRegionTwo) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"spring", scheme_spring}, {"Spring", scheme_spring}, {"SUMMER", scheme_summer},
-        {"fall", scheme_fall},     {"wInTeR", scheme_winter}, {"default1", scheme_default1},
+        {"spring", scheme_spring},    {"Spring", scheme_spring}, {"SUMMER", scheme_summer},
+        {"fall", scheme_fall},        {"wInTeR", scheme_winter}, {"default1", scheme_default1},
         {"DEFAULT2", scheme_default2}};
     for (const auto& [word, scheme] : cases) {
         reset_program_state();
@@ -95,7 +98,8 @@ TEST_F(AppTest, SchemeKeywordsInAnyCaseWriteRegionTwo) {
         EXPECT_EQ(region(2), std::vector<uint8_t>(expected.begin(), expected.end())) << word;
         auto bandw = sample_host::default_regions()[0];
         auto got = region(1);
-        for (int i = 0; i < 40; ++i) EXPECT_EQ(got[i], bandw[i]) << word << " byte " << i;
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(got[i], bandw[i]) << word << " byte " << i;
         EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BAK")));
         EXPECT_EQ(read_file(scratch.file("DOVARIZ.CLR")).size(), 161u);
     }
@@ -184,8 +188,10 @@ TEST_F(AppTest, RegionKeywordsChooseTheRegionAndItsName) {
         const char* name;
         int mode;
     };
-    const expectation cases[] = {{"b&w", 1, " B&W ? ", 1}, {"Laptop", 3, "Laptop?", 1},
-                                 {"color1", 2, "Color1?", 1}, {"COLOR2", 4, "Color2?", 1},
+    const expectation cases[] = {{"b&w", 1, " B&W ? ", 1},
+                                 {"Laptop", 3, "Laptop?", 1},
+                                 {"color1", 2, "Color1?", 1},
+                                 {"COLOR2", 4, "Color2?", 1},
                                  {"NoBack", 2, "Color1?", 0}};
     for (const auto& c : cases) {
         reset_program_state();

@@ -21,13 +21,16 @@ TEST(ColourModel, TopBitByteSplitsIntoBackgroundNineForegroundFifteen) {
 
 TEST(ColourModel, RoundTripKeepsEveryItemByteAndZeroesTheUnusedOnes) {
     uint8_t record[40];
-    for (int i = 0; i < 40; ++i) record[i] = static_cast<uint8_t>(0xA0 + i * 3);
+    for (int i = 0; i < 40; ++i)
+        record[i] = static_cast<uint8_t>(0xA0 + i * 3);
     convert_to_variables(record);
     uint8_t back[40];
     convert_to_array(back);
     for (int i = 0; i < 40; ++i) {
-        if (is_unused_byte(i)) EXPECT_EQ(back[i], 0) << "byte " << i;
-        else EXPECT_EQ(back[i], record[i]) << "byte " << i;
+        if (is_unused_byte(i))
+            EXPECT_EQ(back[i], 0) << "byte " << i;
+        else
+            EXPECT_EQ(back[i], record[i]) << "byte " << i;
     }
 }
 
@@ -42,7 +45,8 @@ TEST(ColourModel, AddressTableFollowsEditorFieldOrder) {
     EXPECT_EQ(ca[35 + 36], &menu_fore_inv);
     std::set<int16_t*> distinct(ca, ca + 72);
     EXPECT_EQ(distinct.size(), 72u);
-    for (int i = 72; i < 80; ++i) EXPECT_EQ(ca[i], nullptr);
+    for (int i = 72; i < 80; ++i)
+        EXPECT_EQ(ca[i], nullptr);
 }
 
 TEST(ColourModel, EachFieldIndexAndRecordByteIsUsedOnce) {
@@ -61,10 +65,13 @@ TEST(Schemes, PackedTableHoldsTheRecordsWithoutUnusedBytes) {
     const auto& packed = packed_schemes();
     for (int s = 0; s < scheme_count; ++s) {
         auto record = scheme_record(s);
-        for (int i = 0; i < 36; ++i) EXPECT_EQ(packed[s * 36 + i], record[item_bytes[i]]);
-        for (int unused : {6, 7, 30, 31}) EXPECT_EQ(record[unused], 0);
+        for (int i = 0; i < 36; ++i)
+            EXPECT_EQ(packed[s * 36 + i], record[item_bytes[i]]);
+        for (int unused : {6, 7, 30, 31})
+            EXPECT_EQ(record[unused], 0);
     }
-    for (int i = 216; i < 240; ++i) EXPECT_EQ(packed[i], 0);
+    for (int i = 216; i < 240; ++i)
+        EXPECT_EQ(packed[i], 0);
     // Spot checks against the published values.
     EXPECT_EQ(scheme_record(scheme_winter)[29], 0x70);
     EXPECT_EQ(scheme_record(scheme_default2)[34], 0x7C);
@@ -90,7 +97,8 @@ TEST(Schemes, RecognitionIgnoresTreeViewVariantsAndUnusedBytes) {
 
 TEST(Schemes, AllSixDifferInTheirFirstByte) {
     std::set<uint8_t> first;
-    for (int s = 0; s < scheme_count; ++s) first.insert(scheme_record(s)[0]);
+    for (int s = 0; s < scheme_count; ++s)
+        first.insert(scheme_record(s)[0]);
     EXPECT_EQ(first.size(), 6u);
 }
 

@@ -81,7 +81,8 @@ void get_help() {
         "[restore] : Restores previously saved colors\n\n",
         "[?]       : This screen\n",
     };
-    for (const char* line : usage) print_text(line);
+    for (const char* line : usage)
+        print_text(line);
 }
 
 int get_preset(char** argv) {
@@ -93,15 +94,17 @@ int get_preset(char** argv) {
     static const struct {
         const char* word;
         void (*apply)();
-    } schemes[] = {{"SPRING", spring},     {"SUMMER", summer},     {"FALL", fall},
-                   {"WINTER", winter},     {"DEFAULT1", default1}, {"DEFAULT2", default2}};
+    } schemes[] = {{"SPRING", spring}, {"SUMMER", summer},     {"FALL", fall},
+                   {"WINTER", winter}, {"DEFAULT1", default1}, {"DEFAULT2", default2}};
     for (const auto& scheme : schemes)
         if (std::strcmp(word, scheme.word) == 0) scheme_keyword(scheme.apply);
 
     if (std::strcmp(word, "RESTORE") == 0) return write_changes(2) == 0 ? 0 : 1;
 
-    static const region_keyword regions[] = {
-        {"B&W", 1, " B&W ? "}, {"LAPTOP", 3, "Laptop?"}, {"COLOR1", 2, "Color1?"}, {"COLOR2", 4, "Color2?"}};
+    static const region_keyword regions[] = {{"B&W", 1, " B&W ? "},
+                                             {"LAPTOP", 3, "Laptop?"},
+                                             {"COLOR1", 2, "Color1?"},
+                                             {"COLOR2", 4, "Color2?"}};
     for (const auto& region : regions)
         if (std::strcmp(word, region.word) == 0) {
             std::strcpy(color_type, region.name);

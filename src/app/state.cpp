@@ -48,7 +48,9 @@ void reset_program_state() {
     reset_help_state();
 }
 
-void set_exit_function(exit_function function) { exit_now = function; }
+void set_exit_function(exit_function function) {
+    exit_now = function;
+}
 
 void end_program(int status) {
     con::term_close();

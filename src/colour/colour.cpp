@@ -7,7 +7,8 @@ DOVARIZ_COLOUR_ITEMS(DOVARIZ_DEFINE_COLOUR)
 #undef DOVARIZ_DEFINE_COLOUR
 
 const colour_item colour_items[item_count] = {
-#define DOVARIZ_ITEM_ENTRY(byte, field, back, fore, row, label) {byte, field, &back, &fore, #back, #fore},
+#define DOVARIZ_ITEM_ENTRY(byte, field, back, fore, row, label)                                    \
+    {byte, field, &back, &fore, #back, #fore},
     DOVARIZ_COLOUR_ITEMS(DOVARIZ_ITEM_ENTRY)
 #undef DOVARIZ_ITEM_ENTRY
 };
@@ -36,7 +37,9 @@ void declare() {
 }
 
 void reset_colour_state() {
-    for (const colour_item& item : colour_items) *item.back = *item.fore = 0;
+    for (const colour_item& item : colour_items)
+        *item.back = *item.fore = 0;
     std::memset(colors, 0, sizeof colors);
-    for (auto& entry : ca) entry = nullptr;
+    for (auto& entry : ca)
+        entry = nullptr;
 }

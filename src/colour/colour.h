@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+// clang-format off
 // X(record byte, field index, background variable, foreground variable,
 //   editor row label, field label)
 #define DOVARIZ_COLOUR_ITEMS(X)                                                                  \
@@ -43,6 +44,7 @@
     X(37, 29, qmd_back_inv, qmd_fore_inv, "QMD, FF, Config", "Inverse")                        \
     X(38, 30, qmd_back_tag, qmd_fore_tag, "QMD, FF, Config", "Tagged")                         \
     X(39, 31, qmd_back_invtag, qmd_fore_invtag, "QMD, FF, Config", "Tag/Inv")
+// clang-format on
 
 #define DOVARIZ_DECLARE_COLOUR(byte, field, back, fore, row, label) extern int16_t back, fore;
 DOVARIZ_COLOUR_ITEMS(DOVARIZ_DECLARE_COLOUR)
@@ -63,7 +65,9 @@ struct colour_item {
 extern const colour_item colour_items[item_count];
 
 // True for the record bytes that belong to no item (6, 7, 30, 31).
-constexpr bool is_unused_byte(int byte) { return byte == 6 || byte == 7 || byte == 30 || byte == 31; }
+constexpr bool is_unused_byte(int byte) {
+    return byte == 6 || byte == 7 || byte == 30 || byte == 31;
+}
 
 // The region record of `color_flag` as last read from the host.
 extern uint8_t colors[record_size];

@@ -64,12 +64,24 @@ void apply(int scheme) {
 
 } // namespace
 
-void default1() { apply(scheme_default1); }
-void default2() { apply(scheme_default2); }
-void spring() { apply(scheme_spring); }
-void summer() { apply(scheme_summer); }
-void fall() { apply(scheme_fall); }
-void winter() { apply(scheme_winter); }
+void default1() {
+    apply(scheme_default1);
+}
+void default2() {
+    apply(scheme_default2);
+}
+void spring() {
+    apply(scheme_spring);
+}
+void summer() {
+    apply(scheme_summer);
+}
+void fall() {
+    apply(scheme_fall);
+}
+void winter() {
+    apply(scheme_winter);
+}
 
 void get_def_colors() {
     int scheme = matching_scheme(colors);

@@ -42,7 +42,8 @@ const uint8_t scheme_values[item_count][scheme_count] = {
 
 std::array<uint8_t, record_size> scheme_record(int scheme) {
     std::array<uint8_t, record_size> record{};
-    for (int i = 0; i < item_count; ++i) record[item_bytes[i]] = scheme_values[i][scheme];
+    for (int i = 0; i < item_count; ++i)
+        record[item_bytes[i]] = scheme_values[i][scheme];
     return record;
 }
 
@@ -50,19 +51,23 @@ const std::array<uint8_t, 240>& packed_schemes() {
     static const std::array<uint8_t, 240> packed = [] {
         std::array<uint8_t, 240> table{};
         for (int s = 0; s < scheme_count; ++s)
-            for (int i = 0; i < item_count; ++i) table[s * item_count + i] = scheme_values[i][s];
+            for (int i = 0; i < item_count; ++i)
+                table[s * item_count + i] = scheme_values[i][s];
         return table;
     }();
     return packed;
 }
 
-void assign_scheme(int scheme) { convert_to_variables(scheme_record(scheme).data()); }
+void assign_scheme(int scheme) {
+    convert_to_variables(scheme_record(scheme).data());
+}
 
 int matching_scheme(const uint8_t* record) {
     const auto& packed = packed_schemes();
     for (int s = 0; s < scheme_count; ++s) {
         int i = 0;
-        while (i < scheme_compare_bytes && record[item_bytes[i]] == packed[s * item_count + i]) ++i;
+        while (i < scheme_compare_bytes && record[item_bytes[i]] == packed[s * item_count + i])
+            ++i;
         if (i == scheme_compare_bytes) return s;
     }
     return -1;

@@ -7,7 +7,14 @@
 
 #include "colour/colour.h"
 
-enum scheme_id { scheme_default1, scheme_default2, scheme_spring, scheme_summer, scheme_fall, scheme_winter };
+enum scheme_id {
+    scheme_default1,
+    scheme_default2,
+    scheme_spring,
+    scheme_summer,
+    scheme_fall,
+    scheme_winter
+};
 constexpr int scheme_count = 6;
 
 // The bytes of a record that carry a colour item, in record order.

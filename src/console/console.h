@@ -12,7 +12,7 @@ constexpr int screen_cols = 80;
 constexpr int screen_rows = 25;
 
 struct cell {
-    uint8_t ch = ' ';   // CP437 code
+    uint8_t ch = ' ';    // CP437 code
     uint8_t attr = 0x07; // background * 16 + foreground, + 128 blinks
 };
 

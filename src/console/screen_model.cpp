@@ -14,10 +14,16 @@ model the_screen;
 key_source keys;
 presenter show_screen;
 
-int win_width() { return the_screen.win_right - the_screen.win_left + 1; }
-int win_height() { return the_screen.win_bottom - the_screen.win_top + 1; }
+int win_width() {
+    return the_screen.win_right - the_screen.win_left + 1;
+}
+int win_height() {
+    return the_screen.win_bottom - the_screen.win_top + 1;
+}
 
-cell& abs_cell(int x, int y) { return the_screen.cells[y - 1][x - 1]; }
+cell& abs_cell(int x, int y) {
+    return the_screen.cells[y - 1][x - 1];
+}
 
 void scroll_window_up() {
     model& m = the_screen;
@@ -64,7 +70,9 @@ bool valid_rect(int left, int top, int right, int bottom) {
 
 } // namespace
 
-model& screen() { return the_screen; }
+model& screen() {
+    return the_screen;
+}
 
 void reset() {
     the_screen = model{};
@@ -72,7 +80,9 @@ void reset() {
     show_screen = nullptr;
 }
 
-const cell& at(int x, int y) { return the_screen.cells[y - 1][x - 1]; }
+const cell& at(int x, int y) {
+    return the_screen.cells[y - 1][x - 1];
+}
 
 void window(int left, int top, int right, int bottom) {
     if (!valid_rect(left, top, right, bottom)) return;
@@ -100,7 +110,8 @@ void textbackground(int c) {
 }
 
 void cputs(const char* text) {
-    for (const char* p = text; *p; ++p) put_char(static_cast<uint8_t>(*p));
+    for (const char* p = text; *p; ++p)
+        put_char(static_cast<uint8_t>(*p));
 }
 
 int cprintf(const char* format, ...) {
@@ -153,7 +164,9 @@ int puttext(int left, int top, int right, int bottom, const void* buffer) {
     return 1;
 }
 
-void setcursortype(int type) { the_screen.cursor_type = type; }
+void setcursortype(int type) {
+    the_screen.cursor_type = type;
+}
 
 int getch() {
     if (show_screen) show_screen(the_screen);
@@ -162,7 +175,11 @@ int getch() {
     return byte < 0 ? 27 : (byte & 0xFF);
 }
 
-void set_key_source(key_source source) { keys = std::move(source); }
-void set_presenter(presenter show) { show_screen = std::move(show); }
+void set_key_source(key_source source) {
+    keys = std::move(source);
+}
+void set_presenter(presenter show) {
+    show_screen = std::move(show);
+}
 
 } // namespace con

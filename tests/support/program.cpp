@@ -13,18 +13,25 @@
 #include "dos/dos.h"
 
 namespace {
-[[noreturn]] void throw_end(int status) { throw program_ended{status}; }
+[[noreturn]] void throw_end(int status) {
+    throw program_ended{status};
+}
 } // namespace
 
-void catch_program_end() { set_exit_function(throw_end); }
+void catch_program_end() {
+    set_exit_function(throw_end);
+}
 
 void script_keys(const std::vector<int>& keys) {
     auto queue = std::make_shared<std::vector<int>>(keys);
     auto next = std::make_shared<size_t>(0);
-    con::set_key_source([queue, next]() { return *next < queue->size() ? (*queue)[(*next)++] : -1; });
+    con::set_key_source(
+        [queue, next]() { return *next < queue->size() ? (*queue)[(*next)++] : -1; });
 }
 
-std::vector<int> ext(int scan) { return {0, scan}; }
+std::vector<int> ext(int scan) {
+    return {0, scan};
+}
 
 scratch_dir::scratch_dir() {
     char tmpl[] = "/tmp/dovariz-test-XXXXXX";

@@ -11,7 +11,8 @@
 std::string screen_dump() {
     std::string out;
     for (int y = 1; y <= con::screen_rows; ++y) {
-        for (int x = 1; x <= con::screen_cols; ++x) out += con::cp437_to_utf8(con::at(x, y).ch);
+        for (int x = 1; x <= con::screen_cols; ++x)
+            out += con::cp437_to_utf8(con::at(x, y).ch);
         out += '\n';
     }
     out += '\n';
@@ -44,7 +45,9 @@ std::string screen_dump() {
     std::istringstream a(actual), e(expected.str());
     std::string la, le;
     int line = 1;
-    while (std::getline(a, la) && std::getline(e, le) && la == le) ++line;
-    return ::testing::AssertionFailure() << "screen differs from " << file << " at dump line "
-                                         << line << "\n  expected: " << le << "\n  actual:   " << la;
+    while (std::getline(a, la) && std::getline(e, le) && la == le)
+        ++line;
+    return ::testing::AssertionFailure()
+           << "screen differs from " << file << " at dump line " << line << "\n  expected: " << le
+           << "\n  actual:   " << la;
 }
