@@ -25,13 +25,19 @@ const char* key_name(int flag) {
     return names[flag];
 }
 
-void region_key(int target) {
+// Switches to region `target` (color_flag), which is then shown as `name`;
+// a switch refused in the save dialog leaves everything as it was.
+void switch_to(int target, const char* name) {
     if (color_flag == target) return;
-    if (target == 4 && version == 3) return; // a version-3 host has no Color2
     color_flag_old = color_flag;
     color_flag = static_cast<int16_t>(target);
     clrs();
-    if (color_flag != color_flag_old) std::strcpy(color_type, key_name(target));
+    if (color_flag != color_flag_old) std::strcpy(color_type, name);
+}
+
+void region_key(int target) {
+    if (target == 4 && version == 3) return; // a version-3 host has no Color2
+    switch_to(target, key_name(target));
 }
 
 void change(int code) {
@@ -97,14 +103,8 @@ void space_bar() {
             int flag;
             const char* name;
         } targets[] = {{0, ""}, {1, "B&W?   "}, {3, "Laptop?"}, {2, "Color1?"}, {4, "Color2?"}};
-        if (color_set < 1 || color_set > 4) return;
-        int target = targets[color_set].flag;
-        const char* name = targets[color_set].name;
-        if (color_flag == target) return;
-        color_flag_old = color_flag;
-        color_flag = static_cast<int16_t>(target);
-        clrs();
-        if (color_flag != color_flag_old) std::strcpy(color_type, name);
+        if (color_set >= 1 && color_set <= 4)
+            switch_to(targets[color_set].flag, targets[color_set].name);
         return;
     }
     def = 1;
