@@ -277,6 +277,22 @@ TEST_F(EditorRegion, YesWritesTheRegionBeingLeftThenLoadsTheNewOne) {
     EXPECT_EQ(as_record(current_record()), as_record(edited));
 }
 
+TEST_F(EditorRegion, SavingMessageIsShownBeforeTheWrite) {
+    open_editor();
+    change_first_field();
+    // What the terminal was shown when the host was first opened for writing.
+    std::string shown, at_write;
+    con::set_presenter([&](const con::model&) { shown = screen_dump(); });
+    dos_test_seams().fail = [&](const char* service) {
+        if (std::string(service) == "open_write" && at_write.empty()) at_write = shown;
+        return false;
+    };
+    answer({21});
+    dispatch_key(alt_l);
+    EXPECT_NE(at_write.find("Saving changes to VUDIDU.EXE"), std::string::npos);
+    EXPECT_NE(at_write.find("Please wait..."), std::string::npos);
+}
+
 TEST_F(EditorRegion, RefusedSwitchFromItsBoxLeavesTheCursorThere) {
     open_editor();
     change_first_field();

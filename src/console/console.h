@@ -59,5 +59,8 @@ void set_key_source(key_source source);
 // terminal as one update.
 using presenter = std::function<void(const model&)>;
 void set_presenter(presenter show);
+// Shows the screen now, for a message that must be seen before a long step
+// that reads no key.
+void show_now();
 
 } // namespace con

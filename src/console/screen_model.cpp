@@ -178,6 +178,10 @@ int getch() {
 void set_key_source(key_source source) {
     keys = std::move(source);
 }
+void show_now() {
+    if (show_screen) show_screen(the_screen);
+}
+
 void set_presenter(presenter show) {
     show_screen = std::move(show);
 }

@@ -86,6 +86,7 @@ void save_region() {
     con::gotoxy(13, 3);
     con::textcolor(128);
     con::cputs("Please wait...");
+    con::show_now(); // the backup of a large host takes a moment
 
     int16_t switching_to = color_flag;
     color_flag = static_cast<int16_t>(color_flag_old);
