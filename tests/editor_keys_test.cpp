@@ -76,12 +76,7 @@ class EditorKeys : public program_test {
     // Runs the key loop on the keys; the status it ends with.
     int run(const std::vector<int>& keys) {
         script_keys(keys);
-        try {
-            navigate();
-        } catch (const program_ended& end) {
-            return end.status;
-        }
-        return -1;
+        return status_of(navigate);
     }
 
     void expect_scheme_applied(const scheme_case& c) {

@@ -248,11 +248,7 @@ TEST_F(EditorNavigation, KeyLoopReadsBytesAndIgnoresOthers) {
     // Extended Down and Right, then bytes the table does not hold (the 0 of
     // extended keys, 200, letters), then Esc ends the program.
     script_keys({0, 80, 0, 77, 200, 'a', 1, 0});
-    try {
-        navigate();
-    } catch (const program_ended& end) {
-        EXPECT_EQ(end.status, 0);
-    }
+    EXPECT_EQ(status_of(navigate), 0);
     EXPECT_EQ(key, 27);
     EXPECT_EQ(con::screen().cursor_type, 2); // exit gives the cursor back
     EXPECT_EQ(horiz, 2);

@@ -382,12 +382,7 @@ TEST_F(EditorRegion, FailingReloadEndsWithItsMessage) {
     open_editor();
     ASSERT_EQ(std::remove(scratch.file("VUDIDU.EXE").c_str()), 0);
     testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        dispatch_key(alt_l);
-    } catch (const program_ended& end) {
-        status = end.status;
-    }
+    int status = status_of([] { dispatch_key(alt_l); });
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("Fatal Error!  Can not find or open VUDIDU.EXE."), std::string::npos);
@@ -403,12 +398,7 @@ TEST_F(EditorRegion, FailingWriteInTheDialogEndsWithItsMessage) {
     };
     answer({21});
     testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        dispatch_key(alt_l);
-    } catch (const program_ended& end) {
-        status = end.status;
-    }
+    int status = status_of([] { dispatch_key(alt_l); });
     std::string out = testing::internal::GetCapturedStdout();
     dos_test_seams().fail = nullptr;
     EXPECT_EQ(status, 1);

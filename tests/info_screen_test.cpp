@@ -166,12 +166,7 @@ TEST_F(info_box, ends_the_program_when_the_host_or_its_table_is_missing) {
         con::setcursortype(0);
 
         testing::internal::CaptureStdout();
-        int status = -1;
-        try {
-            open({'x'});
-        } catch (const program_ended& end) {
-            status = end.status;
-        }
+        int status = status_of([&] { open({'x'}); });
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 1);
         EXPECT_EQ(out, "FATAL ERROR!  Can not find file VUDIDU.EXE.");

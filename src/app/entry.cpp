@@ -159,13 +159,7 @@ int dovariz_main(int argc, char** argv) {
 }
 
 void okay() {
-    if (command_line == 0) {
-        con::window(1, 1, 80, 25);
-        con::puttext(1, 1, 80, 25, screen);
-        con::textcolor(7);
-        con::textbackground(0);
-        con::gotoxy(1, 25);
-    }
+    restore_user_screen(); // not on a command-line run
     if (mode == 1) {
         clear_screen();
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");

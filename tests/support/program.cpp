@@ -22,6 +22,15 @@ void catch_program_end() {
     set_exit_function(throw_end);
 }
 
+int status_of(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const program_ended& end) {
+        return end.status;
+    }
+    return -1;
+}
+
 void script_keys(const std::vector<int>& keys) {
     auto queue = std::make_shared<std::vector<int>>(keys);
     auto next = std::make_shared<size_t>(0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct program_ended {
 
 // Catches end_program: the test sees a program_ended exception.
 void catch_program_end();
+// Runs `body` until the program ends: its exit status, or -1 if it returned.
+int status_of(const std::function<void()>& body);
 
 // The keys getch hands out, in order; once they run out getch reads Esc.
 void script_keys(const std::vector<int>& keys);
