@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace con {
 
@@ -46,14 +47,46 @@ int gettext(int left, int top, int right, int bottom, void* buffer);
 int puttext(int left, int top, int right, int bottom, const void* buffer);
 void setcursortype(int type);
 
-// Waits for one key byte. An extended key gives 0, then its scan code.
+// Waits for one key byte. An extended key gives 0, then its scan code. Key
+// bytes queued by a mouse event come first.
 int getch();
 
 // Where getch takes its bytes from (the terminal, or a test's script). The
-// source returns a byte 0-255; with no source, or a source that is out of
-// keys, getch reads Esc (27) so that a program never spins.
+// source returns a byte 0-255, or no_key after it has handed a mouse event to
+// mouse(); with no source, or a source that is out of keys, getch reads Esc
+// (27) so that a program never spins.
 using key_source = std::function<int()>;
 void set_key_source(key_source source);
+constexpr int no_key = -2;
+
+// A mouse action at a position of the screen model.
+struct mouse_event {
+    enum class kind { press, wheel_up, wheel_down }; // press: of the first button
+    kind what = kind::press;
+    int x = 0, y = 0; // absolute column and row, 1-based
+    bool shift = false, ctrl = false;
+};
+
+// A screen's answer to a mouse event: it may move its own selection, and it
+// returns the key bytes that do the rest, which getch then hands out as if
+// they had been typed. Every mouse action is thus one of the screen's keys.
+using mouse_handler = std::function<std::vector<uint8_t>(const mouse_event&)>;
+
+// While it lives, its handler answers the mouse: the screen whose key loop
+// runs holds one, and the screen under it answers again once it ends.
+struct mouse_target {
+    explicit mouse_target(mouse_handler handler);
+    ~mouse_target();
+    mouse_target(const mouse_target&) = delete;
+    mouse_target& operator=(const mouse_target&) = delete;
+
+  private:
+    mouse_handler before_;
+};
+
+// Hands a mouse event to the screen that answers the mouse now and queues
+// the key bytes it returns.
+void mouse(const mouse_event& event);
 
 // Called by getch before it waits, so that a burst of drawing reaches the
 // terminal as one update.

@@ -274,7 +274,30 @@ decoded_key match_extra(std::string_view in, bool more, std::span<const key_stri
     return best;
 }
 
+// A mouse report that starts with the prefix: xterm's SGR form (a prefix
+// ending in '<') runs to its final 'M' or 'm'; the older form is the prefix
+// and three bytes (button, column, row). Used 0 when it may still grow.
+decoded_key mouse_report(std::string_view in, bool more, std::string_view prefix) {
+    size_t i = prefix.size();
+    if (prefix.back() == '<') {
+        while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';'))
+            ++i;
+        if (i >= in.size()) return more ? need_more() : taken(in.size());
+        if (in[i] != 'M' && in[i] != 'm') return taken(i); // not a report after all
+        ++i;
+    } else {
+        i += 3;
+        if (i > in.size()) return more ? need_more() : taken(in.size());
+    }
+    decoded_key k = taken(i);
+    k.mouse = true;
+    return k;
+}
+
 decoded_key decode_escape(std::string_view in, bool more, const key_options& options) {
+    std::string_view mouse = options.mouse_prefix;
+    if (!mouse.empty() && in.size() >= mouse.size() && in.substr(0, mouse.size()) == mouse)
+        return mouse_report(in, more, mouse);
     bool partial = false;
     decoded_key known = match_extra(in, more, options.extra, partial);
     if (partial) return need_more();

@@ -32,18 +32,23 @@ struct key_string {
 struct key_options {
     bool utf8 = true;                  // input is UTF-8; otherwise the top bit is Meta
     std::span<const key_string> extra; // looked at before the built-in sequences
+    // The start of the terminal's mouse reports while they are on (terminfo's
+    // kmous), empty while they are off.
+    std::string_view mouse_prefix;
 };
 
 struct decoded_key {
     size_t used = 0;          // input bytes taken; 0 when more bytes are needed
     std::vector<uint8_t> dos; // empty for a key that has no DOS byte
+    bool mouse = false;       // the bytes used are one mouse report, not a key
 };
 
 // Decodes the first key of input (not empty). With more_may_follow, input that
 // may be the start of a longer sequence (a lone Esc, half an escape sequence,
 // half a UTF-8 character) gives used 0: wait a little for more and ask again.
 // Without it the input is taken as it stands: a lone Esc is Esc, a cut-off
-// sequence is dropped.
+// sequence is dropped. A mouse report is only framed here, for the terminal
+// to have it read by the terminal library.
 decoded_key decode_key(std::string_view input, bool more_may_follow, const key_options& options);
 
 // Scan code of Alt with a letter or digit (either case), 0 for other keys.

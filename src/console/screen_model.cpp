@@ -1,6 +1,7 @@
 // The screen model: window-relative output with wrap and scroll, exactly as a
 // DOS text console behaves.
 #include "console/console.h"
+#include "console/mouse_queue.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -78,6 +79,7 @@ void reset() {
     the_screen = model{};
     keys = nullptr;
     show_screen = nullptr;
+    forget_mouse();
 }
 
 const cell& at(int x, int y) {
@@ -169,10 +171,15 @@ void setcursortype(int type) {
 }
 
 int getch() {
-    if (show_screen) show_screen(the_screen);
-    if (!keys) return 27;
-    int byte = keys();
-    return byte < 0 ? 27 : (byte & 0xFF);
+    for (;;) {
+        if (show_screen) show_screen(the_screen); // also what a mouse event changed
+        int byte;
+        if (take_queued_key(byte)) return byte;
+        if (!keys) return 27;
+        byte = keys();
+        if (byte == no_key) continue;
+        return byte < 0 ? 27 : (byte & 0xFF);
+    }
 }
 
 void set_key_source(key_source source) {

@@ -1,6 +1,7 @@
 // The real terminal behind the screen model, on ncursesw: the model is drawn
-// at the top left of the alternate screen when the program waits for a key,
-// and terminal input is read byte by byte and decoded into DOS key bytes.
+// in the middle of the alternate screen when the program waits for a key,
+// and terminal input is read byte by byte and decoded into DOS key bytes and
+// mouse events.
 // The console headers come before <curses.h>, whose macros (getch and
 // friends) would otherwise rename the model's functions.
 #include "console/terminal.h"
@@ -9,6 +10,7 @@
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "console/palette.h"
+#include "console/terminal_mouse.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -61,6 +63,7 @@ std::map<std::pair<int, int>, short> pairs; // (terminal fg, bg) -> colour pair
 short next_pair = 1;
 
 std::vector<key_string> terminal_keys;
+std::string mouse_prefix;    // empty while the terminal sends no mouse reports
 std::string input;           // bytes read and not yet decoded
 std::deque<uint8_t> pending; // DOS bytes decoded and not yet handed out
 bool input_ended = false;
@@ -153,6 +156,7 @@ void build_restore_bytes() {
     append_restore(capability("cnorm"));
     append_restore(capability("rmcup"));
     append_restore(other_keys_off);
+    append_restore(mouse_off_sequence().c_str());
 }
 
 void learn_terminal_keys() {
@@ -187,6 +191,20 @@ int refuse_size(int cols, int rows) {
 
 // ---- Output -----------------------------------------------------------------
 
+// Where the model's top left cell stands on a terminal larger than it: the
+// model is centred, the rest of the terminal blank and black.
+int origin_x = 0, origin_y = 0;
+bool margins_stale = true; // after a clear: the blank around the model is to be drawn
+
+bool model_fits() {
+    return COLS >= screen_cols && LINES >= screen_rows;
+}
+
+void place_model() {
+    origin_x = model_fits() ? (COLS - screen_cols) / 2 : 0;
+    origin_y = model_fits() ? (LINES - screen_rows) / 2 : 0;
+}
+
 short pair_for(int fg, int bg) {
     auto key = std::make_pair(fg, bg);
     if (auto it = pairs.find(key); it != pairs.end()) return it->second;
@@ -208,17 +226,49 @@ void draw_cell(int x, int y, const cell& c) {
         wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
         cchar_t cc;
         setcchar(&cc, text, attrs, pair, nullptr);
-        mvadd_wch(y, x, &cc);
+        mvadd_wch(origin_y + y, origin_x + x, &cc);
     } else {
         chtype ch = static_cast<unsigned char>(cp437_to_ascii(c.ch));
-        mvaddch(y, x, ch | attrs | COLOR_PAIR(pair));
+        mvaddch(origin_y + y, origin_x + x, ch | attrs | COLOR_PAIR(pair));
     }
+}
+
+// The terminal around the model, blank in black.
+void draw_margins() {
+    terminal_colour tc = terminal_colours(7, 0, colour_count);
+    chtype blank = ' ' | COLOR_PAIR(tc.fg >= 0 ? pair_for(tc.fg, tc.bg) : 0);
+    for (int y = 0; y < LINES; ++y) {
+        bool beside = y >= origin_y && y < origin_y + screen_rows;
+        if (!beside) {
+            mvhline(y, 0, blank, COLS);
+            continue;
+        }
+        mvhline(y, 0, blank, origin_x);
+        mvhline(y, origin_x + screen_cols, blank, COLS - origin_x - screen_cols);
+    }
+}
+
+// In a terminal made too small for the model: one line that says so, until
+// it is large enough again.
+void show_too_small() {
+    const char* notice =
+        utf8 ? "make the window at least 80 \u00D7 25" : "make the window at least 80 x 25";
+    constexpr int width = 32; // characters, in either form
+    erase();
+    mvaddnstr(LINES / 2, COLS > width ? (COLS - width) / 2 : 0, notice, -1);
+    curs_set(0);
+    refresh();
 }
 
 void present(const model& m) {
     if (!held) return;
-    for (int y = 0; y < screen_rows && y < LINES; ++y)
-        for (int x = 0; x < screen_cols && x < COLS; ++x)
+    if (!model_fits()) return show_too_small();
+    if (margins_stale) {
+        draw_margins();
+        margins_stale = false;
+    }
+    for (int y = 0; y < screen_rows; ++y)
+        for (int x = 0; x < screen_cols; ++x)
             draw_cell(x, y, m.cells[y][x]);
     int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
     if (cx < 1) cx = 1;
@@ -226,7 +276,7 @@ void present(const model& m) {
     if (cy < 1) cy = 1;
     if (cy > screen_rows) cy = screen_rows;
     curs_set(m.cursor_type == 0 ? 0 : m.cursor_type == 1 ? 2 : 1);
-    move(cy - 1, cx - 1);
+    move(origin_y + cy - 1, origin_x + cx - 1);
     refresh();
 }
 
@@ -234,7 +284,9 @@ void handle_resize() {
     resized = 0;
     int cols, rows;
     if (window_size(cols, rows)) resize_term(rows, cols);
+    place_model();
     clear();
+    margins_stale = true;
     present(screen());
 }
 
@@ -262,16 +314,34 @@ void read_some() {
         input_ended = true; // end of input, hang-up
 }
 
-void take(const decoded_key& k) {
-    input.erase(0, k.used);
-    pending.insert(pending.end(), k.dos.begin(), k.dos.end());
+// A mouse report, read by the terminal library, goes to the screen in front
+// at its place in the model; true when it was handed on.
+bool hand_on_mouse(std::string_view report) {
+    std::optional<mouse_event> e = mouse_read(report);
+    if (!e || !model_fits()) return false;
+    e->x -= origin_x - 1;
+    e->y -= origin_y - 1;
+    if (e->x < 1 || e->x > screen_cols || e->y < 1 || e->y > screen_rows) return false;
+    mouse(*e);
+    return true;
 }
 
-// The key source: DOS bytes one at a time; Esc once the input has ended.
+// Takes the decoded bytes off the input; true when they were a mouse report
+// that was handed on.
+bool take(const decoded_key& k) {
+    bool handed_on = k.mouse && hand_on_mouse(std::string_view(input).substr(0, k.used));
+    input.erase(0, k.used);
+    pending.insert(pending.end(), k.dos.begin(), k.dos.end());
+    return handed_on;
+}
+
+// The key source: DOS bytes one at a time; Esc once the input has ended;
+// no_key after a mouse event went to the screen, which getch then shows.
 int next_key_byte() {
     key_options options;
     options.utf8 = utf8;
     options.extra = terminal_keys;
+    options.mouse_prefix = mouse_prefix;
     for (;;) {
         if (!pending.empty()) {
             int b = pending.front();
@@ -292,7 +362,7 @@ int next_key_byte() {
                 }
                 k = decode_key(input, false, options);
             }
-            take(k);
+            if (take(k)) return no_key;
             continue;
         }
         if (input_ended) return 27;
@@ -358,8 +428,12 @@ int term_open() {
     sigaction(SIGTSTP, nullptr, &tstp);
     saved_actions.push_back({SIGTSTP, tstp, false});
 
-    held = newterm(nullptr, stdout, stdin);
+    // The library reads standard input only where the mouse is off: with
+    // it on, it reads the mouse reports handed to it (the keys are read here).
+    std::FILE* library_input = mouse_library_input();
+    held = newterm(nullptr, stdout, library_input ? library_input : stdin);
     if (!held) {
+        mouse_end();
         restore_signals();
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         const char* term = std::getenv("TERM");
@@ -372,6 +446,7 @@ int term_open() {
         endwin();
         delscreen(held);
         held = nullptr;
+        mouse_end();
         if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
         restore_signals();
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
@@ -397,6 +472,7 @@ int term_open() {
     }
 
     learn_terminal_keys();
+    mouse_prefix = mouse_start();
     build_restore_bytes();
     forget_input();
     write_all(other_keys_on);
@@ -405,7 +481,9 @@ int term_open() {
 
     set_presenter(present);
     set_key_source(next_key_byte);
+    place_model();
     clear();
+    margins_stale = true;
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     return 0;
 }
@@ -420,10 +498,12 @@ void term_close() {
     attrset(A_NORMAL);
     curs_set(1);
     refresh();
-    endwin(); // leaves the alternate screen and puts the shell's modes back
+    endwin(); // leaves the alternate screen, mouse reports off, the shell's modes back
     write_all(other_keys_off);
     delscreen(held);
     held = nullptr;
+    mouse_end();
+    mouse_prefix.clear();
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
     have_saved_in = have_saved_out = false;
