@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "console/console.h"
 
 // Cursor.
 extern int horiz, left, right, color_set;
@@ -54,6 +57,14 @@ void tab();
 void space_bar();
 void entr_button();
 void clrs();
+
+// The selection straight to a colour field (row 1-11 and its marker columns)
+// or to a control of the lower area (row 12-13, its identifier and, in the
+// region column, the box's place), drawn as the arrows draw it.
+void select_field(int row, int new_left, int new_right);
+void select_control(int row, int ident, int set);
+// What the mouse does on the main screen.
+std::vector<uint8_t> editor_mouse(const con::mouse_event& event);
 
 void change_color();
 

@@ -90,6 +90,7 @@ void dispatch_key(int byte) {
 }
 
 void navigate() {
+    con::mouse_target mouse(editor_mouse);
     con::setcursortype(0);
     for (;;)
         dispatch_key(con::getch());

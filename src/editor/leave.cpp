@@ -1,5 +1,6 @@
 // Leaving the editor without writing, and the save dialog that a region
 // switch opens when the colours on screen differ from the host's.
+#include <cstring>
 #include <string>
 
 #include "app/app.h"
@@ -100,9 +101,29 @@ void save_region() {
     }
 }
 
+// A click on a button: the arrows that select it, then Enter.
+std::vector<uint8_t> click_on_button(const con::mouse_event& e, int selected) {
+    constexpr int button_row = dialog_top + 5; // row 6 of the window
+    if (e.what != con::mouse_event::kind::press || e.y != button_row) return {};
+    for (int b = 1; b <= 3; ++b) {
+        int first = dialog_left - 1 + buttons[b].column;
+        int width =
+            2 + static_cast<int>(std::strlen(buttons[b].hot) + std::strlen(buttons[b].rest));
+        if (e.x < first || e.x >= first + width) continue;
+        std::vector<uint8_t> keys;
+        for (int s = selected; s != b; s += b > s ? 1 : -1)
+            keys.insert(keys.end(), {0, static_cast<uint8_t>(b > s ? 77 : 75)});
+        keys.push_back(13);
+        return keys;
+    }
+    return {};
+}
+
 // Reads keys until one closes the dialog: 1 go on with the switch, 0 refuse it.
 int dialog_keys() {
     int selected = 1;
+    con::mouse_target mouse(
+        [&selected](const con::mouse_event& e) { return click_on_button(e, selected); });
     for (;;) {
         switch (con::getch()) {
         case 13:

@@ -58,19 +58,26 @@ const control controls[12] = {
 
 enum direction { go_left, go_right, go_up, go_down };
 
-// The highlighted control, from the cursor; the region column tells its
-// boxes apart by color_set.
-int current_control() {
+// The control of a cursor position in the lower area (row, identifier, and
+// in the region column the box's place); none for any other.
+int control_at(int row, int ident, int set) {
     static const int row12[] = {ok, cancel, def1, spring_box, summer_box};
     static const int row13[] = {none, none, def2, fall_box, winter_box};
     static const int lefts[] = {1, 13, 26, 43, 56};
-    if (left == 64) {
-        if (horiz == 12) return color_set == 1 ? bandw : lcd;
-        return color_set == 4 ? color2 : color1;
+    if (row != 12 && row != 13) return none;
+    if (ident == 64) {
+        if (row == 12) return set == 1 ? bandw : lcd;
+        return set == 4 ? color2 : color1;
     }
     for (int i = 0; i < 5; ++i)
-        if (left == lefts[i]) return horiz == 12 ? row12[i] : row13[i];
+        if (ident == lefts[i]) return row == 12 ? row12[i] : row13[i];
     return none;
+}
+
+// The highlighted control, from the cursor; the region column tells its
+// boxes apart by color_set.
+int current_control() {
+    return control_at(horiz, left, color_set);
 }
 
 void move_in_lower_area(direction d) {
@@ -138,6 +145,32 @@ void grid_up() {
 }
 
 } // namespace
+
+void select_field(int row, int new_left, int new_right) {
+    if (horiz < 12) return move_marker(row, new_left, new_right);
+    int from = current_control();
+    if (from != none) controls[from].normal();
+    grid_window();
+    horiz = row;
+    left = new_left;
+    right = new_right;
+    make_high();
+}
+
+void select_control(int row, int ident, int set) {
+    int to = control_at(row, ident, set);
+    if (to == none || (to == color2 && version != 4)) return;
+    if (horiz < 12) {
+        remove_high();
+        control_window();
+    } else if (int from = current_control(); from != none) {
+        controls[from].normal();
+    }
+    horiz = controls[to].row;
+    left = ident; // B&W and Color2 leave it to the box the arrows come from
+    if (controls[to].region) color_set = controls[to].region;
+    controls[to].high();
+}
 
 void leftarrow() {
     if (horiz >= 12) return move_in_lower_area(go_left);

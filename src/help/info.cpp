@@ -74,6 +74,11 @@ void info_screen() {
     con::gotoxy(5, 10);
     con::cprintf("VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld", get_size, get_date, get_time, get_offset);
 
+    // Any click closes the box as a key would: a 0, which the editor ignores.
+    con::mouse_target mouse([](const con::mouse_event& e) {
+        return e.what == con::mouse_event::kind::press ? std::vector<uint8_t>{0}
+                                                       : std::vector<uint8_t>{};
+    });
     con::getch(); // one byte: an extended key's scan code is left for the editor
     con::puttext(box_left, box_top, box_right, box_bottom, under);
     editor_window();

@@ -18,6 +18,22 @@ constexpr int key_esc = 27;
 // have the same values and turn the pages as well.
 constexpr int key_up = 72, key_pgup = 73, key_down = 80, key_pgdn = 81;
 
+// The wheel turns the pages as Up and Down do, and so does a click on the
+// hint line's "Page Up" (window columns 52-58) or "Page Down" (63-71).
+std::vector<uint8_t> mouse_on_help(const con::mouse_event& e) {
+    using kind = con::mouse_event::kind;
+    constexpr int hint_row = view_top + 22;
+    auto column = [&](int window_column) { return view_left - 1 + window_column; };
+    bool up = e.what == kind::wheel_up, down = e.what == kind::wheel_down;
+    if (e.what == kind::press && e.y == hint_row) {
+        up = e.x >= column(52) && e.x <= column(58);
+        down = e.x >= column(63) && e.x <= column(71);
+    }
+    if (up) return {0, key_up};
+    if (down) return {0, key_down};
+    return {};
+}
+
 // A run of the frame's double horizontal line.
 std::string rule(int length) {
     return std::string(length, '\xCD');
@@ -74,6 +90,7 @@ void help_screen() {
     init_help();
     page = 0;
     help1();
+    con::mouse_target mouse(mouse_on_help);
 
     int key_byte;
     do {

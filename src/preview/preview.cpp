@@ -22,6 +22,16 @@ void show_line() {
     menubox();
 }
 
+// A click on a line of the menu box presses its Alt key. The box's lines
+// stand on screen rows 4-11, between its frame's columns 5 and 30.
+std::vector<uint8_t> click_on_menu(const con::mouse_event& e) {
+    int i = e.y - 4;
+    if (e.what != con::mouse_event::kind::press || i < 0 || i >= menu_entry_count || e.x < 5 ||
+        e.x > 30)
+        return {};
+    return {0, static_cast<uint8_t>(menu_entries[i].key)};
+}
+
 // Buttons and checkboxes (12 and more), the user-menu edit help row (5) and
 // the function key bar row (10) open on the panels.
 int first_line() {
@@ -60,6 +70,7 @@ void preview() {
     menuline = first_line();
     get_highlight();
     menubox();
+    con::mouse_target mouse(click_on_menu);
     // Bytes are dispatched one at a time: the 0 of an extended key is ignored
     // and its scan code acts on the next pass, so a plain character of the
     // same value acts like that key.

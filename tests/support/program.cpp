@@ -31,15 +31,40 @@ int status_of(const std::function<void()>& body) {
     return -1;
 }
 
+namespace {
+// Script entries from mouse_mark on stand for the mouse events kept here.
+constexpr int mouse_mark = 1 << 24;
+std::vector<con::mouse_event> scripted_mouse;
+
+std::vector<int> script_mouse(const con::mouse_event& e) {
+    scripted_mouse.push_back(e);
+    return {mouse_mark + static_cast<int>(scripted_mouse.size() - 1)};
+}
+} // namespace
+
 void script_keys(const std::vector<int>& keys) {
     auto queue = std::make_shared<std::vector<int>>(keys);
     auto next = std::make_shared<size_t>(0);
-    con::set_key_source(
-        [queue, next]() { return *next < queue->size() ? (*queue)[(*next)++] : -1; });
+    con::set_key_source([queue, next]() {
+        if (*next >= queue->size()) return -1;
+        int entry = (*queue)[(*next)++];
+        if (entry < mouse_mark) return entry;
+        con::mouse(scripted_mouse[static_cast<size_t>(entry - mouse_mark)]);
+        return con::no_key;
+    });
 }
 
 std::vector<int> ext(int scan) {
     return {0, scan};
+}
+
+std::vector<int> click(int x, int y) {
+    return script_mouse({con::mouse_event::kind::press, x, y, false, false});
+}
+
+std::vector<int> wheel(bool up, int x, int y, bool shift, bool ctrl) {
+    using kind = con::mouse_event::kind;
+    return script_mouse({up ? kind::wheel_up : kind::wheel_down, x, y, shift, ctrl});
 }
 
 scratch_dir::scratch_dir() {

@@ -23,6 +23,10 @@ int status_of(const std::function<void()>& body);
 void script_keys(const std::vector<int>& keys);
 // Extended key: 0, then its scan code.
 std::vector<int> ext(int scan);
+// Mouse events in a key script: each goes to the screen whose key loop reads
+// next, as the terminal hands it on. Positions are screen columns and rows.
+std::vector<int> click(int x, int y);
+std::vector<int> wheel(bool up, int x, int y, bool shift = false, bool ctrl = false);
 
 // A scratch directory that exists for one test; the working directory is
 // made the scratch directory and put back afterwards.

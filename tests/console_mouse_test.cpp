@@ -1,0 +1,104 @@
+// The mouse in the console: the key decoder frames the terminal's mouse
+// reports (and only while they are on), the screen in front answers an event
+// with key bytes that getch hands out before any key typed after it, and a
+// screen that closes gives the mouse back to the one under it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keys.h"
+
+namespace {
+
+struct framing_case {
+    const char* name;
+    std::string prefix; // the terminal's report prefix, empty: reports off
+    std::string input;
+    bool more;   // more input may follow
+    size_t used; // 0: wait for more
+    bool mouse;  // the bytes used are one report
+    std::vector<uint8_t> dos;
+};
+
+const framing_case framing_cases[] = {
+    {"SGR press", "\x1b[<", "\x1b[<0;12;5M", true, 10, true, {}},
+    {"SGR release, a key after it", "\x1b[<", "\x1b[<0;12;5mx", true, 10, true, {}},
+    {"SGR wheel with Shift", "\x1b[<", "\x1b[<69;100;40M", false, 13, true, {}},
+    {"SGR not yet whole", "\x1b[<", "\x1b[<0;12", true, 0, false, {}},
+    {"SGR cut off", "\x1b[<", "\x1b[<0;12", false, 7, false, {}},
+    {"SGR broken by a letter", "\x1b[<", "\x1b[<0;1xA", true, 6, false, {}},
+    {"X10 press", "\x1b[M", "\x1b[M !!", true, 6, true, {}},
+    {"X10 bytes that look like keys", "\x1b[M", "\x1b[M#\x7f\x7f", true, 6, true, {}},
+    {"X10 not yet whole", "\x1b[M", "\x1b[M !", true, 0, false, {}},
+    {"X10 cut off", "\x1b[M", "\x1b[M !", false, 5, false, {}},
+    {"keys stay keys", "\x1b[M", "\x1b[A", true, 3, false, {0, 72}},
+    {"a lone Esc waits as before", "\x1b[<", "\x1b", true, 0, false, {}},
+    {"reports off: an SGR report is dropped", "", "\x1b[<0;12;5M", true, 10, false, {}},
+};
+
+TEST(ConsoleMouse, TheDecoderFramesMouseReportsOnlyWhileTheyAreOn) {
+    for (const framing_case& c : framing_cases) {
+        SCOPED_TRACE(c.name);
+        con::key_options options;
+        options.mouse_prefix = c.prefix;
+        con::decoded_key k = con::decode_key(c.input, c.more, options);
+        EXPECT_EQ(k.used, c.used);
+        EXPECT_EQ(k.mouse, c.mouse);
+        EXPECT_EQ(k.dos, c.dos);
+    }
+}
+
+class ConsoleMouseQueue : public ::testing::Test {
+  protected:
+    void SetUp() override { con::reset(); }
+    void TearDown() override { con::reset(); }
+};
+
+TEST_F(ConsoleMouseQueue, AnEventsKeysComeBeforeTheKeysTypedAfterIt) {
+    con::mouse_event seen;
+    con::mouse_target target([&](const con::mouse_event& e) {
+        seen = e;
+        return std::vector<uint8_t>{0, 73};
+    });
+    std::vector<int> source = {con::no_key, 'a'};
+    size_t next = 0;
+    int shown = 0;
+    con::set_presenter([&](const con::model&) { ++shown; });
+    con::set_key_source([&] {
+        if (next == 0) con::mouse({con::mouse_event::kind::wheel_up, 34, 7, true, false});
+        return next < source.size() ? source[next++] : -1;
+    });
+    EXPECT_EQ(con::getch(), 0);
+    EXPECT_EQ(seen.x, 34);
+    EXPECT_TRUE(seen.shift);
+    EXPECT_EQ(shown, 2) << "shown again after the event, before its keys";
+    EXPECT_EQ(con::getch(), 73);
+    EXPECT_EQ(con::getch(), 'a');
+    EXPECT_EQ(con::getch(), 27) << "out of keys";
+}
+
+TEST_F(ConsoleMouseQueue, AClosedScreenGivesTheMouseBackToTheOneUnderIt) {
+    std::vector<char> answered;
+    auto answer = [&](char who) {
+        return [&answered, who](const con::mouse_event&) {
+            answered.push_back(who);
+            return std::vector<uint8_t>{};
+        };
+    };
+    con::mouse({}); // nobody answers yet
+    {
+        con::mouse_target editor(answer('e'));
+        con::mouse({});
+        {
+            con::mouse_target dialog(answer('d'));
+            con::mouse({});
+        }
+        con::mouse({});
+    }
+    con::mouse({});
+    EXPECT_EQ(answered, (std::vector<char>{'e', 'd', 'e'}));
+}
+
+} // namespace
