@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -157,9 +158,13 @@ tmux_session::~tmux_session() {
     fs::remove_all(dir_, ec);
 }
 
-std::string tmux_session::tmux(std::vector<std::string> args) {
+std::vector<std::string> tmux_session::command(std::vector<std::string> args) const {
     args.insert(args.begin(), {"tmux", "-u", "-f", (dir_ / "tmux.conf").string(), "-S", socket_});
-    return run_program(args);
+    return args;
+}
+
+std::string tmux_session::tmux(std::vector<std::string> args) {
+    return run_program(command(std::move(args)));
 }
 
 void tmux_session::start(const fs::path& script, int width, int height) {
@@ -178,6 +183,16 @@ void tmux_session::stop() {
 void tmux_session::send_keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args{"send-keys"};
     args.insert(args.end(), keys.begin(), keys.end());
+    tmux(args);
+}
+
+void tmux_session::send_bytes(const std::string& bytes) {
+    std::vector<std::string> args{"send-keys", "-H"};
+    char hex[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        args.push_back(hex);
+    }
     tmux(args);
 }
 
@@ -235,7 +250,8 @@ void dovariz_in_tmux::start(const std::string& arguments, int width, int height,
         << (input.empty() ? "" : " < " + shell_quote(input)) << " 2> " << q("err") << "\n"
         << "echo $? > " << q("status.tmp") << "\n"
         << "stty -g > " << q("after") << "\n"
-        << "mv " << q("status.tmp") << " " << q("status") << "\n";
+        << "mv " << q("status.tmp") << " " << q("status") << "\n"
+        << after_program << "\n";
     term.start(term.dir() / "run.sh", width, height);
 }
 

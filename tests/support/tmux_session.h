@@ -55,7 +55,11 @@ class tmux_session {
     void stop();
 
     std::string tmux(std::vector<std::string> args);
+    // The command line of a tmux command on this server (for a client).
+    std::vector<std::string> command(std::vector<std::string> args) const;
     void send_keys(const std::vector<std::string>& keys);
+    // Bytes into the pane as they are, as a terminal sends a mouse report.
+    void send_bytes(const std::string& bytes);
 
     std::string text();        // capture-pane -p
     std::string styled_text(); // capture-pane -p -e: the text with its SGR sequences
@@ -89,7 +93,8 @@ class dovariz_in_tmux {
     // Starts the program with arguments in the host's directory (PATH empty,
     // TERM=xterm-256color, a UTF-8 locale). `wrapper` goes before the program
     // (a shell word list, e.g. a valgrind command); `input` is a file for its
-    // standard input instead of the pane.
+    // standard input instead of the pane. The script runs `after_program`
+    // once the program's status is recorded.
     void start(const std::string& arguments = "", int width = 80, int height = 25,
                const std::string& wrapper = "", const std::string& input = "");
     // Waits until the editor is drawn.
@@ -100,6 +105,8 @@ class dovariz_in_tmux {
     std::string error_output() { return read_text(term.dir() / "err"); }
     std::string modes_before() { return read_text(term.dir() / "before"); }
     std::string modes_after() { return read_text(term.dir() / "after"); }
+
+    std::string after_program;
 
   private:
     std::string binary_, build_dir_;
