@@ -1,6 +1,7 @@
 // The terminal key decoder over arbitrary input bytes: every call makes
 // progress, never reads past the input, and yields either nothing, one
-// character byte (Ctrl-@ gives 0), or 0 and a scan code.
+// character byte (Ctrl-@ gives 0), or 0 and a scan code; a mouse report is
+// framed as no key.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -13,6 +14,7 @@ void check_key(const con::decoded_key& key, size_t available) {
     if (key.used > available) std::abort();
     if (key.dos.size() > 2) std::abort();
     if (key.dos.size() == 2 && key.dos[0] != 0) std::abort();
+    if (key.mouse && !key.dos.empty()) std::abort(); // a mouse report is never a key
 }
 
 } // namespace
@@ -20,7 +22,8 @@ void check_key(const con::decoded_key& key, size_t available) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     con::key_options options;
-    options.utf8 = (data[0] & 1) != 0; // the first byte chooses the locale
+    options.utf8 = (data[0] & 1) != 0;          // the first byte chooses the locale
+    options.mouse_reports = (data[0] & 2) != 0; // and whether mouse reports are on
     std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     while (!input.empty()) {
         // As the terminal reader does: first as if more may come, then, when

@@ -14,7 +14,7 @@ namespace {
 
 struct framing_case {
     const char* name;
-    std::string prefix; // the terminal's report prefix, empty: reports off
+    bool reports; // the terminal's mouse reports are on
     std::string input;
     bool more;   // more input may follow
     size_t used; // 0: wait for more
@@ -23,26 +23,27 @@ struct framing_case {
 };
 
 const framing_case framing_cases[] = {
-    {"SGR press", "\x1b[<", "\x1b[<0;12;5M", true, 10, true, {}},
-    {"SGR release, a key after it", "\x1b[<", "\x1b[<0;12;5mx", true, 10, true, {}},
-    {"SGR wheel with Shift", "\x1b[<", "\x1b[<69;100;40M", false, 13, true, {}},
-    {"SGR not yet whole", "\x1b[<", "\x1b[<0;12", true, 0, false, {}},
-    {"SGR cut off", "\x1b[<", "\x1b[<0;12", false, 7, false, {}},
-    {"SGR broken by a letter", "\x1b[<", "\x1b[<0;1xA", true, 6, false, {}},
-    {"X10 press", "\x1b[M", "\x1b[M !!", true, 6, true, {}},
-    {"X10 bytes that look like keys", "\x1b[M", "\x1b[M#\x7f\x7f", true, 6, true, {}},
-    {"X10 not yet whole", "\x1b[M", "\x1b[M !", true, 0, false, {}},
-    {"X10 cut off", "\x1b[M", "\x1b[M !", false, 5, false, {}},
-    {"keys stay keys", "\x1b[M", "\x1b[A", true, 3, false, {0, 72}},
-    {"a lone Esc waits as before", "\x1b[<", "\x1b", true, 0, false, {}},
-    {"reports off: an SGR report is dropped", "", "\x1b[<0;12;5M", true, 10, false, {}},
+    {"SGR press", true, "\x1b[<0;12;5M", true, 10, true, {}},
+    {"SGR release, a key after it", true, "\x1b[<0;12;5mx", true, 10, true, {}},
+    {"SGR wheel with Shift", true, "\x1b[<69;100;40M", false, 13, true, {}},
+    {"SGR not yet whole", true, "\x1b[<0;12", true, 0, false, {}},
+    {"SGR cut off", true, "\x1b[<0;12", false, 7, false, {}},
+    {"SGR broken by a letter", true, "\x1b[<0;1xA", true, 6, false, {}},
+    {"X10 press", true, "\x1b[M !!", true, 6, true, {}},
+    {"X10 bytes that look like keys", true, "\x1b[M#\x7f\x7f", true, 6, true, {}},
+    {"X10 not yet whole", true, "\x1b[M !", true, 0, false, {}},
+    {"X10 cut off", true, "\x1b[M !", false, 5, false, {}},
+    {"keys stay keys", true, "\x1b[A", true, 3, false, {0, 72}},
+    {"a lone Esc waits as before", true, "\x1b", true, 0, false, {}},
+    {"reports off: an SGR report is dropped", false, "\x1b[<0;12;5M", true, 10, false, {}},
+    {"reports off: ESC [ M is taken as ever", false, "\x1b[M !!", true, 3, false, {}},
 };
 
 TEST(ConsoleMouse, TheDecoderFramesMouseReportsOnlyWhileTheyAreOn) {
     for (const framing_case& c : framing_cases) {
         SCOPED_TRACE(c.name);
         con::key_options options;
-        options.mouse_prefix = c.prefix;
+        options.mouse_reports = c.reports;
         con::decoded_key k = con::decode_key(c.input, c.more, options);
         EXPECT_EQ(k.used, c.used);
         EXPECT_EQ(k.mouse, c.mouse);

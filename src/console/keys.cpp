@@ -274,12 +274,16 @@ decoded_key match_extra(std::string_view in, bool more, std::span<const key_stri
     return best;
 }
 
-// A mouse report that starts with the prefix: xterm's SGR form (a prefix
-// ending in '<') runs to its final 'M' or 'm'; the older form is the prefix
-// and three bytes (button, column, row). Used 0 when it may still grow.
-decoded_key mouse_report(std::string_view in, bool more, std::string_view prefix) {
-    size_t i = prefix.size();
-    if (prefix.back() == '<') {
+// A mouse report: xterm's SGR form, ESC [ < and parameters up to a final
+// 'M' or 'm', or the older form, ESC [ M and three bytes (button, column,
+// row). Used 0 when it may still grow.
+bool starts_mouse_report(std::string_view in) {
+    return in.size() >= 3 && in[1] == '[' && (in[2] == '<' || in[2] == 'M');
+}
+
+decoded_key mouse_report(std::string_view in, bool more) {
+    size_t i = 3;
+    if (in[2] == '<') {
         while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';'))
             ++i;
         if (i >= in.size()) return more ? need_more() : taken(in.size());
@@ -295,13 +299,11 @@ decoded_key mouse_report(std::string_view in, bool more, std::string_view prefix
 }
 
 decoded_key decode_escape(std::string_view in, bool more, const key_options& options) {
-    std::string_view mouse = options.mouse_prefix;
-    if (!mouse.empty() && in.size() >= mouse.size() && in.substr(0, mouse.size()) == mouse)
-        return mouse_report(in, more, mouse);
     bool partial = false;
     decoded_key known = match_extra(in, more, options.extra, partial);
     if (partial) return need_more();
     if (known.used) return known;
+    if (options.mouse_reports && starts_mouse_report(in)) return mouse_report(in, more);
 
     if (in.size() == 1) return more ? need_more() : taken(1, {esc});
     auto next = static_cast<uint8_t>(in[1]);

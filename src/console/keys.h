@@ -32,9 +32,9 @@ struct key_string {
 struct key_options {
     bool utf8 = true;                  // input is UTF-8; otherwise the top bit is Meta
     std::span<const key_string> extra; // looked at before the built-in sequences
-    // The start of the terminal's mouse reports while they are on (terminfo's
-    // kmous), empty while they are off.
-    std::string_view mouse_prefix;
+    // The terminal's mouse reports are on: both of xterm's forms are framed
+    // as reports, so that their bytes never act as keys.
+    bool mouse_reports = false;
 };
 
 struct decoded_key {

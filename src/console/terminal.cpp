@@ -63,7 +63,7 @@ std::map<std::pair<int, int>, short> pairs; // (terminal fg, bg) -> colour pair
 short next_pair = 1;
 
 std::vector<key_string> terminal_keys;
-std::string mouse_prefix;    // empty while the terminal sends no mouse reports
+bool mouse_reports = false;  // the terminal sends mouse reports
 std::string input;           // bytes read and not yet decoded
 std::deque<uint8_t> pending; // DOS bytes decoded and not yet handed out
 bool input_ended = false;
@@ -341,7 +341,7 @@ int next_key_byte() {
     key_options options;
     options.utf8 = utf8;
     options.extra = terminal_keys;
-    options.mouse_prefix = mouse_prefix;
+    options.mouse_reports = mouse_reports;
     for (;;) {
         if (!pending.empty()) {
             int b = pending.front();
@@ -472,7 +472,7 @@ int term_open() {
     }
 
     learn_terminal_keys();
-    mouse_prefix = mouse_start();
+    mouse_reports = mouse_start();
     build_restore_bytes();
     forget_input();
     write_all(other_keys_on);
@@ -503,7 +503,7 @@ void term_close() {
     delscreen(held);
     held = nullptr;
     mouse_end();
-    mouse_prefix.clear();
+    mouse_reports = false;
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
     have_saved_in = have_saved_out = false;

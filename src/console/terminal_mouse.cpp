@@ -64,22 +64,20 @@ std::FILE* mouse_library_input() {
     return library_input;
 }
 
-std::string mouse_start() {
+bool mouse_start() {
     off_sequence.clear();
-    if (!library_input) return {};
-    const char* prefix = tigetstr(const_cast<char*>("kmous"));
-    if (!prefix || prefix == reinterpret_cast<char*>(-1) || !*prefix) return {};
+    if (!library_input) return false;
     reader = newpad(1, 1);
-    if (!reader) return {};
+    if (!reader) return false;
     nodelay(reader, TRUE);
     // Every button, so that the library reports each release it reads rather
     // than holding it back; presses and releases come one by one, not as
     // clicks put together after a wait.
     mmask_t had = 0;
-    if (mousemask(ALL_MOUSE_EVENTS, &had) == 0) return {};
+    if (mousemask(ALL_MOUSE_EVENTS, &had) == 0) return false;
     mouseinterval(0);
     off_sequence = reports_off();
-    return prefix;
+    return true;
 }
 
 const std::string& mouse_off_sequence() {

@@ -19,8 +19,8 @@ namespace con {
 std::FILE* mouse_library_input();
 
 // Once the library has started: switches the terminal's mouse reports on
-// where it has them. The start of a report (empty: no reports).
-std::string mouse_start();
+// where it has them; true when they are on.
+bool mouse_start();
 
 // What switches the reports off again, for a signal handler that can only
 // write; empty while they are off.
