@@ -22,6 +22,11 @@ uint8_t screen[4096];
 int disk = 0;
 std::string path;
 
+const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.";
+const char* const write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
+const char* const version_failure =
+    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later";
+
 namespace {
 exit_function exit_now = nullptr;
 }
@@ -58,6 +63,16 @@ void end_program(int status) {
     std::fflush(stderr);
     if (exit_now) exit_now(status);
     std::exit(status);
+}
+
+void fatal_exit(const char* message, screen_back how) {
+    if (how == screen_back::cleared)
+        clear_screen();
+    else
+        restore_user_screen();
+    print_text(message);
+    set_path();
+    end_program(1); // a failure is never reported as success
 }
 
 void clear_screen() {

@@ -43,6 +43,7 @@ void remove_color1_button();
 void color2_button();
 void remove_color2_button();
 void reset_checkbox();
+void uncheck_schemes(); // the six scheme states unchecked, nothing drawn
 void region_refresh();
 
 [[noreturn]] void navigate();

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/windows.h"
 #include "help/help.h"
 #include "host/host.h"
 
@@ -66,10 +67,7 @@ void info_screen() {
     con::cprintf("DOVARIZ.EXE  Version %s", qmeversion);
 
     if (get_info(&get_size, get_date, get_time, &get_offset) != 0) {
-        restore_user_screen();
-        print_text(not_found);
-        set_path();
-        end_program(1); // a host that vanished is a failure, not a normal end
+        fatal_exit(not_found, screen_back::restored); // a host that vanished is a failure
     }
     con::gotoxy(5, 10);
     con::cprintf("VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld", get_size, get_date, get_time, get_offset);
