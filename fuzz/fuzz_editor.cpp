@@ -66,8 +66,8 @@ PLAIN_CODE void check_writes(const std::vector<uint8_t>& before, const std::vect
     }
     int changed_records = 0;
     for (int region = 1; region <= 4; ++region) {
-        const long at = table + 40L * region;
-        if (std::memcmp(&after[at], &before[at], 40) == 0) continue;
+        const long at = table + record_size * region;
+        if (std::memcmp(&after[at], &before[at], record_size) == 0) continue;
         FUZZ_CHECK(region <= regions);
         ++changed_records;
     }

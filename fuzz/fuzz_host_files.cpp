@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool written = write_changes(write_mode) == 0;
             now = file_bytes("VUDIDU.EXE");
             FUZZ_CHECK(now.size() == host.size());
-            const long at = expected + 40L * color_flag;
+            const long at = expected + record_size * color_flag;
             if (now != restored) FUZZ_CHECK(changes_within(now, restored, at, at + 40));
             if (written) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const auto saved = file_bytes("DOVARIZ.CLR");
                 // The colours are saved when the host holds its whole block
                 // (the signature leaves out most of the last record).
-                if (!faulted && expected + 40 + 40L * regions <= (long)host.size()) {
+                if (!faulted && expected + record_size * (1 + regions) <= (long)host.size()) {
                     FUZZ_CHECK(saved.size() == 161 && saved[0] == color_flag);
                     FUZZ_CHECK(std::memcmp(&saved[1], &now[expected + 40], 40 * regions) == 0);
                 }

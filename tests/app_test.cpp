@@ -62,8 +62,8 @@ class AppTest : public program_test {
     }
     std::vector<uint8_t> region(int n) const {
         auto bytes = read_file(host_file());
-        long at = sample_host{}.offset + 40L * n;
-        return std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 40);
+        long at = sample_host{}.record_at(n);
+        return std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + record_size);
     }
 };
 

@@ -69,7 +69,7 @@ class EditorKeys : public program_test {
     region_record host_record(int region) {
         std::vector<uint8_t> bytes = read_file(scratch.file("VUDIDU.EXE"));
         region_record r{};
-        std::memcpy(r.data(), bytes.data() + host.offset + 40 * region, 40);
+        std::memcpy(r.data(), bytes.data() + host.record_at(region), record_size);
         return r;
     }
 

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/dos_keys.h"
+#include "console/vga.h"
 #include "editor/windows.h"
 #include "help/help.h"
 
@@ -30,11 +31,11 @@ void put(const std::string& text) {
 
 void init_help() {
     con::clrscr();
-    con::textcolor(15);
+    con::textcolor(vga::white);
     put("\xC9" + rule(18) + " ");
-    con::textcolor(1);
+    con::textcolor(vga::blue);
     put("Quivon Marshgale Color Editor Help");
-    con::textcolor(15);
+    con::textcolor(vga::white);
     put(" " + rule(16) + "\xBB");
     for (int row = 2; row <= 21; ++row) {
         con::gotoxy(1, row);
@@ -44,7 +45,7 @@ void init_help() {
     }
     con::gotoxy(1, 22);
     put("\xC8" + rule(70) + "\xBC");
-    con::textcolor(0);
+    con::textcolor(vga::black);
     con::gotoxy(2, 23);
 }
 
@@ -61,8 +62,8 @@ void help_screen() {
     uint8_t under[4096]; // the editor screen under the viewer, 72 x 23 cells
     con::gettext(view_left, view_top, view_right, view_bottom, under);
     con::window(view_left, view_top, view_right, view_bottom);
-    con::textbackground(3);
-    con::textcolor(15);
+    con::textbackground(vga::cyan);
+    con::textcolor(vga::white);
     init_help();
     page = 0;
     help1();

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/vga.h"
 #include "preview/glyphs.h"
 #include "preview/preview.h"
 
@@ -22,7 +23,7 @@ constexpr colour_pair entry{&pulldown_back, &pulldown_fore};
 constexpr colour_pair entry_inv{&pulldown_back_inv, &pulldown_fore_inv};
 constexpr colour_pair hot{&pulldown_back, &pulldown_fore_hotkey};
 constexpr colour_pair hot_inv{&pulldown_back_inv, &pulldown_fore_hotkey};
-constexpr colour_pair white_on_black{&palette[0], &palette[15]};
+constexpr colour_pair white_on_black{&palette[vga::black], &palette[vga::white]};
 
 constexpr const char* panel_keys =
     " Help    Menu    View    Edit    Copy    RenMov  Mkdir   Delete  PullDn   Quit ";
@@ -154,8 +155,8 @@ void title_line() {
     bool spaced = std::strcmp(color_type, " B&W ? ") == 0;
     if (spaced) std::strcpy(color_type, " B & W ");
     con::gotoxy(1, 1);
-    con::textcolor(0);
-    con::textbackground(7);
+    con::textcolor(vga::black);
+    con::textbackground(vga::light_grey);
     con::cprintf("%23sQM Preview Screen  -  %s", "", color_type);
     // " Region" covers the label's seventh character.
     con::gotoxy(52, 1);

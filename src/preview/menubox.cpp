@@ -1,6 +1,7 @@
 // The menu box at the top left of the preview: one line per scene, the
 // current one on a black bar, each with its hot letter.
 #include "console/console.h"
+#include "console/vga.h"
 #include "preview/glyphs.h"
 #include "preview/preview.h"
 
@@ -24,7 +25,7 @@ const menu_entry* find_menu_entry(int line) {
 
 namespace {
 
-constexpr int white = 15, blue = 1, black = 0, light_red = 12, yellow = 14;
+using namespace vga;
 constexpr int text_width = 22;
 
 void put(int colour, int background, const std::string& text) {
