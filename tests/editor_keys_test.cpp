@@ -57,11 +57,7 @@ class EditorKeys : public program_test {
 
     void open_editor() {
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
-        current_path();
-        declare();
-        ASSERT_EQ(get_colors(), 0);
-        init_screen();
-        get_def_colors();
+        ASSERT_TRUE(start_editor());
         for (int i = 0; i < 4000; ++i)
             screen[i] = static_cast<uint8_t>(i % 2 ? 0x2A : 'q');
     }

@@ -61,12 +61,12 @@ class EditorRegion : public program_test {
     void open_editor(int version_class = 4, int flag = 2) {
         host.version = version_class;
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
-        current_path();
-        declare();
-        color_flag = static_cast<int16_t>(flag);
-        ASSERT_EQ(get_colors(), 0);
-        init_screen();
-        get_def_colors();
+        // Color1 without an argument, the other regions by their keyword.
+        static const char* const keywords[] = {"", "B&W", "", "LAPTOP", "COLOR2"};
+        if (flag == 2)
+            ASSERT_TRUE(start_editor());
+        else
+            ASSERT_TRUE(start_editor({keywords[flag]}));
     }
 
     // Keys for getch; each request records the screen first. Out of keys

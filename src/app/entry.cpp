@@ -5,7 +5,6 @@
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
-#include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
@@ -16,7 +15,7 @@ namespace {
 
 // Takes the terminal and runs the editor; returns only when the terminal was refused.
 int run_editor(bool mark_scheme) {
-    if (con::term_open() != 0) return 1;
+    if (open_terminal() != 0) return 1;
     init_screen();
     if (mark_scheme) get_def_colors();
     navigate();

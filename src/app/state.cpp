@@ -29,7 +29,8 @@ const char* const version_failure =
 
 namespace {
 exit_function exit_now = nullptr;
-}
+terminal_function open_now = nullptr;
+} // namespace
 
 void reset_app_state() {
     mode = 1;
@@ -55,6 +56,14 @@ void reset_program_state() {
 
 void set_exit_function(exit_function function) {
     exit_now = function;
+}
+
+void set_terminal_function(terminal_function function) {
+    open_now = function;
+}
+
+int open_terminal() {
+    return open_now ? open_now() : con::term_open();
 }
 
 void end_program(int status) {
