@@ -51,7 +51,7 @@ const scheme_case scheme_cases[] = {
     {33, scheme_fall, 44, 23, 3, 1},     {17, scheme_winter, 56, 23, 4, 1},
 };
 
-class EditorKeys : public program_test {
+class editor_keys : public program_test {
   protected:
     sample_host host;
 
@@ -89,7 +89,7 @@ class EditorKeys : public program_test {
     }
 };
 
-TEST_F(EditorKeys, SchemeKeysApplyFromAnywhere) {
+TEST_F(editor_keys, SchemeKeysApplyFromAnywhere) {
     open_editor();
     for (const scheme_case& c : scheme_cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key);
@@ -104,7 +104,7 @@ TEST_F(EditorKeys, SchemeKeysApplyFromAnywhere) {
     }
 }
 
-TEST_F(EditorKeys, SpaceOnASchemeBoxAppliesItEvenWhenChecked) {
+TEST_F(editor_keys, SpaceOnASchemeBoxAppliesItEvenWhenChecked) {
     open_editor();
     for (const scheme_case& c : scheme_cases)
         for (int twice = 0; twice < 2; ++twice) {
@@ -120,7 +120,7 @@ TEST_F(EditorKeys, SpaceOnASchemeBoxAppliesItEvenWhenChecked) {
         }
 }
 
-TEST_F(EditorKeys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
+TEST_F(editor_keys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
     open_editor();
     std::string before;
     auto snapshot = [] {
@@ -145,7 +145,7 @@ TEST_F(EditorKeys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
     EXPECT_EQ(horiz, 12);
 }
 
-TEST_F(EditorKeys, OkWritesTheRegionAndEndsWithZero) {
+TEST_F(editor_keys, OkWritesTheRegionAndEndsWithZero) {
     // Ctrl-Enter/Ctrl-J, Alt-O, its twin Ctrl-X, Enter on OK.
     const std::vector<std::vector<int>> ways = {{10}, {24}, {'X' - 64}, {9, 13}};
     for (const auto& keys : ways) {
@@ -167,7 +167,7 @@ TEST_F(EditorKeys, OkWritesTheRegionAndEndsWithZero) {
     }
 }
 
-TEST_F(EditorKeys, EscAltCAndCancelLeaveWithoutWriting) {
+TEST_F(editor_keys, EscAltCAndCancelLeaveWithoutWriting) {
     const std::vector<std::vector<int>> ways = {{27}, {46}, {'.'}, {9, 77, 13}};
     for (const auto& keys : ways) {
         reset_program_state();
@@ -192,7 +192,7 @@ TEST_F(EditorKeys, EscAltCAndCancelLeaveWithoutWriting) {
     }
 }
 
-TEST_F(EditorKeys, ExitFromTheCommandLineLeavesTheScreenAlone) {
+TEST_F(editor_keys, ExitFromTheCommandLineLeavesTheScreenAlone) {
     open_editor();
     command_line = 1;
     con::screen().cells[4][4].ch = 'Z';
