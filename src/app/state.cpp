@@ -10,6 +10,7 @@
 #include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
 #include "help/help.h"
 #include "host/host.h"
 #include "preview/preview.h"
@@ -36,7 +37,7 @@ void reset_app_state() {
     mode = 1;
     command_line = 0;
     color_flag = 2;
-    std::strcpy(color_type, "Color1?");
+    std::strcpy(color_type, region_of_flag(2).key_name);
     std::memset(screen, 0, sizeof screen);
     disk = 0;
     path.clear();

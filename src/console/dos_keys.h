@@ -29,8 +29,9 @@ constexpr int down = con::scan::down;
 constexpr int page_down = con::scan::page_down;
 
 // Scan codes of Alt with a letter or digit (the keyboard's rows from Q, A, Z and 1).
-constexpr int alt_w = 17, alt_e = 18, alt_y = 21, alt_o = 24;
-constexpr int alt_a = 30, alt_s = 31, alt_f = 33, alt_l = 38;
+constexpr int alt_q = 16, alt_w = 17, alt_e = 18, alt_y = 21, alt_u = 22, alt_i = 23;
+constexpr int alt_o = 24, alt_p = 25;
+constexpr int alt_a = 30, alt_s = 31, alt_f = 33, alt_h = 35, alt_l = 38;
 constexpr int alt_c = 46, alt_b = 48, alt_n = 49, alt_m = 50;
 constexpr int alt_1 = 120, alt_2 = 121;
 

@@ -6,6 +6,7 @@
 #include "colour/colour.h"
 #include "console/console.h"
 #include "console/vga.h"
+#include "editor/layout.h"
 #include "preview/glyphs.h"
 #include "preview/preview.h"
 
@@ -152,7 +153,7 @@ scene make_pulldown_scene() {
 
 // Row 1, black on light grey: the region label, " B&W ? " shown as " B & W ".
 void title_line() {
-    bool spaced = std::strcmp(color_type, " B&W ? ") == 0;
+    bool spaced = std::strcmp(color_type, region_of_flag(1).key_name) == 0;
     if (spaced) std::strcpy(color_type, " B & W ");
     con::gotoxy(1, 1);
     con::textcolor(vga::black);
@@ -161,7 +162,7 @@ void title_line() {
     // " Region" covers the label's seventh character.
     con::gotoxy(52, 1);
     con::cprintf(" Region%22s", "");
-    if (spaced) std::strcpy(color_type, " B&W ? ");
+    if (spaced) std::strcpy(color_type, region_of_flag(1).key_name);
 }
 
 } // namespace
