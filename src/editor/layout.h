@@ -6,6 +6,7 @@
 #pragma once
 
 #include "colour/colour.h"
+#include "editor/editor.h"
 #include "editor/windows.h"
 
 namespace ctl {
@@ -55,7 +56,6 @@ struct control {
 extern const control controls[ctl::count];
 
 constexpr int region_column = 64; // `left` on the region checkboxes
-constexpr int checked = 14, unchecked = 15;
 
 // Absolute screen column of a control's first cell, its row, and its width.
 int control_column(const control& c);
