@@ -35,7 +35,7 @@ void check_box(int scheme, bool full_label) {
     } else {
         con::gotoxy(column + static_cast<int>(before.size()) + 1, row);
     }
-    con::cputs(trimmed_after(box));
+    con::cputs(trimmed_after(box).c_str());
     grid_window();
     con::textbackground(light_grey);
     con::textcolor(black);

@@ -84,11 +84,10 @@ int control_width(const control& c) {
     return c.kind == control_kind::button ? label + 2 : label + 5; // markers, or " [", mark, "] "
 }
 
-const char* trimmed_after(const control& c) {
-    static std::string trimmed;
-    trimmed = c.after;
+std::string trimmed_after(const control& c) {
+    std::string trimmed = c.after;
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-    return trimmed.c_str();
+    return trimmed;
 }
 
 int current_control() {

@@ -5,6 +5,8 @@
 // read these tables; a hit test finds what stands at a screen cell.
 #pragma once
 
+#include <string>
+
 #include "colour/colour.h"
 #include "editor/editor.h"
 #include "editor/windows.h"
@@ -62,7 +64,7 @@ int control_column(const control& c);
 int control_screen_row(const control& c);
 int control_width(const control& c);
 // A checkbox's `after` without the padding blanks.
-const char* trimmed_after(const control& c);
+std::string trimmed_after(const control& c);
 
 // Draws a control highlighted (setting `left` as it says) or normally, in
 // the control window.
