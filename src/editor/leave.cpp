@@ -156,6 +156,6 @@ int save_colors() {
     draw_dialog();
     int result = dialog_keys();
     con::puttext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
-    control_window(); // a region switch starts in the lower area
+    control_window(); // the region refresh that follows draws there
     return result;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "colour/colour.h"
 #include "console/console.h"
@@ -21,27 +22,19 @@ using namespace vga;
 
 namespace {
 
-// What the lower area shows besides its controls: the buttons' shadows and
-// the hint line. A piece is printed as `text` in `fore` on `back`.
+// The hint line below the controls. A piece is printed as `text` in `fore`
+// on `back`.
 struct piece {
     int row, column;
-    const char* text;
+    std::string text;
     int fore, back;
 };
 
-const piece lower_decor[] = {
-    {22, 13, "\xDC", black, blue},
-    {22, 24, "\xDC", black, blue},
-    {23, 6, "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF", black, blue},
-    {23, 17, "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF", black, blue},
-    {24, 5, "Press ", white, blue},
-    {24, 11, "\xDE", light_grey, blue},
-    {24, 12, "F1", black, light_grey},
-    {24, 14, "\xDD", light_grey, blue},
-    {24, 15, " for help, ", white, blue},
-    {24, 26, "\xDE", light_grey, blue},
-    {24, 27, "F2", black, light_grey},
-    {24, 29, "\xDD", light_grey, blue},
+const piece hint_line[] = {
+    {24, 5, "Press ", white, blue},        {24, 11, "\xDE", light_grey, blue},
+    {24, 12, "F1", black, light_grey},     {24, 14, "\xDD", light_grey, blue},
+    {24, 15, " for help, ", white, blue},  {24, 26, "\xDE", light_grey, blue},
+    {24, 27, "F2", black, light_grey},     {24, 29, "\xDD", light_grey, blue},
     {24, 30, " to preview.", white, blue},
 };
 
@@ -157,6 +150,21 @@ struct row_piece {
     const piece* p;
 };
 
+// What the lower area shows besides its controls: each button's shadow, a
+// lower half block after it and upper half blocks under it, then the hint line.
+std::vector<piece> lower_decor() {
+    std::vector<piece> pieces;
+    for (const control& c : controls) {
+        if (c.kind != control_kind::button) continue;
+        const int column = control_column(c), row = control_screen_row(c);
+        const int width = control_width(c);
+        pieces.push_back({row, column + width, "\xDC", black, blue});
+        pieces.push_back({row + 1, column + 1, repeat(width, '\xDF'), black, blue});
+    }
+    pieces.insert(pieces.end(), std::begin(hint_line), std::end(hint_line));
+    return pieces;
+}
+
 // The first drawing of a control: a button with its hot letter in red, a
 // checkbox unchecked with its label in white, both without trailing blanks.
 void first_drawing(const control& c) {
@@ -174,23 +182,23 @@ void first_drawing(const control& c) {
 }
 
 void lower_rows() {
-    for (int row = 21; row <= 24; ++row) {
-        row_piece pieces[ctl::count + std::size(lower_decor)];
-        size_t n = 0;
+    const std::vector<piece> decor = lower_decor();
+    for (int row = control_rect.top; row < control_rect.bottom; ++row) {
+        std::vector<row_piece> pieces;
         for (const control& c : controls)
             if (control_screen_row(c) == row && (!c.four_only || version == 4))
-                pieces[n++] = {control_column(c), &c, nullptr};
-        for (const piece& p : lower_decor)
-            if (p.row == row) pieces[n++] = {p.column, nullptr, &p};
-        std::sort(pieces, pieces + n,
-                  [](const row_piece& a, const row_piece& b) { return a.column < b.column; });
+                pieces.push_back({control_column(c), &c, nullptr});
+        for (const piece& p : decor)
+            if (p.row == row) pieces.push_back({p.column, nullptr, &p});
+        std::stable_sort(pieces.begin(), pieces.end(), [](const row_piece& a, const row_piece& b) {
+            return a.column < b.column;
+        });
         begin_row();
-        for (size_t i = 0; i < n; ++i) {
-            if (pieces[i].c)
-                first_drawing(*pieces[i].c);
+        for (const row_piece& p : pieces) {
+            if (p.c)
+                first_drawing(*p.c);
             else
-                put_at(pieces[i].p->column, pieces[i].p->text, pieces[i].p->fore,
-                       pieces[i].p->back);
+                put_at(p.p->column, p.p->text, p.p->fore, p.p->back);
         }
         end_row();
     }
