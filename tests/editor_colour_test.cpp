@@ -8,12 +8,14 @@
 
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "support/program.h"
 
 namespace {
 
-constexpr int home = 71, end_key = 79, pgup = 73, pgdn = 81;
+constexpr int home = dos_key::home, end_key = dos_key::end, pgup = dos_key::page_up,
+              pgdn = dos_key::page_down;
 
 std::string text_at(int x, int y, int length) {
     std::string s;

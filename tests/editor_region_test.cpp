@@ -15,6 +15,7 @@
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "host/host.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr int pgup = 73, alt_b = 48, alt_l = 38, alt_1 = 120, alt_2 = 121;
+using dos_key::alt_1, dos_key::alt_2, dos_key::alt_b, dos_key::alt_l;
+constexpr int pgup = dos_key::page_up;
 
 std::string text_at(int x, int y, int length) {
     std::string s;
