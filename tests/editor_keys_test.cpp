@@ -11,6 +11,7 @@
 #include "colour/scheme_ops.h"
 #include "colour/schemes.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
@@ -46,9 +47,12 @@ struct scheme_case {
 };
 
 const scheme_case scheme_cases[] = {
-    {18, scheme_default1, 28, 22, 2, 0}, {30, scheme_default2, 28, 23, 2, 1},
-    {31, scheme_spring, 44, 22, 3, 0},   {50, scheme_summer, 56, 22, 4, 0},
-    {33, scheme_fall, 44, 23, 3, 1},     {17, scheme_winter, 56, 23, 4, 1},
+    {dos_key::alt_e, scheme_default1, 28, 22, 2, 0},
+    {dos_key::alt_a, scheme_default2, 28, 23, 2, 1},
+    {dos_key::alt_s, scheme_spring, 44, 22, 3, 0},
+    {dos_key::alt_m, scheme_summer, 56, 22, 4, 0},
+    {dos_key::alt_f, scheme_fall, 44, 23, 3, 1},
+    {dos_key::alt_w, scheme_winter, 56, 23, 4, 1},
 };
 
 class editor_keys : public program_test {
