@@ -39,7 +39,7 @@ const framing_case framing_cases[] = {
     {"reports off: ESC [ M is taken as ever", false, "\x1b[M !!", true, 3, false, {}},
 };
 
-TEST(ConsoleMouse, TheDecoderFramesMouseReportsOnlyWhileTheyAreOn) {
+TEST(console_mouse, TheDecoderFramesMouseReportsOnlyWhileTheyAreOn) {
     for (const framing_case& c : framing_cases) {
         SCOPED_TRACE(c.name);
         con::key_options options;
@@ -51,17 +51,17 @@ TEST(ConsoleMouse, TheDecoderFramesMouseReportsOnlyWhileTheyAreOn) {
     }
 }
 
-class ConsoleMouseQueue : public ::testing::Test {
+class console_mouse_queue : public ::testing::Test {
   protected:
     void SetUp() override { con::reset(); }
     void TearDown() override { con::reset(); }
 };
 
-TEST_F(ConsoleMouseQueue, AnEventsKeysComeBeforeTheKeysTypedAfterIt) {
+TEST_F(console_mouse_queue, AnEventsKeysComeBeforeTheKeysTypedAfterIt) {
     con::mouse_event seen;
     con::mouse_target target([&](const con::mouse_event& e) {
         seen = e;
-        return std::vector<uint8_t>{0, 73};
+        return std::vector<int>{0, 73};
     });
     std::vector<int> source = {con::no_key, 'a'};
     size_t next = 0;
@@ -80,12 +80,12 @@ TEST_F(ConsoleMouseQueue, AnEventsKeysComeBeforeTheKeysTypedAfterIt) {
     EXPECT_EQ(con::getch(), 27) << "out of keys";
 }
 
-TEST_F(ConsoleMouseQueue, AClosedScreenGivesTheMouseBackToTheOneUnderIt) {
+TEST_F(console_mouse_queue, AClosedScreenGivesTheMouseBackToTheOneUnderIt) {
     std::vector<char> answered;
     auto answer = [&](char who) {
         return [&answered, who](const con::mouse_event&) {
             answered.push_back(who);
-            return std::vector<uint8_t>{};
+            return std::vector<int>{};
         };
     };
     con::mouse({}); // nobody answers yet

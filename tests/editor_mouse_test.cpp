@@ -71,7 +71,7 @@ screen_state screen_now() {
     return s;
 }
 
-class EditorMouse : public program_test {
+class mouse_actions : public program_test {
   protected:
     sample_host host;
 
@@ -140,7 +140,7 @@ region_record current_record() {
     return r;
 }
 
-TEST_F(EditorMouse, AClickSelectsWhatTheArrowsSelectDrawnTheSame) {
+TEST_F(mouse_actions, AClickSelectsWhatTheArrowsSelectDrawnTheSame) {
     // From a field, from OK, from the region column.
     const std::vector<std::vector<int>> starts = {
         {key_down, key_right},
@@ -156,18 +156,18 @@ TEST_F(EditorMouse, AClickSelectsWhatTheArrowsSelectDrawnTheSame) {
             fresh(start + path);
             screen_state by_arrows = screen_now();
             fresh(start);
-            std::vector<uint8_t> keys = editor_mouse({con::mouse_event::kind::press, x, y});
+            std::vector<int> keys = editor_mouse({con::mouse_event::kind::press, x, y});
             EXPECT_EQ(selection(), target);
             EXPECT_TRUE(screen_now() == by_arrows);
             bool button = target == place{12, 1, 0, 0} || target == place{12, 13, 0, 0};
-            std::vector<uint8_t> expected;
-            if (std::get<0>(target) >= 12) expected = {static_cast<uint8_t>(button ? 13 : 32)};
+            std::vector<int> expected;
+            if (std::get<0>(target) >= 12) expected = {button ? 13 : 32};
             EXPECT_EQ(keys, expected) << "a control's key: Enter on a button, Space on a box";
         }
     }
 }
 
-TEST_F(EditorMouse, WhereAClickLands) {
+TEST_F(mouse_actions, WhereAClickLands) {
     struct hit {
         int x, y;
         place expected; // {0,0,0,0}: the selection stays
@@ -209,7 +209,7 @@ TEST_F(EditorMouse, WhereAClickLands) {
     }
 }
 
-TEST_F(EditorMouse, NoColor2BoxOnAVersion3Host) {
+TEST_F(mouse_actions, NoColor2BoxOnAVersion3Host) {
     host.version = 3;
     fresh({});
     place before = selection();
@@ -217,7 +217,7 @@ TEST_F(EditorMouse, NoColor2BoxOnAVersion3Host) {
     EXPECT_EQ(selection(), before);
 }
 
-TEST_F(EditorMouse, OkWritesWhatCtrlJWritesAndCancelLeavesAsEsc) {
+TEST_F(mouse_actions, OkWritesWhatCtrlJWritesAndCancelLeavesAsEsc) {
     struct way {
         std::vector<int> script;
         bool writes;
@@ -248,7 +248,7 @@ TEST_F(EditorMouse, OkWritesWhatCtrlJWritesAndCancelLeavesAsEsc) {
     EXPECT_TRUE(saved[2].empty());
 }
 
-TEST_F(EditorMouse, TheWheelStepsTheSelectedFieldAsItsKeys) {
+TEST_F(mouse_actions, TheWheelStepsTheSelectedFieldAsItsKeys) {
     using kind = con::mouse_event::kind;
     struct turn {
         kind what;
@@ -268,9 +268,9 @@ TEST_F(EditorMouse, TheWheelStepsTheSelectedFieldAsItsKeys) {
         screen_state by_key = screen_now();
         region_record colours = current_record();
         fresh({key_down, key_right, key_right});
-        std::vector<uint8_t> keys = editor_mouse({t.what, 53, 8, t.shift, t.ctrl});
-        EXPECT_EQ(keys, (std::vector<uint8_t>{0, static_cast<uint8_t>(t.scan)}));
-        for (uint8_t k : keys)
+        std::vector<int> keys = editor_mouse({t.what, 53, 8, t.shift, t.ctrl});
+        EXPECT_EQ(keys, (std::vector<int>{0, t.scan}));
+        for (int k : keys)
             dispatch_key(k);
         EXPECT_TRUE(screen_now() == by_key);
         EXPECT_EQ(current_record(), colours);
@@ -283,7 +283,7 @@ TEST_F(EditorMouse, TheWheelStepsTheSelectedFieldAsItsKeys) {
     EXPECT_TRUE(editor_mouse({kind::wheel_up, 8, 22}).empty());
 }
 
-TEST_F(EditorMouse, TheWheelThroughTheKeyLoopChangesTheByteWrittenByOk) {
+TEST_F(mouse_actions, TheWheelThroughTheKeyLoopChangesTheByteWrittenByOk) {
     open_editor();
     uint8_t before = host_record(2)[0]; // Panels Normal of Color1
     testing::internal::CaptureStdout();
@@ -295,7 +295,7 @@ TEST_F(EditorMouse, TheWheelThroughTheKeyLoopChangesTheByteWrittenByOk) {
     EXPECT_EQ(host_record(2)[0], back * 16 + fore % 16);
 }
 
-TEST_F(EditorMouse, AClickOnACheckboxActsAsSpaceOnIt) {
+TEST_F(mouse_actions, AClickOnACheckboxActsAsSpaceOnIt) {
     // Spring by the keys: Tab, three times Right, Space.
     fresh({key_tab, key_right, key_right, key_right, 32});
     screen_state by_keys = screen_now();
@@ -319,7 +319,7 @@ TEST_F(EditorMouse, AClickOnACheckboxActsAsSpaceOnIt) {
     EXPECT_EQ(color_lcd, 14);
 }
 
-TEST_F(EditorMouse, TheSaveDialogsButtonsAnswerClicks) {
+TEST_F(mouse_actions, TheSaveDialogsButtonsAnswerClicks) {
     const int change = 73; // PgUp on Panels Normal: an unsaved change
     struct answer {
         int x;               // on the button row, screen row 14
@@ -347,7 +347,7 @@ TEST_F(EditorMouse, TheSaveDialogsButtonsAnswerClicks) {
     }
 }
 
-TEST_F(EditorMouse, ADialogClickMovesTheSelectionByTheArrowsThenPressesEnter) {
+TEST_F(mouse_actions, ADialogClickMovesTheSelectionByTheArrowsThenPressesEnter) {
     // Cancel selected by the keys, then a click on No: one Left and Enter.
     open_editor();
     dispatch_key(73);
@@ -356,7 +356,7 @@ TEST_F(EditorMouse, ADialogClickMovesTheSelectionByTheArrowsThenPressesEnter) {
     EXPECT_EQ(color_flag, 3) << "No goes on with the switch";
 }
 
-TEST_F(EditorMouse, APreviewMenuLineShowsItsSceneAsItsAltKey) {
+TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
     for (const menu_entry& e : menu_entries) {
         SCOPED_TRACE(e.text);
         fresh({});
@@ -394,7 +394,7 @@ TEST_F(EditorMouse, APreviewMenuLineShowsItsSceneAsItsAltKey) {
     }
 }
 
-TEST_F(EditorMouse, TheWheelAndTheHintLineTurnHelpPages) {
+TEST_F(mouse_actions, TheWheelAndTheHintLineTurnHelpPages) {
     fresh({});
     std::vector<int> pages;
     con::set_presenter([&](const con::model&) {
@@ -412,7 +412,7 @@ TEST_F(EditorMouse, TheWheelAndTheHintLineTurnHelpPages) {
     EXPECT_EQ(con::screen().win_left, 33) << "the viewer closed";
 }
 
-TEST_F(EditorMouse, AnyClickClosesTheInfoBoxButTheWheelDoesNot) {
+TEST_F(mouse_actions, AnyClickClosesTheInfoBoxButTheWheelDoesNot) {
     fresh({});
     screen_state editor = screen_now();
     bool box_seen = false;

@@ -68,9 +68,10 @@ struct mouse_event {
 };
 
 // A screen's answer to a mouse event: it may move its own selection, and it
-// returns the key bytes that do the rest, which getch then hands out as if
-// they had been typed. Every mouse action is thus one of the screen's keys.
-using mouse_handler = std::function<std::vector<uint8_t>(const mouse_event&)>;
+// returns the key bytes (0-255) that do the rest, which getch then hands out
+// as if they had been typed. Every mouse action is thus one of the screen's
+// keys.
+using mouse_handler = std::function<std::vector<int>(const mouse_event&)>;
 
 // While it lives, its handler answers the mouse: the screen whose key loop
 // runs holds one, and the screen under it answers again once it ends.

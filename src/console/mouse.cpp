@@ -10,7 +10,7 @@ namespace con {
 namespace {
 
 mouse_handler active;
-std::deque<uint8_t> queued;
+std::deque<int> queued; // key bytes, 0-255
 
 } // namespace
 
@@ -24,7 +24,7 @@ mouse_target::~mouse_target() {
 
 void mouse(const mouse_event& event) {
     if (!active) return;
-    std::vector<uint8_t> keys = active(event);
+    std::vector<int> keys = active(event);
     queued.insert(queued.end(), keys.begin(), keys.end());
 }
 

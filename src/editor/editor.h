@@ -13,6 +13,7 @@ extern int hold_left, hold_right, hold_horiz;
 extern int action, key, color_flag_old, skip;
 
 // Checkbox states: 14 checked, 15 unchecked (also the label's colour).
+constexpr int checked = 14, unchecked = 15;
 extern int color_def1, color_def2, color_spring, color_summer, color_fall, color_winter;
 extern int color_bandw, color_lcd, color_color1, color_color2;
 extern int def; // 1 while a scheme checkbox is checked
@@ -46,6 +47,7 @@ void remove_color1_button();
 void color2_button();
 void remove_color2_button();
 void reset_checkbox();
+void uncheck_schemes(); // the six scheme states unchecked, nothing drawn
 void region_refresh();
 
 [[noreturn]] void navigate();
@@ -59,12 +61,12 @@ void entr_button();
 void clrs();
 
 // The selection straight to a colour field (row 1-11 and its marker columns)
-// or to a control of the lower area (row 12-13, its identifier and, in the
-// region column, the box's place), drawn as the arrows draw it.
+// or to a control of the lower area (its place in the layout table), drawn
+// as the arrows draw it.
 void select_field(int row, int new_left, int new_right);
-void select_control(int row, int ident, int set);
+void select_control(int id);
 // What the mouse does on the main screen.
-std::vector<uint8_t> editor_mouse(const con::mouse_event& event);
+std::vector<int> editor_mouse(const con::mouse_event& event);
 
 void change_color();
 

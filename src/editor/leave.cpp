@@ -6,12 +6,15 @@
 #include "app/app.h"
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
+#include "console/vga.h"
 #include "editor/editor.h"
+#include "editor/windows.h"
 #include "host/host.h"
 
-namespace {
+using namespace vga;
 
-constexpr int black = 0, red = 4, light_grey = 7, yellow = 14, white = 15;
+namespace {
 
 // The dialog's rectangle on screen, shadow included.
 constexpr int dialog_left = 20, dialog_top = 9, dialog_right = 62, dialog_bottom = 17;
@@ -85,7 +88,7 @@ void save_region() {
     con::textcolor(white);
     con::cputs("Saving changes to VUDIDU.EXE");
     con::gotoxy(13, 3);
-    con::textcolor(128);
+    con::textcolor(blink);
     con::cputs("Please wait...");
     con::show_now(); // the backup of a large host takes a moment
 
@@ -93,16 +96,11 @@ void save_region() {
     color_flag = static_cast<int16_t>(color_flag_old);
     int result = write_changes(static_cast<char>(mode));
     color_flag = switching_to;
-    if (result != 0) {
-        restore_user_screen();
-        print_text("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
-        set_path();
-        end_program(1); // a failed write is not reported as success
-    }
+    if (result != 0) fatal_exit(write_failure, screen_back::restored);
 }
 
 // A click on a button: the arrows that select it, then Enter.
-std::vector<uint8_t> click_on_button(const con::mouse_event& e, int selected) {
+std::vector<int> click_on_button(const con::mouse_event& e, int selected) {
     constexpr int button_row = dialog_top + 5; // row 6 of the window
     if (e.what != con::mouse_event::kind::press || e.y != button_row) return {};
     for (int b = 1; b <= 3; ++b) {
@@ -110,10 +108,10 @@ std::vector<uint8_t> click_on_button(const con::mouse_event& e, int selected) {
         int width =
             2 + static_cast<int>(std::strlen(buttons[b].hot) + std::strlen(buttons[b].rest));
         if (e.x < first || e.x >= first + width) continue;
-        std::vector<uint8_t> keys;
+        std::vector<int> keys;
         for (int s = selected; s != b; s += b > s ? 1 : -1)
-            keys.insert(keys.end(), {0, static_cast<uint8_t>(b > s ? 77 : 75)});
-        keys.push_back(13);
+            keys.insert(keys.end(), {0, b > s ? dos_key::right : dos_key::left});
+        keys.push_back(dos_key::enter);
         return keys;
     }
     return {};
@@ -126,24 +124,24 @@ int dialog_keys() {
         [&selected](const con::mouse_event& e) { return click_on_button(e, selected); });
     for (;;) {
         switch (con::getch()) {
-        case 13:
+        case dos_key::enter:
             if (selected == 1) save_region();
             return selected == 3 ? 0 : 1;
-        case 21:
+        case dos_key::alt_y:
             save_region();
             return 1;
-        case 49:
+        case dos_key::alt_n:
             return 1;
-        case 46:
-        case 27:
+        case dos_key::alt_c:
+        case dos_key::esc:
             return 0;
-        case 75:
+        case dos_key::left:
             if (selected > 1) {
                 draw_button(selected, false);
                 draw_button(--selected, true);
             }
             break;
-        case 77:
+        case dos_key::right:
             if (selected < 3) {
                 draw_button(selected, false);
                 draw_button(++selected, true);
@@ -159,11 +157,11 @@ int dialog_keys() {
 
 void restore_user_screen() {
     if (command_line) return;
-    con::window(1, 1, 80, 25);
-    con::puttext(1, 1, 80, 25, screen);
-    con::textcolor(7);
-    con::textbackground(0);
-    con::gotoxy(1, 25);
+    screen_window();
+    con::puttext(1, 1, con::screen_cols, con::screen_rows, screen);
+    con::textcolor(light_grey);
+    con::textbackground(black);
+    con::gotoxy(1, con::screen_rows);
     con::setcursortype(2);
 }
 
@@ -179,6 +177,6 @@ int save_colors() {
     draw_dialog();
     int result = dialog_keys();
     con::puttext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
-    con::window(3, 21, 80, 25);
+    control_window(); // the region refresh that follows draws there
     return result;
 }

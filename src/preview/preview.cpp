@@ -4,15 +4,16 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/dos_keys.h"
+#include "console/vga.h"
 #include "editor/editor.h"
+#include "editor/windows.h"
 #include "preview/preview.h"
 
 namespace {
 
-constexpr int key_up = 72, key_down = 80, key_esc = 27;
-
 void clear_to_black() {
-    con::textbackground(0);
+    con::textbackground(vga::black);
     con::clrscr();
 }
 
@@ -24,18 +25,18 @@ void show_line() {
 
 // A click on a line of the menu box presses its Alt key. The box's lines
 // stand on screen rows 4-11, between its frame's columns 5 and 30.
-std::vector<uint8_t> click_on_menu(const con::mouse_event& e) {
+std::vector<int> click_on_menu(const con::mouse_event& e) {
     int i = e.y - 4;
     if (e.what != con::mouse_event::kind::press || i < 0 || i >= menu_entry_count || e.x < 5 ||
         e.x > 30)
         return {};
-    return {0, static_cast<uint8_t>(menu_entries[i].key)};
+    return {0, menu_entries[i].key};
 }
 
 // Buttons and checkboxes (12 and more), the user-menu edit help row (5) and
 // the function key bar row (10) open on the panels.
 int first_line() {
-    return horiz >= 12 || horiz == 5 || horiz == 10 ? 1 : horiz;
+    return !cursor_in_grid() || horiz == 5 || horiz == 10 ? 1 : horiz;
 }
 
 } // namespace
@@ -76,9 +77,9 @@ void preview() {
     // same value acts like that key.
     for (;;) {
         int byte = con::getch();
-        if (byte == key_up)
+        if (byte == dos_key::up)
             menu_uparrow();
-        else if (byte == key_down)
+        else if (byte == dos_key::down)
             menu_downarrow();
         else
             for (const menu_entry& e : menu_entries)
@@ -86,11 +87,8 @@ void preview() {
                     menuline = e.line;
                     show_line();
                 }
-        if (byte == key_esc) break;
+        if (byte == dos_key::esc) break;
     }
     con::puttext(1, 1, con::screen_cols, con::screen_rows, saved);
-    if (horiz < 12)
-        con::window(33, 7, 69, 17);
-    else
-        con::window(3, 21, 80, 25);
+    editor_window();
 }

@@ -5,67 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/app.h"
 #include "console/console.h"
 #include "dos/dos.h"
-
-namespace {
-[[noreturn]] void throw_end(int status) {
-    throw program_ended{status};
-}
-} // namespace
-
-void catch_program_end() {
-    set_exit_function(throw_end);
-}
-
-int status_of(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const program_ended& end) {
-        return end.status;
-    }
-    return -1;
-}
-
-namespace {
-// Script entries from mouse_mark on stand for the mouse events kept here.
-constexpr int mouse_mark = 1 << 24;
-std::vector<con::mouse_event> scripted_mouse;
-
-std::vector<int> script_mouse(const con::mouse_event& e) {
-    scripted_mouse.push_back(e);
-    return {mouse_mark + static_cast<int>(scripted_mouse.size() - 1)};
-}
-} // namespace
-
-void script_keys(const std::vector<int>& keys) {
-    auto queue = std::make_shared<std::vector<int>>(keys);
-    auto next = std::make_shared<size_t>(0);
-    con::set_key_source([queue, next]() {
-        if (*next >= queue->size()) return -1;
-        int entry = (*queue)[(*next)++];
-        if (entry < mouse_mark) return entry;
-        con::mouse(scripted_mouse[static_cast<size_t>(entry - mouse_mark)]);
-        return con::no_key;
-    });
-}
-
-std::vector<int> ext(int scan) {
-    return {0, scan};
-}
-
-std::vector<int> click(int x, int y) {
-    return script_mouse({con::mouse_event::kind::press, x, y, false, false});
-}
-
-std::vector<int> wheel(bool up, int x, int y, bool shift, bool ctrl) {
-    using kind = con::mouse_event::kind;
-    return script_mouse({up ? kind::wheel_up : kind::wheel_down, x, y, shift, ctrl});
-}
 
 scratch_dir::scratch_dir() {
     char tmpl[] = "/tmp/dovariz-test-XXXXXX";
@@ -101,31 +44,5 @@ void program_test::TearDown() {
     if (had_path_) setenv("PATH", old_path_.c_str(), 1);
     reset_program_state();
     set_exit_function(nullptr);
-}
-
-std::vector<uint8_t> read_file(const std::string& native_path) {
-    std::ifstream in(native_path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-bool file_exists(const std::string& native_path) {
-    struct stat st;
-    return stat(native_path.c_str(), &st) == 0;
-}
-
-timespec mtime_of(const std::string& native_path) {
-    struct stat st {};
-    stat(native_path.c_str(), &st);
-    return st.st_mtim;
-}
-
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-int open_descriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
+    set_terminal_function(nullptr);
 }

@@ -50,7 +50,7 @@ size_t record_byte_of(int field) {
 constexpr int ok_x = 8, cancel_x = 17, buttons_row = 22;
 const std::string marker = "\u25BA";
 
-class MouseEndToEnd : public EndToEnd {
+class mouse_e2e : public end_to_end {
   protected:
     // Sets Color1's record in the host, keeping the host's time stamp (its
     // date gives the host's version).
@@ -79,7 +79,7 @@ class MouseEndToEnd : public EndToEnd {
     }
 };
 
-TEST_F(MouseEndToEnd, ClicksAndTheWheelWriteWhatTheirKeysWrite) {
+TEST_F(mouse_e2e, ClicksAndTheWheelWriteWhatTheirKeysWrite) {
     // The same edit twice: by the mouse (Dialog Boxes Inverse clicked, the
     // wheel up twice, with Ctrl down once, OK clicked), then by the keys
     // (Down, Right, PgUp twice, End, Ctrl-J). Both write the same files.
@@ -124,7 +124,7 @@ TEST_F(MouseEndToEnd, ClicksAndTheWheelWriteWhatTheirKeysWrite) {
     EXPECT_EQ(saved[0].size(), 161u);
 }
 
-TEST_F(MouseEndToEnd, ACheckboxClickAppliesItsScheme) {
+TEST_F(mouse_e2e, ACheckboxClickAppliesItsScheme) {
     start_editor();
     run->term.send_bytes(sgr_click(47, 23)); // "Fall"
     ASSERT_TRUE(run->term.wait_for_text("[\u221A] Fall")) << run->term.text();
@@ -134,7 +134,7 @@ TEST_F(MouseEndToEnd, ACheckboxClickAppliesItsScheme) {
     expect_nothing_written();
 }
 
-TEST_F(MouseEndToEnd, TheSaveDialogsButtonsAnswerClicks) {
+TEST_F(mouse_e2e, TheSaveDialogsButtonsAnswerClicks) {
     start_editor();
     run->term.send_keys({"PPage"});          // an unsaved change
     run->term.send_bytes(sgr_click(71, 22)); // the Laptop box
@@ -147,7 +147,7 @@ TEST_F(MouseEndToEnd, TheSaveDialogsButtonsAnswerClicks) {
     expect_nothing_written();
 }
 
-TEST_F(MouseEndToEnd, PreviewHelpAndInfoBoxAnswerTheMouse) {
+TEST_F(mouse_e2e, PreviewHelpAndInfoBoxAnswerTheMouse) {
     start_editor();
     auto editor = run->term.cells();
 
@@ -182,7 +182,7 @@ TEST_F(MouseEndToEnd, PreviewHelpAndInfoBoxAnswerTheMouse) {
     expect_nothing_written();
 }
 
-TEST_F(MouseEndToEnd, TheOlderReportsOfTmuxsOwnTerminalTypeWorkToo) {
+TEST_F(mouse_e2e, TheOlderReportsOfTmuxsOwnTerminalTypeWorkToo) {
     run->start("", 80, 25, "/usr/bin/env TERM=tmux-256color");
     ASSERT_TRUE(run->wait_for_editor()) << run->term.text() << run->error_output();
     EXPECT_EQ(mouse_modes(), "110") << "the older reports, not SGR";
@@ -197,7 +197,7 @@ TEST_F(MouseEndToEnd, TheOlderReportsOfTmuxsOwnTerminalTypeWorkToo) {
     expect_nothing_written();
 }
 
-TEST_F(MouseEndToEnd, DovarizMouse0LeavesReportingOff) {
+TEST_F(mouse_e2e, DovarizMouse0LeavesReportingOff) {
     run->start("", 80, 25, "/usr/bin/env DOVARIZ_MOUSE=0");
     ASSERT_TRUE(run->wait_for_editor()) << run->term.text() << run->error_output();
     EXPECT_EQ(mouse_modes(), "000");
@@ -216,7 +216,7 @@ TEST_F(MouseEndToEnd, DovarizMouse0LeavesReportingOff) {
 // A client attached as the user's terminal: mouse reports from it reach the
 // editor through tmux's own mouse handling, and after the editor has ended
 // (by Esc, or by SIGTERM) the shell gets none of them.
-TEST_F(MouseEndToEnd, AfterEscOrSigtermNoMouseReportReachesTheShell) {
+TEST_F(mouse_e2e, AfterEscOrSigtermNoMouseReportReachesTheShell) {
     for (bool by_signal : {false, true}) {
         SCOPED_TRACE(by_signal ? "SIGTERM" : "Esc");
         std::remove((run->term.dir() / "typed").c_str());
@@ -278,7 +278,7 @@ bool shows_as(const seen_cell& seen, const seen_cell& expected) {
            (seen.ch == " " || seen.fg == expected.fg);
 }
 
-TEST_F(MouseEndToEnd, ALargerWindowShowsTheScreenCentredAndClicksLandOnIt) {
+TEST_F(mouse_e2e, ALargerWindowShowsTheScreenCentredAndClicksLandOnIt) {
     // Distinct colours in every field, as in the golden screen.
     uint8_t record[40];
     for (int b = 0; b < 40; ++b)
