@@ -251,11 +251,13 @@ void draw_margins() {
 // In a terminal made too small for the model: one line that says so, until
 // it is large enough again.
 void show_too_small() {
-    const char* notice =
-        utf8 ? "make the window at least 80 \u00D7 25" : "make the window at least 80 x 25";
     constexpr int width = 32; // characters, in either form
+    bool fits = COLS >= width;
+    const char* notice =
+        utf8 && fits ? "make the window at least 80 \u00D7 25" : "make the window at least 80 x 25";
     erase();
-    mvaddnstr(LINES / 2, COLS > width ? (COLS - width) / 2 : 0, notice, -1);
+    // Cut to the window's width, so that it stays one line.
+    mvaddnstr(LINES / 2, fits ? (COLS - width) / 2 : 0, notice, fits ? -1 : COLS);
     curs_set(0);
     refresh();
 }
@@ -366,6 +368,7 @@ int next_key_byte() {
             continue;
         }
         if (input_ended) return 27;
+        if (resized) handle_resize(); // a resize that came while the program was busy
         int r = wait_for_input(-1);
         if (r < 0) {
             if (resized) handle_resize();
