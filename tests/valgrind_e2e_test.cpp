@@ -1,6 +1,7 @@
 // One whole session of the built program under Valgrind's memcheck, in a real
-// terminal: start, a colour change, the preview, the help viewer and OK. No
-// invalid access, no use of an uninitialised value, no definite leak.
+// terminal: start, a colour change, the preview, the help viewer, the mouse,
+// a resize and OK. No invalid access, no use of an uninitialised value, no
+// definite leak.
 // (What ncurses still holds at the end is "still reachable" and not counted.)
 #include "support/e2e_fixture.h"
 
@@ -45,6 +46,16 @@ TEST_F(valgrind_e2e, AWholeSessionIsClean) {
     ASSERT_TRUE(eventually([&] { return run->term.shows("SELECTION TITLES"); }, 60));
     run->term.send_keys({"Escape"});
     ASSERT_TRUE(eventually([&] { return run->term.shows("QM Color Editor"); }, 60));
+    // The mouse (a click, the wheel up and down again, a click back) and a
+    // larger window, which centres the screen, and back.
+    run->term.send_bytes("\033[<0;44;8M\033[<0;44;8m\033[<64;44;8M\033[<65;44;8M");
+    ASSERT_TRUE(eventually([&] { return cell_at(42, 8).ch == "\u25BA"; }, 60));
+    run->term.tmux({"resize-window", "-x", "100", "-y", "30"});
+    ASSERT_TRUE(eventually([&] { return cell_at(52, 10).ch == "\u25BA"; }, 60));
+    run->term.tmux({"resize-window", "-x", "80", "-y", "25"});
+    ASSERT_TRUE(eventually([&] { return cell_at(42, 8).ch == "\u25BA"; }, 60));
+    run->term.send_bytes("\033[<0;34;7M\033[<0;34;7m");
+    ASSERT_TRUE(eventually([&] { return cell_at(33, 7).ch == "\u25BA"; }, 60));
     run->term.send_keys({"C-j"});
 
     int status = run->wait_for_end(180);
