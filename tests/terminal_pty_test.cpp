@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal.h"
@@ -281,6 +282,72 @@ TEST_F(terminal_back_end, PlainClearClearsARealTerminalThatIsNotHeld) {
     EXPECT_EQ(tty.drain(), "\x1b[H\x1b[2J");
     EXPECT_EQ(con::at(1, 1).ch, ' ');
     close(null);
+}
+
+} // namespace
+
+namespace {
+
+// Mouse reporting follows the terminal's description: xterm's SGR reports,
+// tmux's older ones, none where the user says DOVARIZ_MOUSE=0 or the terminal
+// has no mouse. While the terminal is held, a report reaches the screen in
+// front at its place in the centred screen, and its bytes are never keys.
+TEST_F(terminal_back_end, MouseReportsAreOnOnlyWhileHeldAndReachTheScreenInFront) {
+    struct mouse_case {
+        const char* term;
+        const char* setting; // DOVARIZ_MOUSE, or nullptr
+        const char* on;      // what switches the reports on and off, "" for none
+        const char* off;
+        std::string click; // a press at terminal column 15, row 3 (1-based)
+    };
+    const mouse_case cases[] = {
+        {"xterm-256color", nullptr, "\x1b[?1006;1000h", "\x1b[?1006;1000l", "\x1b[<0;15;3M"},
+        {"xterm-256color", "1", "\x1b[?1006;1000h", "\x1b[?1006;1000l", "\x1b[<0;15;3M"},
+        {"tmux-256color", nullptr, "\x1b[?1000h", "\x1b[?1000l", "\x1b[M /#"},
+        {"xterm-256color", "0", "", "", "\x1b[<0;15;3M"},
+        {"vt100", nullptr, "", "", "\x1b[<0;15;3M"},
+    };
+    for (const mouse_case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.term << " DOVARIZ_MOUSE=" << (c.setting ? c.setting : "(unset)"));
+        pty_terminal tty(100, 30); // the screen stands at column 11, row 3
+        ASSERT_GE(tty.master, 0);
+        term_env term(c.term);
+        if (c.setting)
+            setenv("DOVARIZ_MOUSE", c.setting, 1);
+        else
+            unsetenv("DOVARIZ_MOUSE");
+        std::vector<con::mouse_event> seen;
+        std::string opened, closed;
+        {
+            redirected_std io(tty.slave, tty.slave, tty.slave);
+            ASSERT_EQ(con::term_open(), 0);
+            con::mouse_target screen([&](const con::mouse_event& e) {
+                seen.push_back(e);
+                return std::vector<int>{'m'};
+            });
+            tty.type(c.click + "\x1b[<0;15;3m" + "k");
+            if (*c.on) {
+                EXPECT_EQ(con::getch(), 'm') << "the screen's answer";
+            }
+            EXPECT_EQ(con::getch(), 'k') << "no byte of a report is a key";
+            opened = tty.drain();
+            con::term_close();
+            closed = tty.drain();
+        }
+        unsetenv("DOVARIZ_MOUSE");
+        if (*c.on) {
+            EXPECT_NE(opened.find(c.on), std::string::npos);
+            EXPECT_NE(closed.find(c.off), std::string::npos);
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].what, con::mouse_event::kind::press);
+            EXPECT_EQ(seen[0].x, 5); // column 15 - 10
+            EXPECT_EQ(seen[0].y, 1); // row 3 - 2
+        } else {
+            EXPECT_EQ(opened.find("\x1b[?1000"), std::string::npos);
+            EXPECT_TRUE(seen.empty());
+        }
+    }
 }
 
 } // namespace
