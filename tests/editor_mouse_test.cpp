@@ -8,7 +8,6 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "help/help.h"
 #include "host/host.h"
@@ -26,7 +26,9 @@
 
 namespace {
 
-constexpr int key_tab = 9, key_up = 72, key_left = 75, key_right = 77, key_down = 80;
+// The keys by name; the arrows' names would meet the cursor's `left` and `right`.
+constexpr int key_tab = dos_key::tab, key_up = dos_key::up, key_left = dos_key::left,
+              key_right = dos_key::right, key_down = dos_key::down;
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -161,7 +163,7 @@ TEST_F(mouse_actions, AClickSelectsWhatTheArrowsSelectDrawnTheSame) {
             EXPECT_TRUE(screen_now() == by_arrows);
             bool button = target == place{12, 1, 0, 0} || target == place{12, 13, 0, 0};
             std::vector<int> expected;
-            if (std::get<0>(target) >= 12) expected = {button ? 13 : 32};
+            if (std::get<0>(target) >= 12) expected = {button ? dos_key::enter : dos_key::space};
             EXPECT_EQ(keys, expected) << "a control's key: Enter on a button, Space on a box";
         }
     }
@@ -223,10 +225,10 @@ TEST_F(mouse_actions, OkWritesWhatCtrlJWritesAndCancelLeavesAsEsc) {
         bool writes;
     };
     const std::vector<way> ways = {
-        {ext(73) + ext(79) + click(8, 22), true}, // a click on OK
-        {ext(73) + ext(79) + std::vector<int>{10}, true},
-        {ext(73) + click(17, 22), false}, // a click on Cancel
-        {ext(73) + std::vector<int>{27}, false},
+        {ext(dos_key::page_up) + ext(dos_key::end) + click(8, 22), true}, // a click on OK
+        {ext(dos_key::page_up) + ext(dos_key::end) + std::vector<int>{dos_key::ctrl_enter}, true},
+        {ext(dos_key::page_up) + click(17, 22), false}, // a click on Cancel
+        {ext(dos_key::page_up) + std::vector<int>{dos_key::esc}, false},
     };
     std::vector<std::vector<uint8_t>> hosts, saved;
     for (const way& w : ways) {
@@ -256,10 +258,13 @@ TEST_F(mouse_actions, TheWheelStepsTheSelectedFieldAsItsKeys) {
         int scan; // the key it stands for
     };
     const turn turns[] = {
-        {kind::wheel_up, false, false, 73}, {kind::wheel_down, false, false, 81},
-        {kind::wheel_up, true, false, 71},  {kind::wheel_down, true, false, 79},
-        {kind::wheel_up, false, true, 71},  {kind::wheel_down, false, true, 79},
-        {kind::wheel_up, true, true, 71},
+        {kind::wheel_up, false, false, dos_key::page_up},
+        {kind::wheel_down, false, false, dos_key::page_down},
+        {kind::wheel_up, true, false, dos_key::home},
+        {kind::wheel_down, true, false, dos_key::end},
+        {kind::wheel_up, false, true, dos_key::home},
+        {kind::wheel_down, false, true, dos_key::end},
+        {kind::wheel_up, true, true, dos_key::home},
     };
     for (const turn& t : turns) {
         SCOPED_TRACE(t.scan);
@@ -288,7 +293,7 @@ TEST_F(mouse_actions, TheWheelThroughTheKeyLoopChangesTheByteWrittenByOk) {
     uint8_t before = host_record(2)[0]; // Panels Normal of Color1
     testing::internal::CaptureStdout();
     EXPECT_EQ(run(wheel(true, 35, 7) + wheel(true, 35, 7) + wheel(false, 35, 7, false, true) +
-                  std::vector<int>{10}),
+                  std::vector<int>{dos_key::ctrl_enter}),
               0);
     testing::internal::GetCapturedStdout();
     int fore = (before & 15) + 2, back = ((before >> 4) + 7) % 8;
@@ -297,7 +302,7 @@ TEST_F(mouse_actions, TheWheelThroughTheKeyLoopChangesTheByteWrittenByOk) {
 
 TEST_F(mouse_actions, AClickOnACheckboxActsAsSpaceOnIt) {
     // Spring by the keys: Tab, three times Right, Space.
-    fresh({key_tab, key_right, key_right, key_right, 32});
+    fresh({key_tab, key_right, key_right, key_right, dos_key::space});
     screen_state by_keys = screen_now();
     region_record colours = current_record();
     fresh({});
@@ -320,7 +325,7 @@ TEST_F(mouse_actions, AClickOnACheckboxActsAsSpaceOnIt) {
 }
 
 TEST_F(mouse_actions, TheSaveDialogsButtonsAnswerClicks) {
-    const int change = 73; // PgUp on Panels Normal: an unsaved change
+    const int change = dos_key::page_up; // PgUp on Panels Normal: an unsaved change
     struct answer {
         int x;               // on the button row, screen row 14
         int region_after;    // color_flag once the dialog is closed
@@ -341,7 +346,7 @@ TEST_F(mouse_actions, TheSaveDialogsButtonsAnswerClicks) {
         region_record edited = current_record();
         // Alt-L opens the dialog; a click on its frame does nothing, one on a button acts.
         script_keys(click(22, 11) + click(a.x, 14));
-        dispatch_key(38);
+        dispatch_key(dos_key::alt_l);
         EXPECT_EQ(color_flag, a.region_after);
         EXPECT_EQ(host_record(2), a.color1_written ? edited : edited_before);
     }
@@ -350,9 +355,9 @@ TEST_F(mouse_actions, TheSaveDialogsButtonsAnswerClicks) {
 TEST_F(mouse_actions, ADialogClickMovesTheSelectionByTheArrowsThenPressesEnter) {
     // Cancel selected by the keys, then a click on No: one Left and Enter.
     open_editor();
-    dispatch_key(73);
-    script_keys(ext(77) + ext(77) + click(38, 14));
-    dispatch_key(38);
+    dispatch_key(dos_key::page_up);
+    script_keys(ext(key_right) + ext(key_right) + click(38, 14));
+    dispatch_key(dos_key::alt_l);
     EXPECT_EQ(color_flag, 3) << "No goes on with the switch";
 }
 
@@ -360,7 +365,7 @@ TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
     for (const menu_entry& e : menu_entries) {
         SCOPED_TRACE(e.text);
         fresh({});
-        script_keys(ext(e.key) + std::vector<int>{27});
+        script_keys(ext(e.key) + std::vector<int>{dos_key::esc});
         menuline = 0;
         std::vector<uint8_t> by_key;
         bool seen = false;
@@ -371,7 +376,7 @@ TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
                 seen = true;
             }
         });
-        dispatch_key(60);
+        dispatch_key(dos_key::f2);
         ASSERT_TRUE(seen);
 
         // The same with a click on the line, with the preview opened on another one.
@@ -379,7 +384,7 @@ TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
         int row = 4 + static_cast<int>(&e - menu_entries);
         std::vector<uint8_t> by_click;
         bool clicked = false;
-        script_keys(click(40, row) + click(18, row) + std::vector<int>{27});
+        script_keys(click(40, row) + click(18, row) + std::vector<int>{dos_key::esc});
         con::set_presenter([&](const con::model&) {
             if (!clicked && menuline == e.line) {
                 by_click.resize(4000);
@@ -387,7 +392,7 @@ TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
                 clicked = true;
             }
         });
-        dispatch_key(60);
+        dispatch_key(dos_key::f2);
         ASSERT_TRUE(clicked);
         EXPECT_TRUE(by_click == by_key);
         con::set_presenter(nullptr);
@@ -403,8 +408,8 @@ TEST_F(mouse_actions, TheWheelAndTheHintLineTurnHelpPages) {
     });
     script_keys(wheel(false, 40, 12) + wheel(false, 1, 1) + wheel(true, 40, 12) + click(70, 24) +
                 click(70, 24) + click(58, 24) + click(40, 24) + click(62, 24) +
-                wheel(true, 40, 12) + wheel(true, 40, 12) + std::vector<int>{27});
-    dispatch_key(59);
+                wheel(true, 40, 12) + wheel(true, 40, 12) + std::vector<int>{dos_key::esc});
+    dispatch_key(dos_key::f1);
     // Down twice (anywhere), Up, "Page Down" twice, "Page Up", the blank
     // between (nothing), "Page Up" by its last column, Up, and Up again on
     // page 1 (nothing).
@@ -418,7 +423,7 @@ TEST_F(mouse_actions, AnyClickClosesTheInfoBoxButTheWheelDoesNot) {
     bool box_seen = false;
     con::set_presenter([&](const con::model&) { box_seen |= con::at(12, 5).ch == 0xDB; });
     script_keys(wheel(true, 40, 10) + click(1, 1) + ext(key_down));
-    dispatch_key('q');
+    dispatch_key(dos_key::letter_q);
     EXPECT_TRUE(box_seen);
     EXPECT_TRUE(screen_now() == editor) << "closed, the editor back";
     EXPECT_EQ(con::getch(), 0)
