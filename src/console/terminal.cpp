@@ -64,6 +64,7 @@ std::vector<key_string> terminal_keys;
 std::string input;           // bytes read and not yet decoded
 std::deque<uint8_t> pending; // DOS bytes decoded and not yet handed out
 bool input_ended = false;
+bool in_long_sequence = false; // the input goes on with a sequence too long to hold
 
 // Terminal modes as they were before the editor took the terminal.
 termios saved_in{}, saved_out{};
@@ -264,6 +265,7 @@ void read_some() {
 
 void take(const decoded_key& k) {
     input.erase(0, k.used);
+    in_long_sequence = k.in_long_sequence;
     pending.insert(pending.end(), k.dos.begin(), k.dos.end());
 }
 
@@ -279,6 +281,7 @@ int next_key_byte() {
             return b;
         }
         if (!input.empty()) {
+            options.in_long_sequence = in_long_sequence;
             decoded_key k = decode_key(input, !input_ended, options);
             if (k.used == 0) {
                 int r = wait_for_input(escape_wait_ms);
@@ -322,6 +325,7 @@ void forget_input() {
     input.clear();
     pending.clear();
     input_ended = false;
+    in_long_sequence = false;
 }
 
 } // namespace
