@@ -303,18 +303,16 @@ TEST(Keys, EveryAltKeyOfTheTableDecodes) {
 // as it stands. Returns the DOS bytes and checks that every byte is taken.
 bytes decode_as_read(std::string_view all, size_t chunk, const con::key_options& base = {}) {
     bytes out;
-    std::string input;
-    size_t fed = 0, taken = 0;
+    // What has arrived and is not yet taken: all[begin, fed).
+    size_t begin = 0, fed = 0;
     con::key_options options = base;
     bool wants_more = false;
     for (;;) {
-        if ((input.empty() || wants_more) && fed < all.size()) {
-            size_t n = std::min(chunk, all.size() - fed);
-            input.append(all.substr(fed, n));
-            fed += n;
-        }
+        if ((begin == fed || wants_more) && fed < all.size())
+            fed += std::min(chunk, all.size() - fed);
         wants_more = false;
-        if (input.empty()) break;
+        if (begin == fed) break;
+        const std::string_view input = all.substr(begin, fed - begin);
         con::decoded_key k = con::decode_key(input, fed < all.size(), options);
         if (k.used == 0) {
             if (fed < all.size()) {
@@ -331,10 +329,9 @@ bytes decode_as_read(std::string_view all, size_t chunk, const con::key_options&
         EXPECT_LE(input.size(), chunk + 64);
         out.insert(out.end(), k.dos.begin(), k.dos.end());
         options.in_long_sequence = k.in_long_sequence;
-        input.erase(0, k.used);
-        taken += k.used;
+        begin += k.used;
     }
-    EXPECT_EQ(taken, all.size()) << "every byte taken";
+    EXPECT_EQ(begin, all.size()) << "every byte taken";
     return out;
 }
 
