@@ -6,6 +6,7 @@
 #include "colour/colour.h"
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/lockout_note.h"
 #include "host/host.h"
 
 namespace {
@@ -75,8 +76,11 @@ void draw_dialog() {
     con::cputs("  Menu Bar:   Normal Colors    Inverse co");
 }
 
-// Writes the colours on screen into the region being left.
-void save_region() {
+// Writes the colours on screen into the region being left: 1 written, 0 not
+// (colours that would hide the host's colour table: the switch is refused, so
+// that the field can be changed).
+int save_region() {
+    if (refuse_lockout(color_flag_old)) return 0;
     con::window(23, 11, 57, 14);
     con::textbackground(red);
     con::clrscr();
@@ -98,6 +102,7 @@ void save_region() {
         set_path();
         end_program(1); // a failed write is not reported as success
     }
+    return 1;
 }
 
 // Reads keys until one closes the dialog: 1 go on with the switch, 0 refuse it.
@@ -106,11 +111,10 @@ int dialog_keys() {
     for (;;) {
         switch (con::getch()) {
         case 13:
-            if (selected == 1) save_region();
+            if (selected == 1) return save_region();
             return selected == 3 ? 0 : 1;
         case 21:
-            save_region();
-            return 1;
+            return save_region();
         case 49:
             return 1;
         case 46:
