@@ -31,7 +31,7 @@ std::vector<std::string> rows_of(const std::string& text) {
     return rows;
 }
 
-class BadInputEndToEnd : public EndToEnd {
+class bad_input_e2e : public end_to_end {
   protected:
     // Runs the program with TERM set to `term` after a line of the user's own
     // text; once it has ended the script writes "AFTER" where the cursor is
@@ -88,7 +88,7 @@ class BadInputEndToEnd : public EndToEnd {
     }
 };
 
-TEST_F(BadInputEndToEnd, TerminalTypesTheEditorCannotUseAreRefused) {
+TEST_F(bad_input_e2e, TerminalTypesTheEditorCannotUseAreRefused) {
     struct case_ {
         const char* term;
         const char* message;
@@ -110,7 +110,7 @@ TEST_F(BadInputEndToEnd, TerminalTypesTheEditorCannotUseAreRefused) {
 
 // Without an alternate screen the editor's image would stay on the user's
 // screen: it is cleared, whichever way the editor ends.
-TEST_F(BadInputEndToEnd, WithoutAnAlternateScreenTheScreenIsClearedOnEveryEnding) {
+TEST_F(bad_input_e2e, WithoutAnAlternateScreenTheScreenIsClearedOnEveryEnding) {
     for (const char* term : {"linux", "vt100"}) {
         for (bool by_signal : {false, true}) {
             SCOPED_TRACE(std::string(term) + (by_signal ? ", SIGTERM" : ", Esc"));
@@ -134,7 +134,7 @@ TEST_F(BadInputEndToEnd, WithoutAnAlternateScreenTheScreenIsClearedOnEveryEnding
     expect_user_screen_back();
 }
 
-TEST_F(BadInputEndToEnd, AFloodOfEscBytesEndsTheEditorLikeOneEsc) {
+TEST_F(bad_input_e2e, AFloodOfEscBytesEndsTheEditorLikeOneEsc) {
     start_editor();
     run->term.send_keys({"PPage"}); // an unsaved change, so that "nothing written" means something
     ASSERT_TRUE(eventually([&] { return cell_at(panels_normal, panels_row).fg == xterm_of(12); }));
@@ -145,7 +145,7 @@ TEST_F(BadInputEndToEnd, AFloodOfEscBytesEndsTheEditorLikeOneEsc) {
     expect_nothing_written();
 }
 
-TEST_F(BadInputEndToEnd, FloodsOfSequencesAreKeysThatDoNothingAndTheEditorGoesOn) {
+TEST_F(bad_input_e2e, FloodsOfSequencesAreKeysThatDoNothingAndTheEditorGoesOn) {
     start_editor();
     std::string flood;
     for (int i = 0; i < 5000; ++i)
@@ -165,7 +165,7 @@ TEST_F(BadInputEndToEnd, FloodsOfSequencesAreKeysThatDoNothingAndTheEditorGoesOn
 
 // Alt-] is the extended key whose scan code is 27: it leaves the preview as Esc
 // does; the editor's own Alt keys still act.
-TEST_F(BadInputEndToEnd, AltBracketLeavesThePreview) {
+TEST_F(bad_input_e2e, AltBracketLeavesThePreview) {
     start_editor();
     const auto editor = run->term.cells();
     run->term.send_keys({"F2"});
@@ -181,7 +181,7 @@ TEST_F(BadInputEndToEnd, AltBracketLeavesThePreview) {
     expect_nothing_written();
 }
 
-TEST_F(BadInputEndToEnd, OkWithBlackOnBlackDialogsShowsANoteAndWritesNothing) {
+TEST_F(bad_input_e2e, OkWithBlackOnBlackDialogsShowsANoteAndWritesNothing) {
     start_editor();
     // Dialog Boxes, Inverse: cyan on black in the sample's Color1; End three
     // times takes its background to black.

@@ -31,7 +31,7 @@ bool same_cells(const con::model& a, const con::model& b) {
     return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
 }
 
-class EditorLockOut : public program_test {
+class editor_lockout : public program_test {
   protected:
     sample_host host;
     std::vector<uint8_t> original;
@@ -87,7 +87,7 @@ class EditorLockOut : public program_test {
     con::model shot;
 };
 
-TEST_F(EditorLockOut, OkKeepsTheEditorOpenAndSaysWhichFieldToChange) {
+TEST_F(editor_lockout, OkKeepsTheEditorOpenAndSaysWhichFieldToChange) {
     make_dialog_inverse_black();
     // The three ways to OK: Ctrl-Enter, Alt-O, and Enter on the OK button.
     const std::vector<std::vector<int>> oks = {{10}, {24}, {9, 13}};
@@ -111,7 +111,7 @@ TEST_F(EditorLockOut, OkKeepsTheEditorOpenAndSaysWhichFieldToChange) {
     EXPECT_EQ(now[host.offset + 80 + 9], 0x10);
 }
 
-TEST_F(EditorLockOut, YesInTheSaveDialogRefusesTheSwitchAndKeepsTheColours) {
+TEST_F(editor_lockout, YesInTheSaveDialogRefusesTheSwitchAndKeepsTheColours) {
     make_dialog_inverse_black();
     for (int yes : {13, 21}) { // Enter on Yes, Alt-Y
         SCOPED_TRACE(yes);
@@ -134,7 +134,7 @@ TEST_F(EditorLockOut, YesInTheSaveDialogRefusesTheSwitchAndKeepsTheColours) {
 
 // The fourth region plays no part in finding the table: Color2 may be black
 // on black there.
-TEST_F(EditorLockOut, Color2MayHaveBlackOnBlackDialogs) {
+TEST_F(editor_lockout, Color2MayHaveBlackOnBlackDialogs) {
     script_keys({});
     dispatch_key(121); // Alt-2: Color2, nothing changed so no dialog
     ASSERT_EQ(color_flag, 4);

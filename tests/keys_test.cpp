@@ -175,12 +175,12 @@ const key_case common_sequences[] = {
     {"CSI broken by a control byte", "\x1b[1\ra", {13, 'a'}},
 };
 
-TEST(Keys, CommonTerminalSequencesGiveDosBytes) {
+TEST(keys, CommonTerminalSequencesGiveDosBytes) {
     for (const auto& c : common_sequences)
         EXPECT_EQ(decode_all(c.input), c.dos) << c.name << ": " << show(c.input);
 }
 
-TEST(Keys, Utf8InputBecomesCp437AndUnknownCharactersAreDropped) {
+TEST(keys, Utf8InputBecomesCp437AndUnknownCharactersAreDropped) {
     const key_case cases[] = {
         {"e acute", "\xc3\xa9", {0x82}},
         {"u umlaut", "\xc3\xbc", {0x81}},
@@ -197,7 +197,7 @@ TEST(Keys, Utf8InputBecomesCp437AndUnknownCharactersAreDropped) {
         EXPECT_EQ(decode_all(c.input), c.dos) << c.name;
 }
 
-TEST(Keys, WithoutUtf8TheTopBitIsMeta) {
+TEST(keys, WithoutUtf8TheTopBitIsMeta) {
     con::key_options meta;
     meta.utf8 = false;
     const key_case cases[] = {
@@ -211,7 +211,7 @@ TEST(Keys, WithoutUtf8TheTopBitIsMeta) {
 
 // A prefix of a longer sequence waits for more bytes while they may follow,
 // and is never taken as Esc plus letters.
-TEST(Keys, PrefixesWaitForMoreWhileMoreMayFollow) {
+TEST(keys, PrefixesWaitForMoreWhileMoreMayFollow) {
     const char* prefixes[] = {"\x1b",    "\x1b[",  "\x1b[1",   "\x1b[1;",   "\x1b[21;3", "\x1bO",
                               "\x1bO1;", "\x1b[[", "\x1b\x1b", "\x1b\x1b[", "\xe2\x95"};
     for (const char* p : prefixes) {
@@ -225,7 +225,7 @@ TEST(Keys, PrefixesWaitForMoreWhileMoreMayFollow) {
         EXPECT_NE(con::decode_key(c, true, {}).used, 0u) << show(c);
 }
 
-TEST(Keys, TerminalStringsComeFirstAndMayBeLongerThanABuiltIn) {
+TEST(keys, TerminalStringsComeFirstAndMayBeLongerThanABuiltIn) {
     // A terminal whose F1 and Home strings are unusual.
     const con::key_string extra[] = {{"\x1b[OP1", 59}, {"\x1b[@", con::scan::home}, {"x", 60}};
     con::key_options options;
@@ -240,7 +240,7 @@ TEST(Keys, TerminalStringsComeFirstAndMayBeLongerThanABuiltIn) {
     EXPECT_EQ(decode_all("\x1b[@"), bytes{});
 }
 
-TEST(Keys, TerminfoTableCoversTheKeysTheProgramReads) {
+TEST(keys, TerminfoTableCoversTheKeysTheProgramReads) {
     std::vector<std::string> names;
     for (const auto& k : con::terminfo_keys())
         names.push_back(k.capability);
@@ -251,7 +251,7 @@ TEST(Keys, TerminfoTableCoversTheKeysTheProgramReads) {
 
 // Alt with each key of the main block gives the scan code the PC keyboard
 // gives it (IBM PC/AT keyboard and BIOS documentation).
-TEST(Keys, AltScanCodesAreThoseOfThePcKeyboard) {
+TEST(keys, AltScanCodesAreThoseOfThePcKeyboard) {
     const std::pair<uint8_t, int> documented[] = {
         {'q', 16},  {'p', 25},  {'[', 26},  {']', 27},  {'\r', 28}, {'a', 30},
         {'l', 38},  {';', 39},  {'\'', 40}, {'`', 41},  {'\\', 43}, {'z', 44},
@@ -277,7 +277,7 @@ TEST(Keys, AltScanCodesAreThoseOfThePcKeyboard) {
 
 // The whole Alt table through the decoder, in every form terminals send it:
 // an ESC prefix, the top bit (Meta), and CSI u with the Alt modifier.
-TEST(Keys, EveryAltKeyOfTheTableDecodes) {
+TEST(keys, EveryAltKeyOfTheTableDecodes) {
     std::set<int> codes;
     con::key_options meta;
     meta.utf8 = false;
@@ -427,7 +427,7 @@ void decode_long_inputs() {
 
 // Floods as a paste brings them: constant stack, every byte taken, the keys
 // they stand for; the same whatever size the reads have.
-TEST(Keys, LongHostileInputsDecodeOnASmallStack) {
+TEST(keys, LongHostileInputsDecodeOnASmallStack) {
     on_small_stack(decode_long_inputs);
 }
 

@@ -53,7 +53,7 @@ run_result run_keyword(const char* word) {
     return {status, testing::internal::GetCapturedStdout()};
 }
 
-TEST(LockOut, ARecordHidesTheTableOnlyWhereTheSignatureLooks) {
+TEST(lockout, ARecordHidesTheTableOnlyWhereTheSignatureLooks) {
     const region_record good = record_of(0x11);
     struct case_ {
         const char* what;
@@ -84,7 +84,7 @@ TEST(LockOut, ARecordHidesTheTableOnlyWhereTheSignatureLooks) {
     }
 }
 
-TEST(LockOut, NoSchemeHidesTheTableInAnyRegion) {
+TEST(lockout, NoSchemeHidesTheTableInAnyRegion) {
     for (int s = 0; s < scheme_count; ++s) {
         auto record = scheme_record(s);
         for (int region = 1; region <= 4; ++region)

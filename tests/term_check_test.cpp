@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(TerminalCheck, BoxGlyphsNeedEveryCornerAndLine) {
+TEST(terminal_check, BoxGlyphsNeedEveryCornerAndLine) {
     EXPECT_TRUE(con::has_box_glyphs("``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~")); // vt100
     EXPECT_TRUE(con::has_box_glyphs("lAqBkCxDjEmF")) << "any glyphs the terminal uses for them";
     EXPECT_FALSE(con::has_box_glyphs("+h.k0affggolpnqprrss")) << "vt52: no corners";
@@ -14,7 +14,7 @@ TEST(TerminalCheck, BoxGlyphsNeedEveryCornerAndLine) {
     EXPECT_FALSE(con::has_box_glyphs(nullptr));
 }
 
-TEST(TerminalCheck, CursorAddressingAndColoursOrLineDrawingAreNeeded) {
+TEST(terminal_check, CursorAddressingAndColoursOrLineDrawingAreNeeded) {
     struct case_ {
         con::terminal_features f;
         bool refused;

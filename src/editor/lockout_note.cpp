@@ -7,12 +7,13 @@
 
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/vga.h"
 #include "editor/lockout_note.h"
 #include "host/saved_check.h"
 
-namespace {
+using namespace vga;
 
-constexpr int black = 0, red = 4, light_grey = 7, white = 15;
+namespace {
 
 // The red area and the frame inside it, as the save dialog has them; the
 // shadow falls two columns to the right and one row below.

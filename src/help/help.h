@@ -28,7 +28,3 @@ void info_screen();
 std::string info_host_line(long size, const char* date, const char* time, long offset);
 
 void reset_help_state();
-
-// Puts the window back on the editor area that holds the editor's cursor: the
-// grid while `horiz` is below 12, else the area of buttons and checkboxes.
-void editor_window();
