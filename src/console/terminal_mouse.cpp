@@ -74,6 +74,11 @@ bool mouse_start() {
     // than holding it back; presses and releases come one by one, not as
     // clicks put together after a wait.
     mmask_t had = 0;
+    // On the Linux console the library would rather talk to the GPM daemon,
+    // whose events come on a socket of its own that is never read here; the
+    // console's own reports, which the daemon feeds, come with the keys.
+    // (A user who names terminals in NCURSES_GPM_TERMS keeps that choice.)
+    setenv("NCURSES_GPM_TERMS", "", 0);
     if (mousemask(ALL_MOUSE_EVENTS, &had) == 0) return false;
     mouseinterval(0);
     off_sequence = reports_off();
