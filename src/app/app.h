@@ -19,6 +19,9 @@ void current_path();
 void set_path();
 void get_help();
 [[noreturn]] void okay();
+// Prints the line naming what went wrong in the last write, if there is one,
+// on standard error once the terminal is the user's again. True when printed.
+bool report_write();
 
 // Clears the screen and prints text on standard output at once, on the user's
 // terminal (never inside the editor's screen).

@@ -1,4 +1,5 @@
 // The entry point, the keyword table and the usage text.
+#include <cstdio>
 #include <cstring>
 
 #include "app/app.h"
@@ -99,7 +100,12 @@ int get_preset(char** argv) {
     for (const auto& scheme : schemes)
         if (std::strcmp(word, scheme.word) == 0) scheme_keyword(scheme.apply);
 
-    if (std::strcmp(word, "RESTORE") == 0) return write_changes(2) == 0 ? 0 : 1;
+    if (std::strcmp(word, "RESTORE") == 0) {
+        hold_until_exit();
+        int result = write_changes(2);
+        report_write();
+        return write_status(result);
+    }
 
     static const region_keyword regions[] = {{"B&W", 1, " B&W ? "},
                                              {"LAPTOP", 3, "Laptop?"},
@@ -164,10 +170,21 @@ void okay() {
         clear_screen();
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
+    hold_until_exit(); // the status and the lines below stay true until the end
     int result = write_changes(static_cast<char>(mode));
     clear_screen();
     if (result != 0) print_text("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
+    report_write();
     if (command_line == 0) con::setcursortype(2);
     set_path();
-    end_program(result == 0 ? 0 : 1);
+    end_program(write_status(result));
+}
+
+bool report_write() {
+    const char* note = last_write().note;
+    if (!note) return false;
+    con::term_close();
+    std::fputs(note, stderr);
+    std::fflush(stderr);
+    return true;
 }

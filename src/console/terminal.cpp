@@ -9,6 +9,7 @@
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "console/palette.h"
+#include "dos/ending_signals.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -76,7 +77,7 @@ size_t restore_length = 0;
 volatile sig_atomic_t restore_ready = 0;
 volatile sig_atomic_t resized = 0;
 
-constexpr int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr auto& leaving_signals = ending_signals;
 struct saved_action {
     int signal;
     struct sigaction action;

@@ -95,8 +95,9 @@ void save_region() {
     if (result != 0) {
         restore_user_screen();
         print_text("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
+        report_write();
         set_path();
-        end_program(1); // a failed write is not reported as success
+        end_program(write_status(result)); // a failed write is not reported as success
     }
 }
 
@@ -148,8 +149,10 @@ void restore_user_screen() {
 
 void exit_qm() {
     restore_user_screen();
+    // A write of the save dialog that left something undone still says so.
+    bool undone = report_write();
     set_path();
-    end_program(0);
+    end_program(undone ? 2 : 0);
 }
 
 int save_colors() {
