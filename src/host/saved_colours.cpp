@@ -108,24 +108,29 @@ int restore_colors() {
     // The host's directory entry tells how many records it has.
     int64_t table = find_table();
     if (table <= 9) return 1;
+    // What the records hold now, to put back should the restore fail half-way.
     host_file reader(dos_open_read("VUDIDU.EXE"));
-    host_file host(dos_open_write("VUDIDU.EXE"));
-    if (!reader.ok() || !host.ok()) return 1;
     dos_identity reading, writing;
-    if (dos_identify(reader.get(), &reading) != 0 || dos_identify(host.get(), &writing) != 0 ||
-        !reading.same_file(table_host) || !writing.same_file(table_host)) {
+    if (!reader.ok() || dos_identify(reader.get(), &reading) != 0) return 1;
+    if (!reading.same_file(table_host)) {
+        note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
+        return 1;
+    }
+    record_run runs[4];
+    const int count = restore_runs(block, table, reading.size, runs);
+    uint8_t before[block_size];
+    const long span = count == 0 ? 0 : record_size * runs[count - 1].end;
+    if (!read_at(reader.get(), table + 40, before, span)) return 3;
+    reader.close();
+
+    host_file host(dos_open_write("VUDIDU.EXE"));
+    if (!host.ok()) return 1;
+    if (dos_identify(host.get(), &writing) != 0 || !writing.same_file(reading)) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
         return 1;
     }
     dos_ftime stamp;
     if (dos_getftime(host.get(), &stamp) != 0) return 1;
-
-    // What the records hold now, to put back should the restore fail half-way.
-    record_run runs[4];
-    const int count = restore_runs(block, table, writing.size, runs);
-    uint8_t before[block_size];
-    const long span = count == 0 ? 0 : record_size * runs[count - 1].end;
-    if (!read_at(reader.get(), table + 40, before, span)) return 3;
 
     int result = write_runs(host.get(), table, block, runs, count);
     if (result == 0 && dos_setftime(host.get(), &stamp) != 0) {

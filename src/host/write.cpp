@@ -79,6 +79,17 @@ int write_record(int locked, int64_t table, const uint8_t* record, bool* touched
     return host.close() == 0 ? 0 : 3;
 }
 
+// The program's own files can take their new content: no directory sits at
+// any of their names (a directory is never removed). Checked before the host
+// is touched, so that a write never fails after it for this reason.
+bool own_names_free() {
+    for (const char* name : {"VUDIDU.BAK", "VUDIDU.BA~", "DOVARIZ.CLR", "DOVARIZ.CL~"}) {
+        dos_identity entry;
+        if (dos_entry(name, &entry) == 0 && entry.directory) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int write_changes(char write_mode) {
@@ -103,6 +114,11 @@ int write_changes(char write_mode) {
         result = restore_colors();
         outcome().complete = result == 0;
         return result;
+    }
+    if (!own_names_free()) {
+        note_failure("A directory is in the place of VUDIDU.BAK or DOVARIZ.CLR.  Nothing was "
+                     "written.\n");
+        return 2;
     }
     if (with_backup && (result = backup_of(lock.handle())) != 0) return result;
 
