@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
+#include "dos/ending_signals.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
@@ -198,8 +199,8 @@ struct fault_case {
     int nth;           // 0: every call
     int result;
     host_after host;
-    bool backup_left; // VUDIDU.BAK then holds the original
-    int status;       // the exit status that tells the outcome
+    bool backup_left;             // VUDIDU.BAK then holds the original
+    int status;                   // the exit status that tells the outcome
     bool saved_new = status == 0; // DOVARIZ.CLR holds the new colours (else the old, whole)
 };
 
@@ -228,8 +229,8 @@ const fault_case fault_cases[] = {
     {"host not openable for writing", 1, "open_write", "", 1, 1, host_after::original, false, 1},
     {"host for writing not identified", 1, "identify", "open_write", 1, 1, host_after::original,
      false, 1},
-    {"stamp of the host unreadable", 1, "getftime", "open_write", 1, 1, host_after::original,
-     false, 1},
+    {"stamp of the host unreadable", 1, "getftime", "open_write", 1, 1, host_after::original, false,
+     1},
     {"seek to the record", 1, "seek", "open_write", 1, 2, host_after::original, false, 1},
     {"record not written", 1, "write", "open_write", 1, 3, host_after::original, false, 1},
     {"stamp of the host not set", 1, "setftime", "open_write", 1, 3, host_after::original, false,
@@ -237,8 +238,8 @@ const fault_case fault_cases[] = {
     {"host not flushed", 1, "fsync", "open_write", 1, 3, host_after::original, false, 1},
     {"verification unreadable", 1, "read", "open_write", 1, 1, host_after::original, false, 1},
     {"backup not deleted", 1, "unlink", "open_write", 1, 1, host_after::patched, true, 2},
-    {"saved colours not creatable", 1, "create_new", "open_write", 1, 0, host_after::patched,
-     false, 2},
+    {"saved colours not creatable", 1, "create_new", "open_write", 1, 0, host_after::patched, false,
+     2},
     {"saved colours not written", 1, "write", "open_write", 2, 0, host_after::patched, false, 2},
     {"saved colours not flushed", 1, "fsync", "open_write", 2, 0, host_after::patched, false, 2},
     {"saved colours not renamed", 1, "rename", "open_write", 1, 0, host_after::patched, false, 2},
@@ -453,7 +454,7 @@ void count_signal(int) {
 }
 
 TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : ending_signals) {
         SCOPED_TRACE(sig);
         reset_host_state();
         make_host(host);

@@ -70,8 +70,8 @@ bool dos_resolve(const char* name, std::string& native);
 
 // File I/O by DOS name. Handles are POSIX descriptors; -1 on failure.
 int dos_open_read(const char* name);
-int dos_open_write(const char* name);               // write only, no truncation
-int dos_create(const char* name);                   // create or truncate, write only
+int dos_open_write(const char* name); // write only, no truncation
+int dos_create(const char* name);     // create or truncate, write only
 // Creates a new file for writing only, never through an entry already there:
 // an existing name (a link, even a dangling one, included) fails. `mode` is
 // trimmed by the umask. -1 on failure.

@@ -30,8 +30,7 @@ int backup_of(int host) {
     dos_identity host_id;
     if (dos_identify(host, &host_id) != 0) return 1;
     int64_t free_bytes = dos_freespace();
-    if (free_bytes < 0 ||
-        static_cast<double>(host_id.size) * 1.2 > static_cast<double>(free_bytes))
+    if (free_bytes < 0 || static_cast<double>(host_id.size) * 1.2 > static_cast<double>(free_bytes))
         return 3;
     // Without the host's stamp the copy could not give it back on a roll-back.
     dos_ftime stamp;

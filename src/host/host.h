@@ -13,9 +13,9 @@ constexpr int search_block = 30720; // bytes of the host held while searching or
 // that no offset or size ever needs more than the 32 bits of a directory entry.
 constexpr int64_t largest_host = 0xFFFFFFFFLL;
 
-extern int64_t Goffset;        // file offset of the colour table's lead record; 0 = not found yet
-extern dos_dirent info;        // the host's directory entry (size, date, time)
-extern int16_t version;        // host version class: 4, 3 or 2
+extern int64_t Goffset;         // file offset of the colour table's lead record; 0 = not found yet
+extern dos_dirent info;         // the host's directory entry (size, date, time)
+extern int16_t version;         // host version class: 4, 3 or 2
 extern dos_identity table_host; // the file the table was found in, as it was then
 
 int find_vudidu();
@@ -50,5 +50,10 @@ int write_status(int result);
 // for the paths that end right after their write, so that what they report
 // is still true of the files when the program is gone.
 void hold_until_exit();
+
+// How long a write waits for another instance's write to the same host, in
+// milliseconds (tests shorten it).
+extern int lock_wait_ms;
+constexpr int usual_lock_wait_ms = 10000;
 
 void reset_host_state();

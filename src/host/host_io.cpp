@@ -29,7 +29,8 @@ long write_full(int handle, const void* buffer, long count) {
 }
 
 bool read_at(int handle, int64_t offset, void* buffer, long count) {
-    return dos_seek(handle, offset, SEEK_SET) == offset && read_full(handle, buffer, count) == count;
+    return dos_seek(handle, offset, SEEK_SET) == offset &&
+           read_full(handle, buffer, count) == count;
 }
 
 signal_hold::signal_hold() {

@@ -60,9 +60,6 @@ class signal_hold {
     sigset_t previous_;
 };
 
-// How long a write waits for another instance's write to the same host.
-constexpr int lock_wait_ms = 10000;
-
 // The advisory lock on VUDIDU.EXE for one transaction, taken on a read-only
 // handle of the host that stays open while it is held (so that the other
 // handles opened and closed meanwhile do not drop it). Released at the end

@@ -31,7 +31,8 @@ struct record_run {
 };
 int restore_runs(const uint8_t* block, int64_t table, int64_t host_size, record_run* runs) {
     const int64_t whole_records = (host_size - table - 40) / record_size;
-    const int regions = static_cast<int>(std::clamp<int64_t>(whole_records, 0, host_region_count()));
+    const int regions =
+        static_cast<int>(std::clamp<int64_t>(whole_records, 0, host_region_count()));
     int count = 0;
     for (int first = 0; first < regions;) {
         if (all_zero(block + record_size * first)) {

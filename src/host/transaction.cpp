@@ -3,7 +3,6 @@
 // table was found, and the outcome the caller reports.
 #include <signal.h>
 
-
 #include "dos/ending_signals.h"
 #include "host/host.h"
 #include "host/host_io.h"
