@@ -216,6 +216,53 @@ TEST_F(host_transaction, ASignalHeldAcrossACompletedWriteDoesNotMakeItAFailure) 
     }
 }
 
+TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
+    struct {
+        const char* what;
+        const char* service; // "" no failure
+        const char* after;
+        int status;
+        bool patched;
+        const char* fatal; // the line on standard output after the screen is cleared
+        const char* note;  // the line on standard error
+    } cases[] = {
+        {"all done", "", "", 0, true, "", ""},
+        {"lock refused", "lock", "", 1, false, "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
+         "Cannot lock VUDIDU.EXE.  Nothing was written.\n"},
+        {"stamp not set back", "setftime", "open_write", 1, false,
+         "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
+         "The date of VUDIDU.EXE could not be set back.\n"},
+        {"backup not deleted", "unlink", "open_write", 2, true,
+         "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
+         "VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n"},
+        {"saved colours not renamed", "rename", "open_write", 2, true, "",
+         "VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        std::remove(bak_path().c_str());
+        ASSERT_TRUE(write_sample_host(host_path(), host));
+        command_line = 1;
+        spring();
+        int status;
+        std::string out, err;
+        {
+            service_faults faults;
+            if (*c.service) faults.at(c.service).after(c.after).fail();
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            status = status_of([] { okay(); });
+            out = testing::internal::GetCapturedStdout();
+            err = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(read_file(host_path()) != original, c.patched);
+        EXPECT_EQ(out, std::string("Writing changes to VUDIDU.EXE.  Please wait...\n") + c.fatal);
+        EXPECT_EQ(err, c.note);
+    }
+}
+
 TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
     // Sparse files: the filler reads as zeros, the table is near the end.
     struct {

@@ -79,13 +79,15 @@ int write_record(int locked, int64_t table, const uint8_t* record, bool* touched
     return host.close() == 0 ? 0 : 3;
 }
 
-// The program's own files can take their new content: no directory sits at
-// any of their names (a directory is never removed). Checked before the host
-// is touched, so that a write never fails after it for this reason.
-bool own_names_free() {
-    for (const char* name : {"VUDIDU.BAK", "VUDIDU.BA~", "DOVARIZ.CLR", "DOVARIZ.CL~"}) {
+// The program's own files that this write makes can take their new content:
+// no directory sits at any of their names (a directory is never removed).
+// Checked before the host is touched, so that a write never fails after it
+// for this reason.
+bool own_names_free(bool with_backup) {
+    const char* const names[] = {"DOVARIZ.CLR", "DOVARIZ.CL~", "VUDIDU.BAK", "VUDIDU.BA~"};
+    for (int i = 0; i < (with_backup ? 4 : 2); ++i) {
         dos_identity entry;
-        if (dos_entry(name, &entry) == 0 && entry.directory) return false;
+        if (dos_entry(names[i], &entry) == 0 && entry.directory) return false;
     }
     return true;
 }
@@ -115,7 +117,7 @@ int write_changes(char write_mode) {
         outcome().complete = result == 0;
         return result;
     }
-    if (!own_names_free()) {
+    if (!own_names_free(with_backup)) {
         note_failure("A directory is in the place of VUDIDU.BAK or DOVARIZ.CLR.  Nothing was "
                      "written.\n");
         return 2;
