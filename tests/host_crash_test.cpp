@@ -120,6 +120,27 @@ int wait_for(const started& s) {
     return status;
 }
 
+// The whole file in one read: the test compares megabytes hundreds of times.
+bytes_t read_whole(const std::string& path) {
+    bytes_t bytes;
+    int fd = open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        return bytes;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    close(fd);
+    return bytes;
+}
+
 class host_crash : public program_test {};
 
 TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
@@ -142,7 +163,7 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
             ASSERT_EQ(symlink("real/VUDIDU.EXE", host_name.c_str()), 0);
         }
         ASSERT_TRUE(write_sample_host(real, host));
-        const bytes_t original = read_file(real);
+        const bytes_t original = read_whole(real);
         auto put_back = [&] {
             ASSERT_TRUE(write_file_bytes(real, original));
             ASSERT_TRUE(set_file_local_time(real, 1993, 5, 14, host.hour, host.minute, 0));
@@ -168,7 +189,7 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
         int status = wait_for(first);
         auto run_length = clock_type::now() - began;
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        const bytes_t patched = read_file(real);
+        const bytes_t patched = read_whole(real);
         ASSERT_EQ(patched.size(), original.size());
         ASSERT_NE(patched, original);
 
@@ -191,7 +212,7 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
                 ASSERT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced";
                 EXPECT_EQ(fs::read_symlink(host_name), "real/VUDIDU.EXE");
             }
-            const bytes_t now = read_file(real);
+            const bytes_t now = read_whole(real);
             if (now == original)
                 ++whole;
             else if (now == patched)
@@ -200,7 +221,7 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
                 FAIL() << "host neither whole nor patched after " << wait_us << " us";
             if (file_exists(dir + "/VUDIDU.BAK")) {
                 ++backups_left;
-                ASSERT_EQ(read_file(dir + "/VUDIDU.BAK"), original) << "a partial VUDIDU.BAK";
+                ASSERT_EQ(read_whole(dir + "/VUDIDU.BAK"), original) << "a partial VUDIDU.BAK";
                 std::remove((dir + "/VUDIDU.BAK").c_str());
             }
         }

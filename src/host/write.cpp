@@ -79,17 +79,26 @@ int write_record(int locked, int64_t table, const uint8_t* record, bool* touched
     return host.close() == 0 ? 0 : 3;
 }
 
-// The program's own files that this write makes can take their new content:
-// no directory sits at any of their names (a directory is never removed).
-// Checked before the host is touched, so that a write never fails after it
-// for this reason.
-bool own_names_free(bool with_backup) {
-    const char* const names[] = {"DOVARIZ.CLR", "DOVARIZ.CL~", "VUDIDU.BAK", "VUDIDU.BA~"};
+// The program's own files that this write makes can take their new content
+// when no directory sits at any of their names (a directory is never
+// removed). Checked before the host is touched, so that a write never fails
+// after it for this reason: the line that says which name is in the way, or
+// nullptr.
+const char* own_name_in_the_way(bool with_backup) {
+    static const struct {
+        const char* name;
+        const char* note;
+    } names[] = {
+        {"DOVARIZ.CLR", "A directory is in the place of DOVARIZ.CLR.  Nothing was written.\n"},
+        {"DOVARIZ.CL~", "A directory is in the place of DOVARIZ.CL~.  Nothing was written.\n"},
+        {"VUDIDU.BAK", "A directory is in the place of VUDIDU.BAK.  Nothing was written.\n"},
+        {"VUDIDU.BA~", "A directory is in the place of VUDIDU.BA~.  Nothing was written.\n"},
+    };
     for (int i = 0; i < (with_backup ? 4 : 2); ++i) {
         dos_identity entry;
-        if (dos_entry(names[i], &entry) == 0 && entry.directory) return false;
+        if (dos_entry(names[i].name, &entry) == 0 && entry.directory) return names[i].note;
     }
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -117,9 +126,8 @@ int write_changes(char write_mode) {
         outcome().complete = result == 0;
         return result;
     }
-    if (!own_names_free(with_backup)) {
-        note_failure("A directory is in the place of VUDIDU.BAK or DOVARIZ.CLR.  Nothing was "
-                     "written.\n");
+    if (const char* in_the_way = own_name_in_the_way(with_backup)) {
+        note_failure(in_the_way);
         return 2;
     }
     if (with_backup && (result = backup_of(lock.handle())) != 0) return result;
