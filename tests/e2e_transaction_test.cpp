@@ -9,9 +9,9 @@
 
 namespace {
 
-using TransactionEndToEnd = EndToEnd;
+using transaction_end_to_end = end_to_end;
 
-TEST_F(TransactionEndToEnd, AHostReplacedWhileTheEditorIsOpenIsNotPatched) {
+TEST_F(transaction_end_to_end, AHostReplacedWhileTheEditorIsOpenIsNotPatched) {
     start_editor();
     sample_host reinstalled;
     reinstalled.size = 180000;
