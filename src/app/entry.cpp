@@ -1,6 +1,7 @@
 // The entry point, the keyword table and the usage text.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "colour/colour.h"
@@ -10,10 +11,15 @@
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
+#include "editor/lockout_note.h"
 #include "editor/windows.h"
 #include "host/host.h"
+#include "host/saved_check.h"
 
 namespace {
+
+const char* const lockout_failure = "Nothing written: black on black for Dialog Boxes, Inverse "
+                                    "would lock DOVARIZ out.\n";
 
 // Takes the terminal and runs the editor; returns only when the terminal was refused.
 int run_editor(bool mark_scheme) {
@@ -44,6 +50,23 @@ void scheme_keyword(void (*apply)()) {
     command_line = 1;
     apply();
     okay();
+}
+
+// "RESTORE": silent when the saved colours are back in the host; otherwise
+// one line saying why not, and the status of what the host holds.
+int restore_keyword() {
+    hold_until_exit();
+    restore_verdict = {};
+    int result = write_changes(2);
+    if (result == 0) return write_status(result);
+    std::string why = saved_fault_text(restore_verdict);
+    if (!why.empty())
+        print_text(why.c_str());
+    else if (!report_write()) // the transaction's own line, when it has one, says it
+        // not_checked: the host or its colour table is not there.
+        print_text(restore_verdict.fault == saved_fault::not_checked ? read_failure
+                                                                     : write_failure);
+    return write_status(result);
 }
 
 struct region_keyword {
@@ -97,12 +120,7 @@ int get_preset(char** argv) {
     for (const auto& scheme : schemes)
         if (std::strcmp(word, scheme.word) == 0) scheme_keyword(scheme.apply);
 
-    if (std::strcmp(word, "RESTORE") == 0) {
-        hold_until_exit();
-        int result = write_changes(2);
-        report_write();
-        return write_status(result);
-    }
+    if (std::strcmp(word, "RESTORE") == 0) return restore_keyword();
 
     static const region_keyword regions[] = {
         {"B&W", 1}, {"LAPTOP", 3}, {"COLOR1", 2}, {"COLOR2", 4}};
@@ -160,6 +178,19 @@ int dovariz_main(int argc, char** argv) {
 }
 
 void okay() {
+    // Colours that would hide the colour table from every later run are never
+    // written: the editor stays open to have them changed; a keyword ends.
+    if (command_line == 0 && refuse_lockout(color_flag)) return;
+    if (command_line != 0) {
+        uint8_t record[40];
+        convert_to_array(record);
+        if (hides_table(record, color_flag)) {
+            clear_screen();
+            print_text(lockout_failure);
+            set_path();
+            end_program(1);
+        }
+    }
     restore_user_screen(); // not on a command-line run
     if (mode == 1) {
         clear_screen();

@@ -8,6 +8,7 @@
 #include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
+#include "host/saved_check.h"
 
 namespace {
 
@@ -96,13 +97,15 @@ int save_colors(const uint8_t* record) {
 int restore_colors() {
     signal_hold hold;
 
-    // The whole saved file is read before the host is opened.
+    // The whole saved file is read and checked before the host is opened.
     uint8_t saved[saved_size];
+    long saved_length = -1;
     {
         host_file file(dos_open_read(saved_name));
-        if (!file.ok()) return 1;
-        if (read_full(file.get(), saved, saved_size) != saved_size) return 1;
+        if (file.ok()) saved_length = read_full(file.get(), saved, saved_size);
     }
+    restore_verdict = check_saved_colours(saved, saved_length);
+    if (restore_verdict.fault != saved_fault::none) return 1;
     color_flag = saved[0];
     const uint8_t* block = saved + 1;
 
@@ -119,6 +122,10 @@ int restore_colors() {
     }
     record_run runs[4];
     const int count = restore_runs(block, table, reading.size, runs);
+    if (count == 0) {
+        restore_verdict.fault = saved_fault::nothing_fits;
+        return 1;
+    }
     uint8_t before[block_size];
     const long span = count == 0 ? 0 : record_size * runs[count - 1].end;
     if (!read_at(reader.get(), table + 40, before, span)) return 3;
