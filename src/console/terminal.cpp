@@ -12,6 +12,7 @@
 #include "console/palette.h"
 #include "console/term_check.h"
 #include "console/terminal_mouse.h"
+#include "dos/ending_signals.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -85,7 +86,7 @@ size_t restore_length = 0;
 volatile sig_atomic_t restore_ready = 0;
 volatile sig_atomic_t resized = 0;
 
-constexpr int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr auto& leaving_signals = ending_signals;
 struct saved_action {
     int signal;
     struct sigaction action;
