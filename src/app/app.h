@@ -18,7 +18,9 @@ int get_preset(char** argv); // the exit status of the path taken
 void current_path();
 void set_path();
 void get_help();
-[[noreturn]] void okay();
+// Writes and ends the program; in the editor it returns, leaving the editor
+// open, when the colours would hide the host's colour table from later runs.
+void okay();
 
 // Clears the screen and prints text on standard output at once, on the user's
 // terminal (never inside the editor's screen).

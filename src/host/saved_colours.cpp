@@ -8,6 +8,7 @@
 #include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
+#include "host/saved_check.h"
 
 namespace {
 
@@ -55,13 +56,15 @@ int save_colors(const uint8_t* record) {
 int restore_colors() {
     signal_hold hold;
 
-    // The whole saved file is read before the host is opened.
+    // The whole saved file is read and checked before the host is opened.
     uint8_t saved[saved_size];
+    long saved_length = -1;
     {
         host_file file(dos_open_read("DOVARIZ.CLR"));
-        if (!file.ok()) return 1;
-        if (read_full(file.get(), saved, saved_size) != saved_size) return 1;
+        if (file.ok()) saved_length = read_full(file.get(), saved, saved_size);
     }
+    restore_verdict = check_saved_colours(saved, saved_length);
+    if (restore_verdict.fault != saved_fault::none) return 1;
     color_flag = saved[0];
     const uint8_t* block = saved + 1;
 
@@ -83,6 +86,7 @@ int restore_colors() {
     const long whole_records = (host_size - table - 40L) / record_size;
     const int regions = static_cast<int>(std::clamp<long>(whole_records, 0, host_region_count()));
     int result = 0;
+    int written = 0;
     for (int first = 0; first < regions && result == 0;) {
         if (all_zero(block + record_size * first)) {
             ++first;
@@ -97,11 +101,16 @@ int restore_colors() {
             result = 2;
         else if (write_full(host.get(), block + record_size * first, length) != length)
             result = 3;
+        written += end - first;
         first = end;
     }
 
     // The host keeps its stamp, also when a write went wrong half-way.
     if (have_stamp) dos_setftime(host.get(), &stamp);
     host.close();
+    if (result == 0 && written == 0) {
+        restore_verdict.fault = saved_fault::nothing_fits;
+        return 1;
+    }
     return result;
 }
