@@ -1,4 +1,5 @@
 // The entry point, the keyword table and the usage text.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
+#include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
@@ -51,18 +53,20 @@ void scheme_keyword(void (*apply)()) {
 }
 
 // "RESTORE": silent when the saved colours are back in the host; otherwise
-// one line saying why not, and status 1.
+// one line saying why not, and the status of what the host holds.
 int restore_keyword() {
+    hold_until_exit();
     restore_verdict = {};
-    if (write_changes(2) == 0) return 0;
+    int result = write_changes(2);
+    if (result == 0) return write_status(result);
     std::string why = saved_fault_text(restore_verdict);
     if (!why.empty())
         print_text(why.c_str());
-    else if (restore_verdict.fault == saved_fault::not_checked)
-        print_text(read_failure); // the host or its colour table is not there
-    else
-        print_text(write_failure);
-    return 1;
+    else if (!report_write()) // the transaction's own line, when it has one, says it
+        // not_checked: the host or its colour table is not there.
+        print_text(restore_verdict.fault == saved_fault::not_checked ? read_failure
+                                                                     : write_failure);
+    return write_status(result);
 }
 
 struct region_keyword {
@@ -192,10 +196,21 @@ void okay() {
         clear_screen();
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
+    hold_until_exit(); // the status and the lines below stay true until the end
     int result = write_changes(static_cast<char>(mode));
     clear_screen();
     if (result != 0) print_text(write_failure);
+    report_write();
     if (command_line == 0) con::setcursortype(2);
     set_path();
-    end_program(result == 0 ? 0 : 1);
+    end_program(write_status(result));
+}
+
+bool report_write() {
+    const char* note = last_write().note;
+    if (!note) return false;
+    con::term_close();
+    std::fputs(note, stderr);
+    std::fflush(stderr);
+    return true;
 }

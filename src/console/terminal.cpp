@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/palette.h"
 #include "console/term_check.h"
+#include "dos/ending_signals.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -82,7 +83,7 @@ size_t restore_length = 0;
 volatile sig_atomic_t restore_ready = 0;
 volatile sig_atomic_t resized = 0;
 
-constexpr int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr auto& leaving_signals = ending_signals;
 struct saved_action {
     int signal;
     struct sigaction action;

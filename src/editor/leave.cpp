@@ -99,7 +99,7 @@ int save_region() {
     color_flag = static_cast<int16_t>(color_flag_old);
     int result = write_changes(static_cast<char>(mode));
     color_flag = switching_to;
-    if (result != 0) fatal_exit(write_failure, screen_back::restored);
+    if (result != 0) fatal_exit(write_failure, screen_back::restored, write_status(result));
     return 1;
 }
 
@@ -150,8 +150,10 @@ void restore_user_screen() {
 
 void exit_qm() {
     restore_user_screen();
+    // A write of the save dialog that left something undone still says so.
+    bool undone = report_write();
     set_path();
-    end_program(0);
+    end_program(undone ? 2 : 0);
 }
 
 int save_colors() {

@@ -107,9 +107,13 @@ int search_run_backward(int handle, long first, long last, uint8_t* block, long*
     return 0;
 }
 
-constexpr int32_t no_table = 1; // the search found no table: like a host that cannot be read
+constexpr int no_table = 1; // the search found no table: like a host that cannot be read
 
 } // namespace
+
+bool table_signature(const uint8_t* lead_record) {
+    return matches(lead_record + lead_byte);
+}
 
 int find_vudidu() {
     if (dos_findfirst("VUDIDU.EXE", &info) == 0) return 0;
@@ -127,7 +131,7 @@ int find_vudidu() {
     return 0;
 }
 
-int32_t find_offset() {
+int64_t find_offset() {
     if (Goffset != 0) return Goffset;
 
     host_file host(dos_open_read("VUDIDU.EXE"));
@@ -138,6 +142,9 @@ int32_t find_offset() {
     }
     long file_size = dos_seek(host.get(), 0, SEEK_END);
     if (file_size < 0) return 2;
+    // The file searched is the one a write may later patch: what identifies it.
+    dos_identity searched;
+    if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return no_table;
 
     // Blocks tile the file backwards from its end; the last one is 40 bytes
     // short, so that the lead record of a table may begin just before a block.
@@ -156,16 +163,23 @@ int32_t find_offset() {
             // A table in the first ten bytes is no usable table (callers take 9
             // or less for a failure, and 0 would read as success): not remembered.
             if (match <= 9) return no_table;
-            Goffset = static_cast<int32_t>(match);
+            Goffset = match;
+            table_host = searched;
             return Goffset;
         }
     }
     return no_table;
 }
 
+int64_t find_table() {
+    int found = find_vudidu();
+    if (found != 0) return found;
+    return find_offset();
+}
+
 int get_info(long* size, char* date, char* time, long* offset) {
     if (find_vudidu() != 0) return 1;
-    int32_t found = find_offset();
+    int64_t found = find_offset();
     *offset = found;
     if (found <= 9) return 1;
     *size = info.size;
