@@ -14,7 +14,7 @@ extern dos_dirent info; // the host's directory entry (size, date, time)
 extern int16_t version; // host version class: 4, 3 or 2
 
 int find_vudidu();
-int32_t find_offset();
+int64_t find_offset();
 int get_info(long* size, char* date, char* time, long* offset);
 
 int vudidu_colors(uint8_t* record);
