@@ -40,15 +40,24 @@ static_assert(signature_block_bytes % 64 == 0);
 static_assert(zero_words <= signature_bitmaps::words);
 
 // Bits from position `shift` on, of the bitmap whose words start at `words`:
-// (words >> shift) for one vector of words.
+// (words >> shift) for one vector of words. With the words in little-endian
+// order the bitmap is a string of bytes, so a shift by whole bytes is one
+// unaligned load.
 template <class V>
 [[gnu::always_inline]] inline V shifted(const uint64_t* words, int w, int shift) {
-    const int skip = shift / 64, bits = shift % 64;
     V low, high;
-    std::memcpy(&low, words + w + skip, sizeof(V));
-    if (bits == 0) return low;
-    std::memcpy(&high, words + w + skip + 1, sizeof(V));
-    return (low >> bits) | (high << (64 - bits));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const auto* at = reinterpret_cast<const uint8_t*>(words + w) + shift / 8;
+    std::memcpy(&low, at, sizeof(V));
+    if (shift % 8 == 0) return low;
+    std::memcpy(&high, at + 1, sizeof(V));
+    return (low >> (shift % 8)) | (high << (8 - shift % 8));
+#else
+    std::memcpy(&low, words + w + shift / 64, sizeof(V));
+    if (shift % 64 == 0) return low;
+    std::memcpy(&high, words + w + shift / 64 + 1, sizeof(V));
+    return (low >> (shift % 64)) | (high << (64 - shift % 64));
+#endif
 }
 
 template <class V> [[gnu::always_inline]] inline V load(const uint64_t* words, int w) {
