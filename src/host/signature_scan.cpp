@@ -11,7 +11,7 @@
 
 // The helpers below take and give vectors by value and are always inlined,
 // into code built for the vectors' width, so no call ever passes one.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
