@@ -60,6 +60,7 @@
 #include "editor/editor.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -185,31 +186,23 @@ least_result least_bytes(const frame& before, const frame& after) {
     return r;
 }
 
-// The editor in this process on the screen model, as the program starts it;
-// the screen as it stands at each wait for a key.
+// The editor in this process on the screen model, started by the program's own
+// entry with a scripted terminal; the screen as it stands at each wait for a key.
 std::vector<frame> model_frames(const std::string& host_dir, const std::vector<int>& keys) {
     std::vector<frame> frames;
     fs::path old = fs::current_path();
     fs::current_path(host_dir);
     setenv("PATH", "", 1);
     reset_program_state();
-    set_exit_function([](int) { throw 0; });
     size_t next = 0;
     con::set_key_source([&]() {
         frames.push_back(snapshot());
         return next < keys.size() ? keys[next++] : 27;
     });
-    try {
-        declare();
-        if (get_colors() == 0) {
-            init_screen();
-            get_def_colors();
-            navigate();
-        }
-    } catch (int) {
-    }
+    run_dovariz();
     con::set_key_source(nullptr);
     set_exit_function(nullptr);
+    set_terminal_function(nullptr);
     fs::current_path(old);
     return frames;
 }

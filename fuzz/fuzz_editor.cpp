@@ -35,24 +35,6 @@ PLAIN_CODE bool can_write(uint8_t key) {
     return key == 10 || key == 24 || key == 13 || key == 21;
 }
 
-// Runs the editor as the program does without an argument (or with NOBACK),
-// minus the terminal, until it ends.
-int run_editor(bool noback) {
-    try {
-        mode = noback ? 0 : 1;
-        con::window(1, 1, 80, 25);
-        con::gettext(1, 1, 80, 25, screen);
-        current_path();
-        declare();
-        FUZZ_CHECK(get_colors() == 0);
-        init_screen();
-        if (!noback) get_def_colors();
-        navigate();
-    } catch (const program_ended& ended) {
-        return ended.status;
-    }
-}
-
 // What the writes may have changed: nothing unless a key that can write was
 // read; whole region records the host has, no more of them than writes; the
 // saved colours are the host's block after the last.
@@ -66,8 +48,8 @@ PLAIN_CODE void check_writes(const std::vector<uint8_t>& before, const std::vect
     }
     int changed_records = 0;
     for (int region = 1; region <= 4; ++region) {
-        const long at = table + 40L * region;
-        if (std::memcmp(&after[at], &before[at], 40) == 0) continue;
+        const long at = table + record_size * region;
+        if (std::memcmp(&after[at], &before[at], record_size) == 0) continue;
         FUZZ_CHECK(region <= regions);
         ++changed_records;
     }
@@ -75,9 +57,9 @@ PLAIN_CODE void check_writes(const std::vector<uint8_t>& before, const std::vect
     const uint8_t *a = after.data(), *b = before.data();
     for (size_t i = 0, size = after.size(); i < size; ++i)
         if (a[i] != b[i]) FUZZ_CHECK(i >= table + 40 && i < table + 200);
-    if (exists("DOVARIZ.CLR")) {
+    if (file_exists("DOVARIZ.CLR")) {
         FUZZ_CHECK(writes >= 1);
-        const auto saved = file_bytes("DOVARIZ.CLR");
+        const auto saved = read_file("DOVARIZ.CLR");
         FUZZ_CHECK(saved.size() == 161);
         FUZZ_CHECK(saved[0] >= 1 && saved[0] <= regions);
         FUZZ_CHECK(std::memcmp(&saved[1], &after[table + 40], 40 * regions) == 0);
@@ -101,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t>& before = hosts[version - 3];
     FUZZ_CHECK(write_file_bytes("VUDIDU.EXE", before));
     FUZZ_CHECK(set_file_local_time("VUDIDU.EXE", 1993 - (4 - version), 5, 14, 15, 22, 0));
-    const long long stamp = mtime_ns("VUDIDU.EXE");
+    const timespec stamp = mtime_of("VUDIDU.EXE");
 
     const uint8_t* keys = data + 1;
     const size_t key_count = size - 1;
@@ -114,12 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return false;
     };
 
-    FUZZ_CHECK(run_editor(data[0] & 2) == 0);
+    // The program's own start, with no argument or with "NOBACK".
+    FUZZ_CHECK(run_dovariz(data[0] & 2 ? std::vector<std::string>{"NOBACK"}
+                                       : std::vector<std::string>{}) == 0);
 
-    const auto after = file_bytes("VUDIDU.EXE");
+    const auto after = read_file("VUDIDU.EXE");
     FUZZ_CHECK(after.size() == before.size());
-    FUZZ_CHECK(mtime_ns("VUDIDU.EXE") == stamp);
-    FUZZ_CHECK(!exists("VUDIDU.BAK"));
+    FUZZ_CHECK(same_time(mtime_of("VUDIDU.EXE"), stamp));
+    FUZZ_CHECK(!file_exists("VUDIDU.BAK"));
     check_writes(before, after, regions, writes, keys, next);
     end_input();
     return 0;

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(write_file_bytes("VUDIDU.EXE", host));
     FUZZ_CHECK(set_file_local_time("VUDIDU.EXE", date.year, date.month, date.day, 12, 0, 0));
-    const long long stamp = mtime_ns("VUDIDU.EXE");
+    const timespec stamp = mtime_of("VUDIDU.EXE");
     const long expected = reference_search(host);
     const int regions = date.year == 1993 && date.day == 2 ? 4 : 3;
     const int descriptors = open_descriptors();
@@ -140,11 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char info_date[11], info_time[9];
         int info_result = get_info(&info_size, info_date, info_time, &info_offset);
         FUZZ_CHECK(info_result != 0 || (info_offset == expected && info_size == (long)host.size()));
-        FUZZ_CHECK(file_bytes("VUDIDU.EXE") == host);
+        FUZZ_CHECK(read_file("VUDIDU.EXE") == host);
 
         // Restore: at most the region records the host has.
         write_changes(2);
-        auto now = file_bytes("VUDIDU.EXE");
+        auto now = read_file("VUDIDU.EXE");
         FUZZ_CHECK(now.size() == host.size());
         if (now != host)
             FUZZ_CHECK(expected >= 0 &&
@@ -157,17 +157,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             uint8_t record[40];
             convert_to_array(record);
             const bool written = write_changes(write_mode) == 0;
-            now = file_bytes("VUDIDU.EXE");
+            now = read_file("VUDIDU.EXE");
             FUZZ_CHECK(now.size() == host.size());
-            const long at = expected + 40L * color_flag;
+            const long at = expected + record_size * color_flag;
             if (now != restored) FUZZ_CHECK(changes_within(now, restored, at, at + 40));
             if (written) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
-                FUZZ_CHECK(!exists("VUDIDU.BAK"));
-                const auto saved = file_bytes("DOVARIZ.CLR");
+                FUZZ_CHECK(!file_exists("VUDIDU.BAK"));
+                const auto saved = read_file("DOVARIZ.CLR");
                 // The colours are saved when the host holds its whole block
                 // (the signature leaves out most of the last record).
-                if (!faulted && expected + 40 + 40L * regions <= (long)host.size()) {
+                if (!faulted && expected + record_size * (1 + regions) <= (long)host.size()) {
                     FUZZ_CHECK(saved.size() == 161 && saved[0] == color_flag);
                     FUZZ_CHECK(std::memcmp(&saved[1], &now[expected + 40], 40 * regions) == 0);
                 }
@@ -178,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(Goffset == 0 || Goffset == expected);
     if (!faulted) {
-        FUZZ_CHECK(mtime_ns("VUDIDU.EXE") == stamp);
-        FUZZ_CHECK(!exists("VUDIDU.BAK"));
+        FUZZ_CHECK(same_time(mtime_of("VUDIDU.EXE"), stamp));
+        FUZZ_CHECK(!file_exists("VUDIDU.BAK"));
     }
     FUZZ_CHECK(open_descriptors() == descriptors);
     end_input();

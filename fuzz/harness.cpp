@@ -1,12 +1,9 @@
 #include "harness.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/app.h"
 #include "console/console.h"
@@ -15,10 +12,6 @@
 namespace {
 
 std::string scratch;
-
-[[noreturn]] void throw_end(int status) {
-    throw program_ended{status};
-}
 
 } // namespace
 
@@ -47,7 +40,8 @@ void begin_input() {
     for (const auto& entry : std::filesystem::directory_iterator(scratch))
         std::filesystem::remove_all(entry.path());
     reset_program_state();
-    set_exit_function(throw_end);
+    catch_program_end();
+    script_terminal();
 }
 
 void end_input() {
@@ -55,35 +49,4 @@ void end_input() {
     dos_test_seams().fail = nullptr;
     reset_program_state();
     if (chdir(scratch.c_str()) != 0) std::abort();
-}
-
-std::vector<uint8_t> file_bytes(const char* name) {
-    std::vector<uint8_t> bytes;
-    std::ifstream in(name, std::ios::binary | std::ios::ate);
-    if (!in) return bytes;
-    bytes.resize(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-bool exists(const char* name) {
-    struct stat st;
-    return stat(name, &st) == 0;
-}
-
-long long mtime_ns(const char* name) {
-    struct stat st;
-    if (stat(name, &st) != 0) return -1;
-    return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-}
-
-int open_descriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
 }

@@ -1,6 +1,6 @@
 // Shared pieces of the fuzz targets: one scratch directory per process that
-// is made current and emptied before each input, the program's ending caught
-// as an exception, and small file checks.
+// is made current and emptied before each input; the program's ending caught,
+// the scripted terminal and the file checks come from the test support.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-// Thrown by end_program inside a fuzz target.
-struct program_ended {
-    int status;
-};
+#include "support/program_run.h"
 
 // Once per process: the scratch directory, an empty PATH (no host elsewhere
 // is ever found), standard output to /dev/null, the ending caught.
@@ -21,13 +18,6 @@ void harness_init();
 void begin_input();
 // After each input: no scripted keys or fault seam left behind, state reset.
 void end_input();
-
-std::vector<uint8_t> file_bytes(const char* name); // empty when missing
-bool exists(const char* name);
-// The modification time in nanoseconds; -1 when missing.
-long long mtime_ns(const char* name);
-// Open file descriptors of the process.
-int open_descriptors();
 
 // The harness's own loops over whole files are left out of the coverage and
 // the address checks: they would only slow the fuzzer and steer it.

@@ -54,7 +54,7 @@ std::string cwd() {
     return getcwd(buf, sizeof buf) ? buf : "";
 }
 
-class AppTest : public program_test {
+class app_entry : public program_test {
   protected:
     std::string host_file() const { return scratch.file("VUDIDU.EXE"); }
     void make_host(const sample_host& host = {}) {
@@ -62,12 +62,12 @@ class AppTest : public program_test {
     }
     std::vector<uint8_t> region(int n) const {
         auto bytes = read_file(host_file());
-        long at = sample_host{}.offset + 40L * n;
-        return std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 40);
+        long at = sample_host{}.record_at(n);
+        return std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + record_size);
     }
 };
 
-TEST_F(AppTest, UsageTextForEverythingThatIsNoKeyword) {
+TEST_F(app_entry, UsageTextForEverythingThatIsNoKeyword) {
     make_host();
     auto before = read_file(host_file());
     const std::vector<std::vector<std::string>> cases = {
@@ -82,7 +82,7 @@ TEST_F(AppTest, UsageTextForEverythingThatIsNoKeyword) {
     EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CLR")));
 }
 
-TEST_F(AppTest, SchemeKeywordsInAnyCaseWriteRegionTwo) {
+TEST_F(app_entry, SchemeKeywordsInAnyCaseWriteRegionTwo) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"spring", scheme_spring},    {"Spring", scheme_spring}, {"SUMMER", scheme_summer},
         {"fall", scheme_fall},        {"wInTeR", scheme_winter}, {"default1", scheme_default1},
@@ -105,14 +105,14 @@ TEST_F(AppTest, SchemeKeywordsInAnyCaseWriteRegionTwo) {
     }
 }
 
-TEST_F(AppTest, SchemeKeywordWithoutHostFailsWithStatusOne) {
+TEST_F(app_entry, SchemeKeywordWithoutHostFailsWithStatusOne) {
     auto r = run({"SPRING"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Writing changes to VUDIDU.EXE.  Please wait...\n"
                      "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
 }
 
-TEST_F(AppTest, HostAlongPathIsWrittenAndTheUserDirectoryComesBack) {
+TEST_F(app_entry, HostAlongPathIsWrittenAndTheUserDirectoryComesBack) {
     std::filesystem::create_directories(scratch.file("qm"));
     std::filesystem::create_directories(scratch.file("work"));
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), sample_host{}));
@@ -129,7 +129,7 @@ TEST_F(AppTest, HostAlongPathIsWrittenAndTheUserDirectoryComesBack) {
     EXPECT_FALSE(file_exists(scratch.file("work/DOVARIZ.CLR")));
 }
 
-TEST_F(AppTest, RestoreReportsNothingButItsStatus) {
+TEST_F(app_entry, RestoreReportsNothingButItsStatus) {
     auto missing = run({"restore"});
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.status, 1);
@@ -150,7 +150,7 @@ TEST_F(AppTest, RestoreReportsNothingButItsStatus) {
     EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), bytes.begin() + 120040));
 }
 
-TEST_F(AppTest, EditorPathsReportAMissingHost) {
+TEST_F(app_entry, EditorPathsReportAMissingHost) {
     for (const char* word : {"b&w", "LAPTOP", "color1", "COLOR2", "noback"}) {
         reset_program_state();
         catch_program_end();
@@ -163,7 +163,7 @@ TEST_F(AppTest, EditorPathsReportAMissingHost) {
     EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(AppTest, OldHostIsRefusedOnlyWithoutArgument) {
+TEST_F(app_entry, OldHostIsRefusedOnlyWithoutArgument) {
     sample_host old;
     old.version = 2;
     make_host(old);
@@ -180,7 +180,7 @@ TEST_F(AppTest, OldHostIsRefusedOnlyWithoutArgument) {
     EXPECT_STREQ(color_type, "Laptop?");
 }
 
-TEST_F(AppTest, RegionKeywordsChooseTheRegionAndItsName) {
+TEST_F(app_entry, RegionKeywordsChooseTheRegionAndItsName) {
     make_host();
     struct expectation {
         const char* word;
@@ -203,7 +203,7 @@ TEST_F(AppTest, RegionKeywordsChooseTheRegionAndItsName) {
     }
 }
 
-TEST_F(AppTest, Color2OnAVersionThreeHostEditsColor1) {
+TEST_F(app_entry, Color2OnAVersionThreeHostEditsColor1) {
     sample_host v3;
     v3.version = 3;
     make_host(v3);

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(ColourModel, TopBitByteSplitsIntoBackgroundNineForegroundFifteen) {
+TEST(colour_model, TopBitByteSplitsIntoBackgroundNineForegroundFifteen) {
     reset_colour_state();
     uint8_t record[40] = {};
     record[0] = 0x9F;
@@ -19,7 +19,7 @@ TEST(ColourModel, TopBitByteSplitsIntoBackgroundNineForegroundFifteen) {
     EXPECT_EQ(back[0], 0x9F);
 }
 
-TEST(ColourModel, RoundTripKeepsEveryItemByteAndZeroesTheUnusedOnes) {
+TEST(colour_model, RoundTripKeepsEveryItemByteAndZeroesTheUnusedOnes) {
     uint8_t record[40];
     for (int i = 0; i < 40; ++i)
         record[i] = static_cast<uint8_t>(0xA0 + i * 3);
@@ -34,7 +34,7 @@ TEST(ColourModel, RoundTripKeepsEveryItemByteAndZeroesTheUnusedOnes) {
     }
 }
 
-TEST(ColourModel, AddressTableFollowsEditorFieldOrder) {
+TEST(colour_model, AddressTableFollowsEditorFieldOrder) {
     declare();
     EXPECT_EQ(ca[24], &pulldown_back);
     EXPECT_EQ(ca[27], &pulldown_back_border);
@@ -49,7 +49,7 @@ TEST(ColourModel, AddressTableFollowsEditorFieldOrder) {
         EXPECT_EQ(ca[i], nullptr);
 }
 
-TEST(ColourModel, EachFieldIndexAndRecordByteIsUsedOnce) {
+TEST(colour_model, EachFieldIndexAndRecordByteIsUsedOnce) {
     std::set<int> fields, bytes;
     for (const auto& item : colour_items) {
         fields.insert(item.field_index);
@@ -61,7 +61,7 @@ TEST(ColourModel, EachFieldIndexAndRecordByteIsUsedOnce) {
     EXPECT_EQ(*fields.rbegin(), 35);
 }
 
-TEST(Schemes, PackedTableHoldsTheRecordsWithoutUnusedBytes) {
+TEST(schemes, PackedTableHoldsTheRecordsWithoutUnusedBytes) {
     const auto& packed = packed_schemes();
     for (int s = 0; s < scheme_count; ++s) {
         auto record = scheme_record(s);
@@ -78,7 +78,7 @@ TEST(Schemes, PackedTableHoldsTheRecordsWithoutUnusedBytes) {
     EXPECT_EQ(scheme_record(scheme_fall)[32], 0x06);
 }
 
-TEST(Schemes, RecognitionIgnoresTreeViewVariantsAndUnusedBytes) {
+TEST(schemes, RecognitionIgnoresTreeViewVariantsAndUnusedBytes) {
     for (int s = 0; s < scheme_count; ++s) {
         auto record = scheme_record(s);
         EXPECT_EQ(matching_scheme(record.data()), s);
@@ -95,7 +95,7 @@ TEST(Schemes, RecognitionIgnoresTreeViewVariantsAndUnusedBytes) {
     EXPECT_EQ(matching_scheme(nothing), -1);
 }
 
-TEST(Schemes, AllSixDifferInTheirFirstByte) {
+TEST(schemes, AllSixDifferInTheirFirstByte) {
     std::set<uint8_t> first;
     for (int s = 0; s < scheme_count; ++s)
         first.insert(scheme_record(s)[0]);

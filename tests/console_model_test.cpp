@@ -29,13 +29,13 @@ point cursor() {
     return {m.win_left + m.cur_x - 1, m.win_top + m.cur_y - 1};
 }
 
-class ConsoleModel : public ::testing::Test {
+class console_model : public ::testing::Test {
   protected:
     void SetUp() override { con::reset(); }
     void TearDown() override { con::reset(); }
 };
 
-TEST_F(ConsoleModel, ResetGivesBlankGreyOnBlackFullScreenHome) {
+TEST_F(console_model, ResetGivesBlankGreyOnBlackFullScreenHome) {
     con::cputs("junk");
     con::window(5, 5, 10, 10);
     con::textcolor(14);
@@ -56,7 +56,7 @@ TEST_F(ConsoleModel, ResetGivesBlankGreyOnBlackFullScreenHome) {
 }
 
 // gotoxy is relative to the window; a position outside it leaves the cursor.
-TEST_F(ConsoleModel, GotoxyIsWindowRelativeAndIgnoresPositionsOutside) {
+TEST_F(console_model, GotoxyIsWindowRelativeAndIgnoresPositionsOutside) {
     struct gotoxy_case {
         int x, y;
         point expected; // absolute
@@ -76,7 +76,7 @@ TEST_F(ConsoleModel, GotoxyIsWindowRelativeAndIgnoresPositionsOutside) {
     }
 }
 
-TEST_F(ConsoleModel, OutputLandsAtTheWindowPositionInCurrentColours) {
+TEST_F(console_model, OutputLandsAtTheWindowPositionInCurrentColours) {
     con::window(3, 21, 80, 25);
     con::textbackground(1);
     con::textcolor(14);
@@ -91,7 +91,7 @@ TEST_F(ConsoleModel, OutputLandsAtTheWindowPositionInCurrentColours) {
     EXPECT_EQ(cursor().y, 22);
 }
 
-TEST_F(ConsoleModel, CprintfFormatsLongTextWhole) {
+TEST_F(console_model, CprintfFormatsLongTextWhole) {
     std::string long_text(700, 'x');
     long_text += "END";
     EXPECT_EQ(con::cprintf("%s", long_text.c_str()), 703);
@@ -103,7 +103,7 @@ TEST_F(ConsoleModel, CprintfFormatsLongTextWhole) {
 
 // Writing the last column moves to the next row; past the last row the window
 // scrolls at once, so the bottom-right cell is written and then scrolled up.
-TEST_F(ConsoleModel, WrapAndScrollAtTheWindowEdges) {
+TEST_F(console_model, WrapAndScrollAtTheWindowEdges) {
     struct wrap_case {
         const char* name;
         int left, top, right, bottom;
@@ -192,7 +192,7 @@ TEST_F(ConsoleModel, WrapAndScrollAtTheWindowEdges) {
     }
 }
 
-TEST_F(ConsoleModel, ScrollKeepsCellsOutsideTheWindowAndBlanksInCurrentColours) {
+TEST_F(console_model, ScrollKeepsCellsOutsideTheWindowAndBlanksInCurrentColours) {
     for (int y = 1; y <= 25; ++y) {
         con::gotoxy(1, y);
         con::cputs(std::string(79, static_cast<char>('A' + y - 1)).c_str());
@@ -218,7 +218,7 @@ TEST_F(ConsoleModel, ScrollKeepsCellsOutsideTheWindowAndBlanksInCurrentColours) 
     EXPECT_EQ(row_text(9, 1, 79), std::string(79, 'I'));
 }
 
-TEST_F(ConsoleModel, WritingTheLastCellOfTheFullScreenScrollsIt) {
+TEST_F(console_model, WritingTheLastCellOfTheFullScreenScrollsIt) {
     con::gotoxy(1, 1);
     con::cputs("top");
     con::gotoxy(80, 25);
@@ -230,7 +230,7 @@ TEST_F(ConsoleModel, WritingTheLastCellOfTheFullScreenScrollsIt) {
     EXPECT_EQ(cursor().y, 25);
 }
 
-TEST_F(ConsoleModel, CarriageReturnAndNewlineMoveWithinTheWindow) {
+TEST_F(console_model, CarriageReturnAndNewlineMoveWithinTheWindow) {
     con::window(5, 3, 20, 10);
     con::gotoxy(6, 2);
     con::cputs("ab\r");
@@ -249,7 +249,7 @@ TEST_F(ConsoleModel, CarriageReturnAndNewlineMoveWithinTheWindow) {
     EXPECT_EQ(cursor().y, 5);
 }
 
-TEST_F(ConsoleModel, ClrscrFillsOnlyTheWindowInCurrentColoursAndGoesHome) {
+TEST_F(console_model, ClrscrFillsOnlyTheWindowInCurrentColoursAndGoesHome) {
     con::textbackground(2);
     con::cputs(std::string(2000 - 1, '#').c_str());
     con::window(4, 6, 9, 8);
@@ -268,7 +268,7 @@ TEST_F(ConsoleModel, ClrscrFillsOnlyTheWindowInCurrentColoursAndGoesHome) {
     EXPECT_EQ(cursor().y, 6);
 }
 
-TEST_F(ConsoleModel, ColourOperationsKeepTheirBits) {
+TEST_F(console_model, ColourOperationsKeepTheirBits) {
     struct colour_case {
         const char* name;
         uint8_t before;
@@ -298,7 +298,7 @@ TEST_F(ConsoleModel, ColourOperationsKeepTheirBits) {
     }
 }
 
-TEST_F(ConsoleModel, WindowWithInvalidCoordinatesIsIgnored) {
+TEST_F(console_model, WindowWithInvalidCoordinatesIsIgnored) {
     struct window_case {
         int left, top, right, bottom;
     };
@@ -324,14 +324,14 @@ TEST_F(ConsoleModel, WindowWithInvalidCoordinatesIsIgnored) {
     EXPECT_EQ(con::screen().win_top, 25);
 }
 
-TEST_F(ConsoleModel, WindowMovesTheCursorToItsTopLeft) {
+TEST_F(console_model, WindowMovesTheCursorToItsTopLeft) {
     con::gotoxy(40, 12);
     con::window(33, 7, 69, 17);
     EXPECT_EQ(cursor().x, 33);
     EXPECT_EQ(cursor().y, 7);
 }
 
-TEST_F(ConsoleModel, GettextAndPuttextAreAbsoluteWhateverTheWindow) {
+TEST_F(console_model, GettextAndPuttextAreAbsoluteWhateverTheWindow) {
     // A recognisable pattern: character and attribute from the position.
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x)
@@ -359,7 +359,7 @@ TEST_F(ConsoleModel, GettextAndPuttextAreAbsoluteWhateverTheWindow) {
     EXPECT_EQ(con::screen().attr, 0x07);
 }
 
-TEST_F(ConsoleModel, WholeScreenRoundTripIs4000Bytes) {
+TEST_F(console_model, WholeScreenRoundTripIs4000Bytes) {
     con::textbackground(1);
     con::textcolor(128 + 14);
     con::cputs("save me");
@@ -384,7 +384,7 @@ TEST_F(ConsoleModel, WholeScreenRoundTripIs4000Bytes) {
     EXPECT_EQ(at(70, 25).ch, 0xC9);
 }
 
-TEST_F(ConsoleModel, InvalidRectanglesAreRefusedAndTouchNothing) {
+TEST_F(console_model, InvalidRectanglesAreRefusedAndTouchNothing) {
     struct rect {
         int left, top, right, bottom;
     };
@@ -403,7 +403,7 @@ TEST_F(ConsoleModel, InvalidRectanglesAreRefusedAndTouchNothing) {
     EXPECT_EQ(con::gettext(80, 25, 80, 25, cell), 1);
 }
 
-TEST_F(ConsoleModel, GetchPresentsBeforeReadingAndReadsEscWhenOutOfKeys) {
+TEST_F(console_model, GetchPresentsBeforeReadingAndReadsEscWhenOutOfKeys) {
     std::vector<int> script = {0, 72, 300, -1};
     size_t next = 0;
     int presented = 0;
@@ -418,7 +418,7 @@ TEST_F(ConsoleModel, GetchPresentsBeforeReadingAndReadsEscWhenOutOfKeys) {
     EXPECT_EQ(con::getch(), 27);
 }
 
-TEST_F(ConsoleModel, SetcursortypeIsRecorded) {
+TEST_F(console_model, SetcursortypeIsRecorded) {
     con::setcursortype(0);
     EXPECT_EQ(con::screen().cursor_type, 0);
     con::setcursortype(2);

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(Palette, VgaColoursMapToTheNearestFixedXtermEntries) {
+TEST(palette, VgaColoursMapToTheNearestFixedXtermEntries) {
     // The expected entries, worked out from the xterm cube and grey ramp.
     const int expected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                               240, 63, 83, 87, 203, 207, 227, 231};
@@ -15,7 +15,7 @@ TEST(Palette, VgaColoursMapToTheNearestFixedXtermEntries) {
     EXPECT_EQ(con::terminal_colours(6, 0, 256).fg, 130);
 }
 
-TEST(Palette, EveryPairOn256ColoursTakesTheNearestEntryOfEachColour) {
+TEST(palette, EveryPairOn256ColoursTakesTheNearestEntryOfEachColour) {
     // The entries are looked up once and kept; every pair, also colour numbers
     // with bits above the four that count, must still find the nearest entry.
     for (int fg = 0; fg < 32; ++fg)
@@ -27,13 +27,13 @@ TEST(Palette, EveryPairOn256ColoursTakesTheNearestEntryOfEachColour) {
         }
 }
 
-TEST(Palette, DosOrderDiffersFromAnsiOrder) {
+TEST(palette, DosOrderDiffersFromAnsiOrder) {
     const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ(con::ansi_of_dos(c), expected[c]) << c;
 }
 
-TEST(Palette, FallbacksForFewerColours) {
+TEST(palette, FallbacksForFewerColours) {
     struct depth_case {
         int fg, bg, colours;
         con::terminal_colour expected;

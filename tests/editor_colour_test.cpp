@@ -8,12 +8,14 @@
 
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "support/program.h"
 
 namespace {
 
-constexpr int home = 71, end_key = 79, pgup = 73, pgdn = 81;
+constexpr int home = dos_key::home, end_key = dos_key::end, pgup = dos_key::page_up,
+              pgdn = dos_key::page_down;
 
 std::string text_at(int x, int y, int length) {
     std::string s;
@@ -30,7 +32,7 @@ void select(int row, int left_column, int right_column) {
     make_high();
 }
 
-class EditorColour : public program_test {
+class editor_colour : public program_test {
   protected:
     void SetUp() override {
         program_test::SetUp();
@@ -62,7 +64,7 @@ const wrap_case wrap_cases[] = {
     {end_key, 15, 1, 0, 1},
 };
 
-TEST_F(EditorColour, StepsWrapWithinTheirRanges) {
+TEST_F(editor_colour, StepsWrapWithinTheirRanges) {
     for (const wrap_case& c : wrap_cases) {
         select(3, 19, 27); // Alert Boxes, Tagged
         alert_back_tag = static_cast<int16_t>(c.back);
@@ -102,7 +104,7 @@ const field_case field_cases[] = {
     {11, 19, 36, 29, " Inverse Colors "},
 };
 
-TEST_F(EditorColour, EachPositionChangesItsOwnField) {
+TEST_F(editor_colour, EachPositionChangesItsOwnField) {
     for (const field_case& c : field_cases) {
         uint8_t zero[record_size] = {};
         convert_to_variables(zero);
@@ -120,7 +122,7 @@ TEST_F(EditorColour, EachPositionChangesItsOwnField) {
     }
 }
 
-TEST_F(EditorColour, FirstChangeUnchecksTheSchemeBoxLaterOnesLeaveIt) {
+TEST_F(editor_colour, FirstChangeUnchecksTheSchemeBoxLaterOnesLeaveIt) {
     dispatch_key(17); // Alt-W: Winter, box checked
     ASSERT_EQ(color_winter, 14);
     ASSERT_EQ(def, 1);
@@ -141,7 +143,7 @@ TEST_F(EditorColour, FirstChangeUnchecksTheSchemeBoxLaterOnesLeaveIt) {
     EXPECT_EQ(panel_fore, 1);
 }
 
-TEST_F(EditorColour, KeysOnControlsChangeNothing) {
+TEST_F(editor_colour, KeysOnControlsChangeNothing) {
     dispatch_key(18); // Alt-E: Default #1 checked
     uint8_t before[record_size];
     convert_to_array(before);

@@ -11,6 +11,7 @@
 #include "colour/scheme_ops.h"
 #include "colour/schemes.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
@@ -46,22 +47,21 @@ struct scheme_case {
 };
 
 const scheme_case scheme_cases[] = {
-    {18, scheme_default1, 28, 22, 2, 0}, {30, scheme_default2, 28, 23, 2, 1},
-    {31, scheme_spring, 44, 22, 3, 0},   {50, scheme_summer, 56, 22, 4, 0},
-    {33, scheme_fall, 44, 23, 3, 1},     {17, scheme_winter, 56, 23, 4, 1},
+    {dos_key::alt_e, scheme_default1, 28, 22, 2, 0},
+    {dos_key::alt_a, scheme_default2, 28, 23, 2, 1},
+    {dos_key::alt_s, scheme_spring, 44, 22, 3, 0},
+    {dos_key::alt_m, scheme_summer, 56, 22, 4, 0},
+    {dos_key::alt_f, scheme_fall, 44, 23, 3, 1},
+    {dos_key::alt_w, scheme_winter, 56, 23, 4, 1},
 };
 
-class EditorKeys : public program_test {
+class editor_keys : public program_test {
   protected:
     sample_host host;
 
     void open_editor() {
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
-        current_path();
-        declare();
-        ASSERT_EQ(get_colors(), 0);
-        init_screen();
-        get_def_colors();
+        ASSERT_TRUE(start_editor());
         for (int i = 0; i < 4000; ++i)
             screen[i] = static_cast<uint8_t>(i % 2 ? 0x2A : 'q');
     }
@@ -69,7 +69,7 @@ class EditorKeys : public program_test {
     region_record host_record(int region) {
         std::vector<uint8_t> bytes = read_file(scratch.file("VUDIDU.EXE"));
         region_record r{};
-        std::memcpy(r.data(), bytes.data() + host.offset + 40 * region, 40);
+        std::memcpy(r.data(), bytes.data() + host.record_at(region), record_size);
         return r;
     }
 
@@ -93,7 +93,7 @@ class EditorKeys : public program_test {
     }
 };
 
-TEST_F(EditorKeys, SchemeKeysApplyFromAnywhere) {
+TEST_F(editor_keys, SchemeKeysApplyFromAnywhere) {
     open_editor();
     for (const scheme_case& c : scheme_cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key);
@@ -108,7 +108,7 @@ TEST_F(EditorKeys, SchemeKeysApplyFromAnywhere) {
     }
 }
 
-TEST_F(EditorKeys, SpaceOnASchemeBoxAppliesItEvenWhenChecked) {
+TEST_F(editor_keys, SpaceOnASchemeBoxAppliesItEvenWhenChecked) {
     open_editor();
     for (const scheme_case& c : scheme_cases)
         for (int twice = 0; twice < 2; ++twice) {
@@ -124,7 +124,7 @@ TEST_F(EditorKeys, SpaceOnASchemeBoxAppliesItEvenWhenChecked) {
         }
 }
 
-TEST_F(EditorKeys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
+TEST_F(editor_keys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
     open_editor();
     std::string before;
     auto snapshot = [] {
@@ -149,7 +149,7 @@ TEST_F(EditorKeys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
     EXPECT_EQ(horiz, 12);
 }
 
-TEST_F(EditorKeys, OkWritesTheRegionAndEndsWithZero) {
+TEST_F(editor_keys, OkWritesTheRegionAndEndsWithZero) {
     // Ctrl-Enter/Ctrl-J, Alt-O, its twin Ctrl-X, Enter on OK.
     const std::vector<std::vector<int>> ways = {{10}, {24}, {'X' - 64}, {9, 13}};
     for (const auto& keys : ways) {
@@ -171,7 +171,7 @@ TEST_F(EditorKeys, OkWritesTheRegionAndEndsWithZero) {
     }
 }
 
-TEST_F(EditorKeys, EscAltCAndCancelLeaveWithoutWriting) {
+TEST_F(editor_keys, EscAltCAndCancelLeaveWithoutWriting) {
     const std::vector<std::vector<int>> ways = {{27}, {46}, {'.'}, {9, 77, 13}};
     for (const auto& keys : ways) {
         reset_program_state();
@@ -196,7 +196,7 @@ TEST_F(EditorKeys, EscAltCAndCancelLeaveWithoutWriting) {
     }
 }
 
-TEST_F(EditorKeys, ExitFromTheCommandLineLeavesTheScreenAlone) {
+TEST_F(editor_keys, ExitFromTheCommandLineLeavesTheScreenAlone) {
     open_editor();
     command_line = 1;
     con::screen().cells[4][4].ch = 'Z';

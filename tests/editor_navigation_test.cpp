@@ -186,7 +186,7 @@ void expect_at(const std::string& name, const std::string& context) {
     EXPECT_EQ(drawn_selection(), name);
 }
 
-class EditorNavigation : public program_test {
+class editor_navigation : public program_test {
   protected:
     void SetUp() override {
         program_test::SetUp();
@@ -194,7 +194,7 @@ class EditorNavigation : public program_test {
     }
 };
 
-TEST_F(EditorNavigation, EveryArrowAndTabFromEveryPlace) {
+TEST_F(editor_navigation, EveryArrowAndTabFromEveryPlace) {
     for (const moves& m : move_table)
         for (int k = 0; k < 5; ++k) {
             go_to(m.from);
@@ -205,7 +205,7 @@ TEST_F(EditorNavigation, EveryArrowAndTabFromEveryPlace) {
         }
 }
 
-TEST_F(EditorNavigation, RegularRowsMoveStraight) {
+TEST_F(editor_navigation, RegularRowsMoveStraight) {
     // The rows not listed one by one above: straight up and down, no wrap.
     for (int row = 2; row <= 6; ++row)
         for (char letter = 'a'; letter <= 'd'; ++letter) {
@@ -219,14 +219,14 @@ TEST_F(EditorNavigation, RegularRowsMoveStraight) {
         }
 }
 
-TEST_F(EditorNavigation, VersionThreeHasNoColor2ToMoveTo) {
+TEST_F(editor_navigation, VersionThreeHasNoColor2ToMoveTo) {
     version = 3;
     go_to("Color1");
     dispatch_key(80);
     expect_at("Color1", "v3 Color1 Down");
 }
 
-TEST_F(EditorNavigation, TabReturnsToTheFieldItLeftAndDownKeepsIt) {
+TEST_F(editor_navigation, TabReturnsToTheFieldItLeftAndDownKeepsIt) {
     go_to("7c");
     dispatch_key(9);
     expect_at("OK", "7c Tab");
@@ -243,7 +243,7 @@ TEST_F(EditorNavigation, TabReturnsToTheFieldItLeftAndDownKeepsIt) {
     expect_at("7c", "Summer Tab");
 }
 
-TEST_F(EditorNavigation, KeyLoopReadsBytesAndIgnoresOthers) {
+TEST_F(editor_navigation, KeyLoopReadsBytesAndIgnoresOthers) {
     init_screen();
     // Extended Down and Right, then bytes the table does not hold (the 0 of
     // extended keys, 200, letters), then Esc ends the program.
@@ -255,7 +255,7 @@ TEST_F(EditorNavigation, KeyLoopReadsBytesAndIgnoresOthers) {
     EXPECT_EQ(left, 10);
 }
 
-TEST_F(EditorNavigation, CharactersWithScanCodeValuesMove) {
+TEST_F(editor_navigation, CharactersWithScanCodeValuesMove) {
     init_screen();
     for (int byte : {'P', 'P', 'M', 'H', 'K'})
         dispatch_key(byte);

@@ -15,6 +15,7 @@
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "host/host.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr int pgup = 73, alt_b = 48, alt_l = 38, alt_1 = 120, alt_2 = 121;
+using dos_key::alt_1, dos_key::alt_2, dos_key::alt_b, dos_key::alt_l;
+constexpr int pgup = dos_key::page_up;
 
 std::string text_at(int x, int y, int length) {
     std::string s;
@@ -52,7 +54,7 @@ region_record cleaned(region_record r) {
     return r;
 }
 
-class EditorRegion : public program_test {
+class editor_region : public program_test {
   protected:
     sample_host host;
     // What the screen looked like each time a key was asked for.
@@ -61,12 +63,12 @@ class EditorRegion : public program_test {
     void open_editor(int version_class = 4, int flag = 2) {
         host.version = version_class;
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
-        current_path();
-        declare();
-        color_flag = static_cast<int16_t>(flag);
-        ASSERT_EQ(get_colors(), 0);
-        init_screen();
-        get_def_colors();
+        // Color1 without an argument, the other regions by their keyword.
+        static const char* const keywords[] = {"", "B&W", "", "LAPTOP", "COLOR2"};
+        if (flag == 2)
+            ASSERT_TRUE(start_editor());
+        else
+            ASSERT_TRUE(start_editor({keywords[flag]}));
     }
 
     // Keys for getch; each request records the screen first. Out of keys
@@ -83,14 +85,14 @@ class EditorRegion : public program_test {
     region_record host_record(int region) {
         std::vector<uint8_t> bytes = read_file(scratch.file("VUDIDU.EXE"));
         region_record r{};
-        std::memcpy(r.data(), bytes.data() + host.offset + 40 * region, 40);
+        std::memcpy(r.data(), bytes.data() + host.record_at(region), record_size);
         return r;
     }
 
     void change_first_field() { dispatch_key(pgup); }
 };
 
-TEST_F(EditorRegion, SwitchWithoutChangeAsksNothing) {
+TEST_F(editor_region, SwitchWithoutChangeAsksNothing) {
     open_editor();
     answer({});
     dispatch_key(9); // from the lower area: the switch puts the cursor back
@@ -117,7 +119,7 @@ TEST_F(EditorRegion, SwitchWithoutChangeAsksNothing) {
     EXPECT_EQ(text_at(28, 22, 1), "\xFB");
 }
 
-TEST_F(EditorRegion, ChangeOfTreeViewVariantsAloneIsNoUnsavedChange) {
+TEST_F(editor_region, ChangeOfTreeViewVariantsAloneIsNoUnsavedChange) {
     open_editor();
     answer({});
     for (int field : {10, 19, 28}) { // QMD/FF/Config Inverse, Tagged, Tag/Inv
@@ -135,7 +137,7 @@ TEST_F(EditorRegion, ChangeOfTreeViewVariantsAloneIsNoUnsavedChange) {
     EXPECT_EQ(host_record(2), cleaned(host.regions[1])); // dropped, not written
 }
 
-TEST_F(EditorRegion, DialogIsPutBackWhenItCloses) {
+TEST_F(editor_region, DialogIsPutBackWhenItCloses) {
     open_editor();
     change_first_field();
     std::string before = screen_dump();
@@ -146,7 +148,7 @@ TEST_F(EditorRegion, DialogIsPutBackWhenItCloses) {
     EXPECT_EQ(screen_dump(), before);
 }
 
-TEST_F(EditorRegion, DialogMatchesGolden) {
+TEST_F(editor_region, DialogMatchesGolden) {
     open_editor();
     change_first_field();
     uint8_t shown[4000];
@@ -172,7 +174,7 @@ TEST_F(EditorRegion, DialogMatchesGolden) {
         }
 }
 
-TEST_F(EditorRegion, SelectedButtonMovesWithoutWrapping) {
+TEST_F(editor_region, SelectedButtonMovesWithoutWrapping) {
     open_editor();
     change_first_field();
     answer({75, 77, 77, 77, 75, 27});
@@ -222,7 +224,7 @@ const dialog_case dialog_cases[] = {
     {{77, 27}, false, false},
 };
 
-TEST_F(EditorRegion, DialogKeysDecideTheSwitchAndTheWrite) {
+TEST_F(editor_region, DialogKeysDecideTheSwitchAndTheWrite) {
     for (const dialog_case& c : dialog_cases) {
         reset_program_state();
         catch_program_end();
@@ -255,7 +257,7 @@ TEST_F(EditorRegion, DialogKeysDecideTheSwitchAndTheWrite) {
     }
 }
 
-TEST_F(EditorRegion, YesWritesTheRegionBeingLeftThenLoadsTheNewOne) {
+TEST_F(editor_region, YesWritesTheRegionBeingLeftThenLoadsTheNewOne) {
     open_editor();
     dispatch_key(alt_b);
     ASSERT_EQ(color_flag, 1);
@@ -277,7 +279,7 @@ TEST_F(EditorRegion, YesWritesTheRegionBeingLeftThenLoadsTheNewOne) {
     EXPECT_EQ(as_record(current_record()), as_record(edited));
 }
 
-TEST_F(EditorRegion, SavingMessageIsShownBeforeTheWrite) {
+TEST_F(editor_region, SavingMessageIsShownBeforeTheWrite) {
     open_editor();
     change_first_field();
     // What the terminal was shown when the host was first opened for writing.
@@ -293,7 +295,7 @@ TEST_F(EditorRegion, SavingMessageIsShownBeforeTheWrite) {
     EXPECT_NE(at_write.find("Please wait..."), std::string::npos);
 }
 
-TEST_F(EditorRegion, RefusedSwitchFromItsBoxLeavesTheCursorThere) {
+TEST_F(editor_region, RefusedSwitchFromItsBoxLeavesTheCursorThere) {
     open_editor();
     change_first_field();
     auto edited = current_record();
@@ -322,7 +324,7 @@ TEST_F(EditorRegion, RefusedSwitchFromItsBoxLeavesTheCursorThere) {
     EXPECT_EQ(color_set, 3);
 }
 
-TEST_F(EditorRegion, BandWIsNamedByHowItWasChosen) {
+TEST_F(editor_region, BandWIsNamedByHowItWasChosen) {
     open_editor();
     answer({});
     dispatch_key(alt_b);
@@ -364,7 +366,7 @@ TEST_F(EditorRegion, BandWIsNamedByHowItWasChosen) {
     EXPECT_STREQ(color_type, "B&W?   ");
 }
 
-TEST_F(EditorRegion, VersionThreeHostHasNoColor2) {
+TEST_F(editor_region, VersionThreeHostHasNoColor2) {
     open_editor(3);
     ASSERT_EQ(version, 3);
     answer({});
@@ -378,7 +380,7 @@ TEST_F(EditorRegion, VersionThreeHostHasNoColor2) {
     EXPECT_EQ(text_at(66, 24, 12), std::string(12, ' '));
 }
 
-TEST_F(EditorRegion, FailingReloadEndsWithItsMessage) {
+TEST_F(editor_region, FailingReloadEndsWithItsMessage) {
     open_editor();
     ASSERT_EQ(std::remove(scratch.file("VUDIDU.EXE").c_str()), 0);
     testing::internal::CaptureStdout();
@@ -388,7 +390,7 @@ TEST_F(EditorRegion, FailingReloadEndsWithItsMessage) {
     EXPECT_NE(out.find("Fatal Error!  Can not find or open VUDIDU.EXE."), std::string::npos);
 }
 
-TEST_F(EditorRegion, FailingWriteInTheDialogEndsWithItsMessage) {
+TEST_F(editor_region, FailingWriteInTheDialogEndsWithItsMessage) {
     open_editor();
     for (int i = 0; i < 4000; ++i)
         screen[i] = static_cast<uint8_t>(i % 2 ? 0x4E : 'u');

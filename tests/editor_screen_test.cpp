@@ -54,7 +54,7 @@ void sample_colours() {
     convert_to_variables(record);
 }
 
-class EditorScreen : public program_test {
+class editor_screen : public program_test {
   protected:
     void SetUp() override {
         program_test::SetUp();
@@ -63,18 +63,18 @@ class EditorScreen : public program_test {
     }
 };
 
-TEST_F(EditorScreen, VersionFourScreenMatchesGolden) {
+TEST_F(editor_screen, VersionFourScreenMatchesGolden) {
     init_screen();
     EXPECT_TRUE(matches_golden("editor_main_v4"));
 }
 
-TEST_F(EditorScreen, VersionThreeScreenMatchesGolden) {
+TEST_F(editor_screen, VersionThreeScreenMatchesGolden) {
     version = 3;
     init_screen();
     EXPECT_TRUE(matches_golden("editor_main_v3"));
 }
 
-TEST_F(EditorScreen, LayoutHoldsColonsShadowsAndFrame) {
+TEST_F(editor_screen, LayoutHoldsColonsShadowsAndFrame) {
     for (int v : {4, 3}) {
         version = static_cast<int16_t>(v);
         init_screen();
@@ -101,14 +101,14 @@ TEST_F(EditorScreen, LayoutHoldsColonsShadowsAndFrame) {
     }
 }
 
-TEST_F(EditorScreen, SwatchShowsBackgroundModuloEight) {
+TEST_F(editor_screen, SwatchShowsBackgroundModuloEight) {
     init_screen();
     EXPECT_EQ(panel_back, 9);
     EXPECT_EQ(text_at(34, 7, 7), "Normal ");
     EXPECT_EQ(con::at(34, 7).attr, 0x1E);
 }
 
-TEST_F(EditorScreen, RedrawFromLowerAreaPutsCursorOnFirstField) {
+TEST_F(editor_screen, RedrawFromLowerAreaPutsCursorOnFirstField) {
     init_screen();
     tab();
     ASSERT_EQ(horiz, 12);
@@ -169,7 +169,7 @@ const control_case control_cases[] = {
      "1F 1F 1F 1F 1F 1F 1F 1F 1F 1F 1C 1C", -1},
 };
 
-TEST_F(EditorScreen, ControlsDrawTheirFacesAndSetTheCursor) {
+TEST_F(editor_screen, ControlsDrawTheirFacesAndSetTheCursor) {
     for (const control_case& c : control_cases) {
         init_screen();
         con::window(3, 21, 80, 25);
@@ -184,7 +184,7 @@ TEST_F(EditorScreen, ControlsDrawTheirFacesAndSetTheCursor) {
     }
 }
 
-TEST_F(EditorScreen, MarkersStandAroundTheSelectedSwatch) {
+TEST_F(editor_screen, MarkersStandAroundTheSelectedSwatch) {
     init_screen();
     horiz = 10;
     left = 19;
@@ -199,7 +199,7 @@ TEST_F(EditorScreen, MarkersStandAroundTheSelectedSwatch) {
     EXPECT_EQ(con::at(68, 16).attr, 0x70);
 }
 
-TEST_F(EditorScreen, ResetCheckboxUnchecksTheSchemesAndLeavesGridWindow) {
+TEST_F(editor_screen, ResetCheckboxUnchecksTheSchemesAndLeavesGridWindow) {
     init_screen();
     color_spring = 14;
     def = 1;
@@ -234,7 +234,7 @@ const refresh_case refresh_cases[] = {
     {4, 2, 64, 1, "  \xFB ", 21}, {4, 4, 64, 4, "   \xFB", 24},
 };
 
-TEST_F(EditorScreen, RegionRefreshChecksTheEditedRegionOnly) {
+TEST_F(editor_screen, RegionRefreshChecksTheEditedRegionOnly) {
     for (const refresh_case& c : refresh_cases) {
         reset_program_state();
         version = static_cast<int16_t>(c.version);
@@ -263,7 +263,7 @@ TEST_F(EditorScreen, RegionRefreshChecksTheEditedRegionOnly) {
     }
 }
 
-TEST_F(EditorScreen, RegionRefreshFromTheGridKeepsTheGridWindow) {
+TEST_F(editor_screen, RegionRefreshFromTheGridKeepsTheGridWindow) {
     init_screen();
     color_flag = 3;
     region_refresh();

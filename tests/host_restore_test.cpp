@@ -75,7 +75,7 @@ class host_restore : public program_test {
     bytes_t with_records(const std::array<region_record, 4>& records, int first, int last) const {
         bytes_t bytes = original;
         for (int n = first; n <= last; ++n)
-            std::memcpy(&bytes[host.offset + 40 * n], records[n - 1].data(), 40);
+            std::memcpy(&bytes[host.record_at(n)], records[n - 1].data(), record_size);
         return bytes;
     }
 
@@ -219,7 +219,7 @@ TEST_F(host_restore, RestoreWritesOnlyTheRecordsTheHostHasAndSkipsZeroRecords) {
         EXPECT_EQ(write_changes(2), 0);
         bytes_t expected = original;
         for (int n : c.written)
-            std::memcpy(&expected[host.offset + 40 * n], c.records[n - 1].data(), 40);
+            std::memcpy(&expected[host.record_at(n)], c.records[n - 1].data(), record_size);
         EXPECT_EQ(read_file(host_path()), expected);
         EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     }

@@ -63,7 +63,7 @@ class host_write : public program_test {
 
     bytes_t patched(int region = 2) const {
         bytes_t bytes = original;
-        std::memcpy(&bytes[host.offset + 40 * region], expected.data(), 40);
+        std::memcpy(&bytes[host.record_at(region)], expected.data(), record_size);
         return bytes;
     }
 

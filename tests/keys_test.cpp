@@ -168,12 +168,12 @@ const key_case common_sequences[] = {
     {"CSI broken by a control byte", "\x1b[1\ra", {13, 'a'}},
 };
 
-TEST(Keys, CommonTerminalSequencesGiveDosBytes) {
+TEST(keys, CommonTerminalSequencesGiveDosBytes) {
     for (const auto& c : common_sequences)
         EXPECT_EQ(decode_all(c.input), c.dos) << c.name << ": " << show(c.input);
 }
 
-TEST(Keys, Utf8InputBecomesCp437AndUnknownCharactersAreDropped) {
+TEST(keys, Utf8InputBecomesCp437AndUnknownCharactersAreDropped) {
     const key_case cases[] = {
         {"e acute", "\xc3\xa9", {0x82}},
         {"u umlaut", "\xc3\xbc", {0x81}},
@@ -190,7 +190,7 @@ TEST(Keys, Utf8InputBecomesCp437AndUnknownCharactersAreDropped) {
         EXPECT_EQ(decode_all(c.input), c.dos) << c.name;
 }
 
-TEST(Keys, WithoutUtf8TheTopBitIsMeta) {
+TEST(keys, WithoutUtf8TheTopBitIsMeta) {
     con::key_options meta;
     meta.utf8 = false;
     const key_case cases[] = {
@@ -205,7 +205,7 @@ TEST(Keys, WithoutUtf8TheTopBitIsMeta) {
 
 // A prefix of a longer sequence waits for more bytes while they may follow,
 // and is never taken as Esc plus letters.
-TEST(Keys, PrefixesWaitForMoreWhileMoreMayFollow) {
+TEST(keys, PrefixesWaitForMoreWhileMoreMayFollow) {
     const char* prefixes[] = {"\x1b",    "\x1b[",  "\x1b[1",   "\x1b[1;",   "\x1b[21;3", "\x1bO",
                               "\x1bO1;", "\x1b[[", "\x1b\x1b", "\x1b\x1b[", "\xe2\x95"};
     for (const char* p : prefixes) {
@@ -219,7 +219,7 @@ TEST(Keys, PrefixesWaitForMoreWhileMoreMayFollow) {
         EXPECT_NE(con::decode_key(c, true, {}).used, 0u) << show(c);
 }
 
-TEST(Keys, TerminalStringsComeFirstAndMayBeLongerThanABuiltIn) {
+TEST(keys, TerminalStringsComeFirstAndMayBeLongerThanABuiltIn) {
     // A terminal whose F1 and Home strings are unusual.
     const con::key_string extra[] = {{"\x1b[OP1", 59}, {"\x1b[@", con::scan::home}, {"x", 60}};
     con::key_options options;
@@ -234,7 +234,7 @@ TEST(Keys, TerminalStringsComeFirstAndMayBeLongerThanABuiltIn) {
     EXPECT_EQ(decode_all("\x1b[@"), bytes{});
 }
 
-TEST(Keys, TerminfoTableCoversTheKeysTheProgramReads) {
+TEST(keys, TerminfoTableCoversTheKeysTheProgramReads) {
     std::vector<std::string> names;
     for (const auto& k : con::terminfo_keys())
         names.push_back(k.capability);
@@ -243,7 +243,7 @@ TEST(Keys, TerminfoTableCoversTheKeysTheProgramReads) {
         EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
 }
 
-TEST(Keys, AltScanCodes) {
+TEST(keys, AltScanCodes) {
     const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890"};
     const int first[] = {16, 30, 44, 120};
     for (int r = 0; r < 4; ++r)

@@ -1,9 +1,12 @@
-// The terminal back end in a real terminal: tmux runs the probe program on a
-// private server, capture-pane reads what it shows (characters and SGR
-// colours), send-keys types, and the probe reports the DOS bytes it read.
-#include <gtest/gtest.h>
-
+// The terminal in a real terminal: tmux runs a program on a private server,
+// capture-pane reads what it shows (characters and SGR colours) and send-keys
+// types. First the terminal back end alone, through the probe program, which
+// reports the DOS bytes it read; then the built program: a terminal too small
+// is refused, and whichever way the editor ends without OK (a signal, the end
+// of its input) the terminal is given back and nothing is written.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,15 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "support/e2e_fixture.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// ---- The terminal back end, through the probe program ----
+
 const std::string probe_path = std::string(DOVARIZ_BUILD_DIR) + "/term_probe";
 
-class TerminalEndToEnd : public ::testing::Test {
+class terminal_probe : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
@@ -92,7 +98,7 @@ class TerminalEndToEnd : public ::testing::Test {
     fs::path dir;
 };
 
-TEST_F(TerminalEndToEnd, ShowsTheModelInVgaColoursWithCp437Glyphs) {
+TEST_F(terminal_probe, ShowsTheModelInVgaColoursWithCp437Glyphs) {
     start(80, 25);
     wait_until_drawn();
     auto rows = capture();
@@ -129,7 +135,7 @@ TEST_F(TerminalEndToEnd, ShowsTheModelInVgaColoursWithCp437Glyphs) {
     EXPECT_EQ(display("#{alternate_on}"), "1");
 }
 
-TEST_F(TerminalEndToEnd, KeysArriveAsDosBytesAndEscEndsIt) {
+TEST_F(terminal_probe, KeysArriveAsDosBytesAndEscEndsIt) {
     start(80, 25);
     wait_until_drawn();
     struct key_case {
@@ -155,7 +161,7 @@ TEST_F(TerminalEndToEnd, KeysArriveAsDosBytesAndEscEndsIt) {
     EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
 }
 
-TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBackAndEndWith128PlusTheSignal) {
+TEST_F(terminal_probe, SignalsGiveTheTerminalBackAndEndWith128PlusTheSignal) {
     struct signal_case {
         const char* name;
         int signal;
@@ -181,7 +187,7 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBackAndEndWith128PlusTheSignal) {
     }
 }
 
-TEST_F(TerminalEndToEnd, RefusesATerminalSmallerThan80By25) {
+TEST_F(terminal_probe, RefusesATerminalSmallerThan80By25) {
     struct size_case {
         int width, height;
     };
@@ -197,6 +203,80 @@ TEST_F(TerminalEndToEnd, RefusesATerminalSmallerThan80By25) {
         EXPECT_EQ(display("#{alternate_on}"), "0") << "nothing taken";
         EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
     }
+}
+
+// ---- The built program ----
+
+using terminal_e2e = end_to_end;
+
+constexpr int panels_row = 7, panels_normal = 34; // the first swatch, as on screen
+
+TEST_F(terminal_e2e, RefusesA79By24TerminalAndWritesNothing) {
+    run->start("", 79, 24);
+    EXPECT_EQ(run->wait_for_end(), 1);
+    EXPECT_EQ(run->error_output(),
+              "dovariz: the terminal is 79 x 24; the editor needs at least 80 x 25.\n");
+    expect_terminal_given_back();
+    expect_nothing_written();
+}
+
+TEST_F(terminal_e2e, SignalsGiveTheTerminalBackAndWriteNothing) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        start_editor();
+        // An unsaved change, so that "nothing written" means something.
+        run->term.send_keys({"PPage"});
+        ASSERT_TRUE(
+            eventually([&] { return cell_at(panels_normal, panels_row).fg == xterm_of(12); }));
+        pid_t pid = run->pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, signal), 0);
+        EXPECT_EQ(run->wait_for_end(), 128 + signal);
+        expect_terminal_given_back();
+        expect_nothing_written();
+    }
+}
+
+// A pseudo-terminal whose slave is the program's standard input; its output
+// stays the pane. Closing the master ends the program's input without a
+// hang-up signal, as the pane is its controlling terminal, not this one.
+class input_terminal {
+  public:
+    input_terminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        // Not inherited: the tmux server, started from here, would hold it open.
+        if (master_ >= 0 && (fcntl(master_, F_SETFD, FD_CLOEXEC) != 0 || grantpt(master_) != 0 ||
+                             unlockpt(master_) != 0))
+            close_master();
+    }
+    ~input_terminal() { close_master(); }
+    bool ok() const { return master_ >= 0; }
+    std::string slave() const { return ptsname(master_); }
+    bool type(const std::string& bytes) {
+        return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    void close_master() {
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
+
+  private:
+    int master_ = -1;
+};
+
+TEST_F(terminal_e2e, EndOfInputReadsAsEscAndWritesNothing) {
+    input_terminal input;
+    ASSERT_TRUE(input.ok());
+    run->start("", 80, 25, "", input.slave());
+    ASSERT_TRUE(run->wait_for_editor()) << run->term.text() << run->error_output();
+    // Keys still arrive by this terminal: PgUp changes the colour on screen.
+    ASSERT_TRUE(input.type("\033[5~"));
+    ASSERT_TRUE(eventually([&] { return cell_at(panels_normal, panels_row).fg == xterm_of(12); }));
+    input.close_master();
+    EXPECT_EQ(run->wait_for_end(), 0) << run->error_output();
+    EXPECT_EQ(run->error_output(), "");
+    expect_terminal_given_back();
+    expect_nothing_written();
 }
 
 } // namespace

@@ -67,7 +67,7 @@ int temp_file() {
     return fd;
 }
 
-class TerminalBackEnd : public ::testing::Test {
+class terminal_back_end : public ::testing::Test {
   protected:
     void SetUp() override { con::reset(); }
     void TearDown() override {
@@ -76,7 +76,7 @@ class TerminalBackEnd : public ::testing::Test {
     }
 };
 
-TEST_F(TerminalBackEnd, RefusesWhenInputOrOutputIsNotATerminal) {
+TEST_F(terminal_back_end, RefusesWhenInputOrOutputIsNotATerminal) {
     int null = open("/dev/null", O_RDWR);
     int err = temp_file();
     int out = temp_file();
@@ -96,7 +96,7 @@ TEST_F(TerminalBackEnd, RefusesWhenInputOrOutputIsNotATerminal) {
     close(out);
 }
 
-TEST_F(TerminalBackEnd, CloseAndPlainClearWithoutATerminal) {
+TEST_F(terminal_back_end, CloseAndPlainClearWithoutATerminal) {
     int null = open("/dev/null", O_RDWR);
     int out = temp_file();
     con::cputs("text");
@@ -167,7 +167,7 @@ class term_env {
     std::string old_;
 };
 
-TEST_F(TerminalBackEnd, RefusesASmallTerminalAndSaysTheSizes) {
+TEST_F(terminal_back_end, RefusesASmallTerminalAndSaysTheSizes) {
     pty_terminal tty(100, 24);
     ASSERT_GE(tty.master, 0);
     term_env term("xterm-256color");
@@ -183,7 +183,7 @@ TEST_F(TerminalBackEnd, RefusesASmallTerminalAndSaysTheSizes) {
     close(err);
 }
 
-TEST_F(TerminalBackEnd, RefusesAnUnknownTerminalType) {
+TEST_F(terminal_back_end, RefusesAnUnknownTerminalType) {
     pty_terminal tty(80, 25);
     ASSERT_GE(tty.master, 0);
     term_env term("no-such-terminal-type");
@@ -197,7 +197,7 @@ TEST_F(TerminalBackEnd, RefusesAnUnknownTerminalType) {
     close(err);
 }
 
-TEST_F(TerminalBackEnd, KeysArriveAsDosBytesAndAHangUpReadsEsc) {
+TEST_F(terminal_back_end, KeysArriveAsDosBytesAndAHangUpReadsEsc) {
     pty_terminal tty(80, 25);
     ASSERT_GE(tty.master, 0);
     term_env term("xterm-256color");
@@ -235,7 +235,7 @@ TEST_F(TerminalBackEnd, KeysArriveAsDosBytesAndAHangUpReadsEsc) {
     close(err);
 }
 
-TEST_F(TerminalBackEnd, CloseLeavesTheAlternateScreenAndPutsTheModesBack) {
+TEST_F(terminal_back_end, CloseLeavesTheAlternateScreenAndPutsTheModesBack) {
     pty_terminal tty(80, 25);
     ASSERT_GE(tty.master, 0);
     term_env term("xterm-256color");
@@ -269,7 +269,7 @@ TEST_F(TerminalBackEnd, CloseLeavesTheAlternateScreenAndPutsTheModesBack) {
 
 namespace {
 
-TEST_F(TerminalBackEnd, PlainClearClearsARealTerminalThatIsNotHeld) {
+TEST_F(terminal_back_end, PlainClearClearsARealTerminalThatIsNotHeld) {
     pty_terminal tty(80, 25);
     ASSERT_GE(tty.master, 0);
     con::cputs("text");

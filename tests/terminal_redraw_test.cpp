@@ -8,7 +8,7 @@
 
 namespace {
 
-using TerminalRedraw = EndToEnd;
+using terminal_redraw = end_to_end;
 using screen_cells = std::vector<std::vector<seen_cell>>;
 
 // The top left 80 x 25 of what the pane shows.
@@ -22,7 +22,7 @@ screen_cells dos_screen(const screen_cells& rows) {
     return out;
 }
 
-TEST_F(TerminalRedraw, AResizeDrawsTheWholeScreenAgain) {
+TEST_F(terminal_redraw, AResizeDrawsTheWholeScreenAgain) {
     start_editor();
     const screen_cells editor = dos_screen(run->term.cells());
     for (const auto& size : std::vector<std::pair<int, int>>{{100, 30}, {80, 25}}) {

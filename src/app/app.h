@@ -25,11 +25,30 @@ void get_help();
 void clear_screen();
 void print_text(const char* text);
 
+// The texts of the failures that end the program: a region that cannot be
+// read (no line end), a write that failed (with one), a host that is too old.
+extern const char* const read_failure;
+extern const char* const write_failure;
+extern const char* const version_failure;
+
+// Ends a failed run from inside the editor: the screen given back (cleared,
+// or the user's screen put back), the message printed so that it stays
+// visible, the user's drive and directory current again, exit status 1.
+enum class screen_back { cleared, restored };
+[[noreturn]] void fatal_exit(const char* message, screen_back how);
+
 // Ends the program: gives the terminal back if the editor held it, flushes
 // standard output and exits with `status`. Tests replace the exit itself.
 [[noreturn]] void end_program(int status);
 using exit_function = void (*)(int status);
 void set_exit_function(exit_function exit_now); // nullptr: std::exit
+
+// Takes the terminal for the editor: con::term_open, unless tests, the fuzz
+// targets or a benchmark put a scripted terminal (the screen model alone, with
+// scripted keys) in its place. Non-zero when the terminal was refused.
+using terminal_function = int (*)();
+void set_terminal_function(terminal_function open_now); // nullptr: the real terminal
+int open_terminal();
 
 // Every global of every subsystem back to its initial value.
 void reset_app_state();

@@ -5,28 +5,25 @@
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
-#include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/windows.h"
 #include "host/host.h"
 
 namespace {
 
-const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.";
-const char* const version_failure =
-    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later";
-
 // Takes the terminal and runs the editor; returns only when the terminal was refused.
 int run_editor(bool mark_scheme) {
-    if (con::term_open() != 0) return 1;
+    if (open_terminal() != 0) return 1;
     init_screen();
     if (mark_scheme) get_def_colors();
     navigate();
 }
 
 void save_user_screen() {
-    con::window(1, 1, 80, 25);
-    con::gettext(1, 1, 80, 25, screen);
+    screen_window();
+    con::gettext(1, 1, con::screen_cols, con::screen_rows, screen);
 }
 
 // The region keywords and "NOBACK".
@@ -50,7 +47,6 @@ void scheme_keyword(void (*apply)()) {
 struct region_keyword {
     const char* word;
     int16_t flag;
-    const char* name;
 };
 
 } // namespace
@@ -101,18 +97,16 @@ int get_preset(char** argv) {
 
     if (std::strcmp(word, "RESTORE") == 0) return write_changes(2) == 0 ? 0 : 1;
 
-    static const region_keyword regions[] = {{"B&W", 1, " B&W ? "},
-                                             {"LAPTOP", 3, "Laptop?"},
-                                             {"COLOR1", 2, "Color1?"},
-                                             {"COLOR2", 4, "Color2?"}};
+    static const region_keyword regions[] = {
+        {"B&W", 1}, {"LAPTOP", 3}, {"COLOR1", 2}, {"COLOR2", 4}};
     for (const auto& region : regions)
         if (std::strcmp(word, region.word) == 0) {
-            std::strcpy(color_type, region.name);
+            std::strcpy(color_type, region_of_flag(region.flag).key_name);
             color_flag = region.flag;
             // A host older than version 4 has no Color2 record: edit Color1 instead.
             if (color_flag == 4 && find_vudidu() == 0 && info.date <= 6689) {
                 color_flag = 2;
-                std::strcpy(color_type, "Color1?");
+                std::strcpy(color_type, region_of_flag(2).key_name);
             }
             return open_editor();
         }
@@ -166,7 +160,7 @@ void okay() {
     }
     int result = write_changes(static_cast<char>(mode));
     clear_screen();
-    if (result != 0) print_text("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
+    if (result != 0) print_text(write_failure);
     if (command_line == 0) con::setcursortype(2);
     set_path();
     end_program(result == 0 ? 0 : 1);

@@ -10,6 +10,7 @@
 #include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
 #include "help/help.h"
 #include "host/host.h"
 #include "preview/preview.h"
@@ -22,15 +23,21 @@ uint8_t screen[4096];
 int disk = 0;
 std::string path;
 
+const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.";
+const char* const write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
+const char* const version_failure =
+    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later";
+
 namespace {
 exit_function exit_now = nullptr;
-}
+terminal_function open_now = nullptr;
+} // namespace
 
 void reset_app_state() {
     mode = 1;
     command_line = 0;
     color_flag = 2;
-    std::strcpy(color_type, "Color1?");
+    std::strcpy(color_type, region_of_flag(2).key_name);
     std::memset(screen, 0, sizeof screen);
     disk = 0;
     path.clear();
@@ -52,12 +59,30 @@ void set_exit_function(exit_function function) {
     exit_now = function;
 }
 
+void set_terminal_function(terminal_function function) {
+    open_now = function;
+}
+
+int open_terminal() {
+    return open_now ? open_now() : con::term_open();
+}
+
 void end_program(int status) {
     con::term_close();
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_now) exit_now(status);
     std::exit(status);
+}
+
+void fatal_exit(const char* message, screen_back how) {
+    if (how == screen_back::cleared)
+        clear_screen();
+    else
+        restore_user_screen();
+    print_text(message);
+    set_path();
+    end_program(1); // a failure is never reported as success
 }
 
 void clear_screen() {

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-#define DOVARIZ_DEFINE_COLOUR(byte, field, back, fore, row, label) int16_t back = 0, fore = 0;
+#define DOVARIZ_DEFINE_COLOUR(byte, field, row, column, back, fore, label, swatch)                 \
+    int16_t back = 0, fore = 0;
 DOVARIZ_COLOUR_ITEMS(DOVARIZ_DEFINE_COLOUR)
 #undef DOVARIZ_DEFINE_COLOUR
 
 const colour_item colour_items[item_count] = {
-#define DOVARIZ_ITEM_ENTRY(byte, field, back, fore, row, label)                                    \
-    {byte, field, &back, &fore, #back, #fore},
+#define DOVARIZ_ITEM_ENTRY(byte, field, row, column, back, fore, label, swatch)                    \
+    {byte, field, row, column, &back, &fore, #back, #fore, label, swatch},
     DOVARIZ_COLOUR_ITEMS(DOVARIZ_ITEM_ENTRY)
 #undef DOVARIZ_ITEM_ENTRY
 };

@@ -2,6 +2,8 @@
 // the host; in the editor both mark the scheme's checkbox.
 #pragma once
 
+// Assigns a scheme (scheme_id) and, in the editor, redraws the screen with its box checked.
+void apply_scheme(int scheme);
 void default1();
 void default2();
 void spring();

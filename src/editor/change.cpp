@@ -4,6 +4,7 @@
 #include "colour/colour.h"
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/windows.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int16_t stepped(int16_t value, bool forward, int top) {
 } // namespace
 
 void change_color() {
-    if (horiz > 11) return;
+    if (!cursor_in_grid()) return;
     if (def != 0) {
         // The colours no longer equal a scheme.
         reset_checkbox();
@@ -28,7 +29,7 @@ void change_color() {
     con::gotoxy(left + 1, horiz);
     int i = field_index(horiz, left);
     int16_t& back = *ca[i];
-    int16_t& fore = *ca[i + 36];
+    int16_t& fore = *ca[i + item_count];
     if (action == 1 || action == 2)
         back = stepped(back, action == 1, 7);
     else if (action == 3 || action == 4)

@@ -10,6 +10,7 @@ extern int hold_left, hold_right, hold_horiz;
 extern int action, key, color_flag_old, skip;
 
 // Checkbox states: 14 checked, 15 unchecked (also the label's colour).
+constexpr int checked = 14, unchecked = 15;
 extern int color_def1, color_def2, color_spring, color_summer, color_fall, color_winter;
 extern int color_bandw, color_lcd, color_color1, color_color2;
 extern int def; // 1 while a scheme checkbox is checked
@@ -43,6 +44,7 @@ void remove_color1_button();
 void color2_button();
 void remove_color2_button();
 void reset_checkbox();
+void uncheck_schemes(); // the six scheme states unchecked, nothing drawn
 void region_refresh();
 
 [[noreturn]] void navigate();

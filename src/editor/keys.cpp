@@ -5,24 +5,22 @@
 
 #include "app/app.h"
 #include "colour/scheme_ops.h"
+#include "colour/schemes.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/windows.h"
 #include "help/help.h"
 #include "host/host.h"
 #include "preview/preview.h"
 
 namespace {
 
-void scheme_key(int* state, void (*apply)()) {
+void scheme_key(int scheme) {
     reset_checkbox();
-    *state = 14;
-    apply(); // redraws the whole screen and checks the box
-}
-
-// The display name of each region, by color_flag, as a region key names it.
-const char* key_name(int flag) {
-    static const char* const names[] = {"", " B&W ? ", "Color1?", "Laptop?", "Color2?"};
-    return names[flag];
+    *scheme_box(scheme).state = checked;
+    apply_scheme(scheme); // redraws the whole screen and checks the box
 }
 
 // Switches to region `target` (color_flag), which is then shown as `name`;
@@ -37,7 +35,7 @@ void switch_to(int target, const char* name) {
 
 void region_key(int target) {
     if (target == 4 && version == 3) return; // a version-3 host has no Color2
-    switch_to(target, key_name(target));
+    switch_to(target, region_of_flag(target).key_name);
 }
 
 void change(int code) {
@@ -50,35 +48,36 @@ struct key_entry {
     void (*run)();
 };
 
+// In byte order.
 const key_entry key_table[28] = {
-    {9, tab},
-    {10, okay},
-    {13, entr_button},
-    {17, [] { scheme_key(&color_winter, winter); }},
-    {18, [] { scheme_key(&color_def1, default1); }},
-    {24, okay},
-    {27, exit_qm},
-    {30, [] { scheme_key(&color_def2, default2); }},
-    {31, [] { scheme_key(&color_spring, spring); }},
-    {32, space_bar},
-    {33, [] { scheme_key(&color_fall, fall); }},
-    {38, [] { region_key(3); }},
-    {46, exit_qm},
-    {48, [] { region_key(1); }},
-    {50, [] { scheme_key(&color_summer, summer); }},
-    {59, help_screen},
-    {60, preview},
-    {71, [] { change(1); }},
-    {72, uparrow},
-    {73, [] { change(3); }},
-    {75, leftarrow},
-    {77, rightarrow},
-    {79, [] { change(2); }},
-    {80, downarrow},
-    {81, [] { change(4); }},
-    {113, info_screen},
-    {120, [] { region_key(2); }},
-    {121, [] { region_key(4); }},
+    {dos_key::tab, tab},
+    {dos_key::ctrl_enter, okay},
+    {dos_key::enter, entr_button},
+    {dos_key::alt_w, [] { scheme_key(scheme_winter); }},
+    {dos_key::alt_e, [] { scheme_key(scheme_default1); }},
+    {dos_key::alt_o, okay},
+    {dos_key::esc, exit_qm},
+    {dos_key::alt_a, [] { scheme_key(scheme_default2); }},
+    {dos_key::alt_s, [] { scheme_key(scheme_spring); }},
+    {dos_key::space, space_bar},
+    {dos_key::alt_f, [] { scheme_key(scheme_fall); }},
+    {dos_key::alt_l, [] { region_key(3); }},
+    {dos_key::alt_c, exit_qm},
+    {dos_key::alt_b, [] { region_key(1); }},
+    {dos_key::alt_m, [] { scheme_key(scheme_summer); }},
+    {dos_key::f1, help_screen},
+    {dos_key::f2, preview},
+    {dos_key::home, [] { change(1); }},
+    {dos_key::up, uparrow},
+    {dos_key::page_up, [] { change(3); }},
+    {dos_key::left, leftarrow},
+    {dos_key::right, rightarrow},
+    {dos_key::end, [] { change(2); }},
+    {dos_key::down, downarrow},
+    {dos_key::page_down, [] { change(4); }},
+    {dos_key::letter_q, info_screen},
+    {dos_key::alt_1, [] { region_key(2); }},
+    {dos_key::alt_2, [] { region_key(4); }},
 };
 
 } // namespace
@@ -95,28 +94,24 @@ void navigate() {
         dispatch_key(con::getch());
 }
 
+// Space on a checkbox of the lower area: a region box switches to its region,
+// a scheme box applies its scheme.
 void space_bar() {
-    if (horiz < 12 || left < 26) return;
-    if (left > 56) {
-        // The region column, by color_set: target region and its name.
-        static const struct {
-            int flag;
-            const char* name;
-        } targets[] = {{0, ""}, {1, "B&W?   "}, {3, "Laptop?"}, {2, "Color1?"}, {4, "Color2?"}};
-        if (color_set >= 1 && color_set <= 4)
-            switch_to(targets[color_set].flag, targets[color_set].name);
+    if (cursor_in_grid()) return;
+    if (left == region_column) {
+        if (const control* box = region_box(color_set))
+            switch_to(box->flag, region_of_flag(box->flag).box_name);
         return;
     }
+    int id = current_control();
+    if (id == ctl::none || controls[id].scheme < 0) return;
     def = 1;
-    color_def1 = color_def2 = color_spring = color_fall = color_summer = color_winter = 15;
-    static void (*const row12[])() = {default1, spring, summer};
-    static void (*const row13[])() = {default2, fall, winter};
-    int column = left == 26 ? 0 : left == 43 ? 1 : 2;
-    (horiz == 12 ? row12 : row13)[column]();
+    uncheck_schemes();
+    apply_scheme(controls[id].scheme);
 }
 
 void entr_button() {
-    if (horiz != 12) return;
-    if (left == 1) okay();
-    if (left == 13) exit_qm();
+    if (horiz != controls[ctl::ok].row) return;
+    if (left == controls[ctl::ok].sets_left) okay();
+    if (left == controls[ctl::cancel].sets_left) exit_qm();
 }

@@ -5,12 +5,15 @@
 #include "app/app.h"
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
+#include "console/vga.h"
 #include "editor/editor.h"
+#include "editor/windows.h"
 #include "host/host.h"
 
-namespace {
+using namespace vga;
 
-constexpr int black = 0, red = 4, light_grey = 7, yellow = 14, white = 15;
+namespace {
 
 // The dialog's rectangle on screen, shadow included.
 constexpr int dialog_left = 20, dialog_top = 9, dialog_right = 62, dialog_bottom = 17;
@@ -84,7 +87,7 @@ void save_region() {
     con::textcolor(white);
     con::cputs("Saving changes to VUDIDU.EXE");
     con::gotoxy(13, 3);
-    con::textcolor(128);
+    con::textcolor(blink);
     con::cputs("Please wait...");
     con::show_now(); // the backup of a large host takes a moment
 
@@ -92,12 +95,7 @@ void save_region() {
     color_flag = static_cast<int16_t>(color_flag_old);
     int result = write_changes(static_cast<char>(mode));
     color_flag = switching_to;
-    if (result != 0) {
-        restore_user_screen();
-        print_text("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
-        set_path();
-        end_program(1); // a failed write is not reported as success
-    }
+    if (result != 0) fatal_exit(write_failure, screen_back::restored);
 }
 
 // Reads keys until one closes the dialog: 1 go on with the switch, 0 refuse it.
@@ -105,24 +103,24 @@ int dialog_keys() {
     int selected = 1;
     for (;;) {
         switch (con::getch()) {
-        case 13:
+        case dos_key::enter:
             if (selected == 1) save_region();
             return selected == 3 ? 0 : 1;
-        case 21:
+        case dos_key::alt_y:
             save_region();
             return 1;
-        case 49:
+        case dos_key::alt_n:
             return 1;
-        case 46:
-        case 27:
+        case dos_key::alt_c:
+        case dos_key::esc:
             return 0;
-        case 75:
+        case dos_key::left:
             if (selected > 1) {
                 draw_button(selected, false);
                 draw_button(--selected, true);
             }
             break;
-        case 77:
+        case dos_key::right:
             if (selected < 3) {
                 draw_button(selected, false);
                 draw_button(++selected, true);
@@ -138,11 +136,11 @@ int dialog_keys() {
 
 void restore_user_screen() {
     if (command_line) return;
-    con::window(1, 1, 80, 25);
-    con::puttext(1, 1, 80, 25, screen);
-    con::textcolor(7);
-    con::textbackground(0);
-    con::gotoxy(1, 25);
+    screen_window();
+    con::puttext(1, 1, con::screen_cols, con::screen_rows, screen);
+    con::textcolor(light_grey);
+    con::textbackground(black);
+    con::gotoxy(1, con::screen_rows);
     con::setcursortype(2);
 }
 
@@ -158,6 +156,6 @@ int save_colors() {
     draw_dialog();
     int result = dialog_keys();
     con::puttext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
-    con::window(3, 21, 80, 25);
+    control_window(); // the region refresh that follows draws there
     return result;
 }

@@ -3,99 +3,43 @@
 // control window, a table of moves), across the two, and Tab.
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/windows.h"
 #include "host/host.h"
 
 namespace {
 
-void grid_window() {
-    con::window(33, 7, 69, 17);
-}
-void control_window() {
-    con::window(3, 21, 80, 25);
-}
-
-enum control_id {
-    ok,
-    cancel,
-    def1,
-    spring_box,
-    summer_box,
-    bandw,
-    lcd,
-    def2,
-    fall_box,
-    winter_box,
-    color1,
-    color2,
-    // Targets that leave the lower area: the Menu Bar's two fields.
-    menu_left,
-    menu_right,
-    none,
-};
-
-struct control {
-    void (*high)();
-    void (*normal)();
-    int row;      // horiz
-    int region;   // color_set it gives, 0 for the controls outside the region column
-    int moves[4]; // left, right, up, down
-};
-
-const control controls[12] = {
-    {okay_button, remove_okay_button, 12, 0, {none, cancel, menu_left, none}},
-    {cancel_button, remove_cancel_button, 12, 0, {ok, def1, menu_left, none}},
-    {default1_button, remove_default1_button, 12, 0, {cancel, spring_box, menu_left, def2}},
-    {spring_button, remove_spring_button, 12, 0, {def1, summer_box, menu_right, fall_box}},
-    {summer_button, remove_summer_button, 12, 0, {spring_box, lcd, menu_right, winter_box}},
-    {bandw_button, remove_bandw_button, 12, 1, {summer_box, none, menu_right, lcd}},
-    {lcd_button, remove_lcd_button, 12, 2, {summer_box, none, bandw, color1}},
-    {default2_button, remove_default2_button, 13, 0, {cancel, fall_box, def1, none}},
-    {fall_button, remove_fall_button, 13, 0, {def2, winter_box, spring_box, none}},
-    {winter_button, remove_winter_button, 13, 0, {fall_box, color1, summer_box, none}},
-    {color1_button, remove_color1_button, 13, 3, {winter_box, none, lcd, color2}},
-    {color2_button, remove_color2_button, 13, 4, {winter_box, none, color1, none}},
-};
-
-enum direction { go_left, go_right, go_up, go_down };
-
-// The highlighted control, from the cursor; the region column tells its
-// boxes apart by color_set.
-int current_control() {
-    static const int row12[] = {ok, cancel, def1, spring_box, summer_box};
-    static const int row13[] = {none, none, def2, fall_box, winter_box};
-    static const int lefts[] = {1, 13, 26, 43, 56};
-    if (left == 64) {
-        if (horiz == 12) return color_set == 1 ? bandw : lcd;
-        return color_set == 4 ? color2 : color1;
-    }
-    for (int i = 0; i < 5; ++i)
-        if (left == lefts[i]) return horiz == 12 ? row12[i] : row13[i];
-    return none;
+// The Menu Bar field a move out of the lower area goes to.
+const field& menu_bar_field(int target) {
+    const field* fields = nullptr;
+    fields_on_row(grid_rows, &fields);
+    return fields[target == ctl::menu_left ? 0 : 1];
 }
 
 void move_in_lower_area(direction d) {
     int from = current_control();
-    if (from == none) return;
+    if (from == ctl::none) return;
     int to = controls[from].moves[d];
-    if (to == none || (to == color2 && version != 4)) return;
-    controls[from].normal();
-    if (to == menu_left || to == menu_right) {
-        horiz = 11;
-        left = to == menu_left ? 1 : 19;
-        right = to == menu_left ? 18 : 36;
+    if (to == ctl::none || (to < ctl::count && controls[to].four_only && version != 4)) return;
+    draw_control(from, false);
+    if (to == ctl::menu_left || to == ctl::menu_right) {
+        const field& f = menu_bar_field(to);
+        horiz = f.row;
+        left = f.left;
+        right = f.right;
         grid_window();
         make_high();
         return;
     }
     horiz = controls[to].row;
     if (controls[to].region) color_set = controls[to].region;
-    controls[to].high();
+    draw_control(to, true);
 }
 
 // The field step on a row: 9 columns on the four-field rows, 18 on the
 // Function Key Bar and the Menu Bar.
 int step() {
-    return horiz <= 8 ? 9 : 18;
+    return field_step(horiz);
 }
 
 void move_marker(int new_horiz, int new_left, int new_right) {
@@ -120,7 +64,7 @@ void grid_down() {
             move_marker(10, left, right + 9);
     } else {
         remove_high();
-        horiz = 12;
+        horiz = first_control_row;
         control_window();
         if (left == 1)
             okay_button();
@@ -140,38 +84,38 @@ void grid_up() {
 } // namespace
 
 void leftarrow() {
-    if (horiz >= 12) return move_in_lower_area(go_left);
+    if (!cursor_in_grid()) return move_in_lower_area(go_left);
     if (left != 1) move_marker(horiz, left - step(), right - step());
 }
 
 void rightarrow() {
-    if (horiz >= 12) return move_in_lower_area(go_right);
+    if (!cursor_in_grid()) return move_in_lower_area(go_right);
     if (right != 36) move_marker(horiz, left + step(), right + step());
 }
 
 void uparrow() {
-    if (horiz >= 12) return move_in_lower_area(go_up);
+    if (!cursor_in_grid()) return move_in_lower_area(go_up);
     grid_up();
 }
 
 void downarrow() {
-    if (horiz >= 12) return move_in_lower_area(go_down);
+    if (!cursor_in_grid()) return move_in_lower_area(go_down);
     grid_down();
 }
 
 void tab() {
-    if (horiz < 12) {
+    if (cursor_in_grid()) {
         hold_left = left;
         hold_right = right;
         hold_horiz = horiz;
         remove_high();
         control_window();
         okay_button();
-        horiz = 12;
+        horiz = first_control_row;
         return;
     }
     int from = current_control();
-    if (from != none) controls[from].normal();
+    if (from != ctl::none) draw_control(from, false);
     grid_window();
     left = hold_left;
     right = hold_right;

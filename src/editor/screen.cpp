@@ -4,84 +4,38 @@
 //
 // Every row is written from column 1 to its end in one pass, so that rows 1-24
 // end in "\r\n" and row 25, written without a line break, never scrolls.
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/vga.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/windows.h"
 #include "help/help.h"
 #include "host/host.h"
 
+using namespace vga;
+
 namespace {
 
-constexpr int black = 0, blue = 1, cyan = 3, red = 4, light_grey = 7, light_red = 12, white = 15;
-
-// The rows of the editor box, by cursor row (screen row 6 + row).
-struct grid_row {
-    const char* label;  // black, right-aligned so that the colon stands in column 31
-    const char* marked; // version 4: printed in red after the label (the items of 3.x only)
-    const char* plain;  // version 3: printed in black instead of `marked`
-    const char* const* texts;
-    int fields; // 4 (7-column swatches), 2 (16-column swatches) or 0 (the empty row)
-};
-
-const char* const four_texts[] = {"Normal ", "Inverse", "Tagged ", "Tag/Inv"};
-const char* const pulldown_texts[] = {"Normal ", "Inverse", "HotKey ", "Border "};
-const char* const funct_texts[] = {" Function Number", " Function  Label"};
-const char* const menu_texts[] = {" Normal  Colors ", " Inverse Colors "};
-
-const grid_row grid_rows[11] = {
-    {"Panels, ", "*Edit", "Edit", four_texts, 4},
-    {"Dialog Boxes", nullptr, nullptr, four_texts, 4},
-    {"Alert Boxes", nullptr, nullptr, four_texts, 4},
-    {"Help Box", nullptr, nullptr, four_texts, 4},
-    {"", "*User Menu Edit Help", " User Menu Edit Help", four_texts, 4},
-    {"User Menu, History", nullptr, nullptr, four_texts, 4},
-    {"Pull Down Menus", nullptr, nullptr, pulldown_texts, 4},
-    {"QMD, FF, Config", nullptr, nullptr, four_texts, 4},
-    {nullptr, nullptr, nullptr, nullptr, 0},
-    {"Function Key Bar", nullptr, nullptr, funct_texts, 2},
-    {"Menu Bar", nullptr, nullptr, menu_texts, 2},
-};
-
-// The lower area, rows 21-24, in column order within each row. A piece is
-// printed as `text`, `hot` in `hot_fore`, then `rest`, all on `back`.
+// The hint line below the controls. A piece is printed as `text` in `fore`
+// on `back`.
 struct piece {
     int row, column;
-    const char* text;
-    const char* hot;
-    const char* rest;
-    int fore, back, hot_fore;
-    bool four_only; // Color2 exists on a version-4 host only
+    std::string text;
+    int fore, back;
 };
 
-const piece lower_area[] = {
-    {21, 67, "[ ] ", "B", "&W", white, blue, light_red, false},
-    {22, 5, "   ", "O", "k   ", black, light_grey, red, false},
-    {22, 13, "\xDC", "", "", black, blue, black, false},
-    {22, 16, " ", "C", "ancel ", black, light_grey, red, false},
-    {22, 24, "\xDC", "", "", black, blue, black, false},
-    {22, 27, "[ ] D", "e", "fault #1", white, blue, light_red, false},
-    {22, 43, "[ ] ", "S", "pring", white, blue, light_red, false},
-    {22, 55, "[ ] Su", "m", "mer", white, blue, light_red, false},
-    {22, 67, "[ ] ", "L", "aptop", white, blue, light_red, false},
-    {23, 6, "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF", "", "", black, blue, black, false},
-    {23, 17, "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF", "", "", black, blue, black, false},
-    {23, 27, "[ ] Def", "a", "ult #2", white, blue, light_red, false},
-    {23, 43, "[ ] ", "F", "all", white, blue, light_red, false},
-    {23, 55, "[ ] ", "W", "inter", white, blue, light_red, false},
-    {23, 67, "[ ] Color", "1", "", white, blue, light_red, false},
-    {24, 5, "Press ", "", "", white, blue, white, false},
-    {24, 11, "\xDE", "", "", light_grey, blue, light_grey, false},
-    {24, 12, "F1", "", "", black, light_grey, black, false},
-    {24, 14, "\xDD", "", "", light_grey, blue, light_grey, false},
-    {24, 15, " for help, ", "", "", white, blue, white, false},
-    {24, 26, "\xDE", "", "", light_grey, blue, light_grey, false},
-    {24, 27, "F2", "", "", black, light_grey, black, false},
-    {24, 29, "\xDD", "", "", light_grey, blue, light_grey, false},
-    {24, 30, " to preview.", "", "", white, blue, white, false},
-    {24, 67, "[ ] Color", "2", "", white, blue, light_red, true},
+const piece hint_line[] = {
+    {24, 5, "Press ", white, blue},        {24, 11, "\xDE", light_grey, blue},
+    {24, 12, "F1", black, light_grey},     {24, 14, "\xDD", light_grey, blue},
+    {24, 15, " for help, ", white, blue},  {24, 26, "\xDE", light_grey, blue},
+    {24, 27, "F2", black, light_grey},     {24, 29, "\xDD", light_grey, blue},
+    {24, 30, " to preview.", white, blue},
 };
 
 int column = 1; // the next column of the row being written
@@ -119,26 +73,26 @@ void frame_line(const char* first, const char* last) {
     put_at(2, first + repeat(76, '\xCD') + last, white, blue);
 }
 
-const colour_item& item_of_field(int index) {
-    for (const colour_item& item : colour_items)
-        if (item.field_index == index) return item;
-    return colour_items[0];
-}
-
-void label(const grid_row& row) {
-    const char* marked = row.marked ? (version == 4 ? row.marked : row.plain) : "";
-    int width = static_cast<int>(std::strlen(row.label) + std::strlen(marked));
-    put(repeat(21 - width, ' ') + row.label, black, light_grey);
-    if (*marked) put(marked, version == 4 ? red : black, light_grey);
+// The row label, right-aligned so that the colon stands in column 31; its
+// part from "*" on is red on a version-4 host and shown without the "*" on a
+// version-3 host.
+void label(const char* row_label) {
+    std::string plain = row_label, marked;
+    if (size_t star = plain.find('*'); star != std::string::npos) {
+        marked = plain.substr(version == 4 ? star : star + 1);
+        plain.erase(star);
+    }
+    int width = static_cast<int>(plain.size() + marked.size());
+    put(repeat(21 - width, ' ') + plain, black, light_grey);
+    if (!marked.empty()) put(marked, version == 4 ? red : black, light_grey);
     put(":  ", black, light_grey);
 }
 
-void swatches(int cursor_row, const grid_row& row) {
-    int step = row.fields == 4 ? 9 : 18;
-    for (int k = 0; k < row.fields; ++k) {
+void swatches(const field* fields, int count) {
+    for (int k = 0; k < count; ++k) {
         if (k > 0) put("  ", black, light_grey);
-        const colour_item& item = item_of_field(field_index(cursor_row, 1 + step * k));
-        put(row.texts[k], *item.fore, *item.back);
+        const colour_item& item = *fields[k].item;
+        put(item.swatch, *item.fore, *item.back);
     }
 }
 
@@ -155,13 +109,14 @@ void box_rows() {
     const std::string empty_row = "\xBA" + repeat(62, ' ') + "\xBA";
     for (int cursor_row = 0; cursor_row <= 11; ++cursor_row) {
         begin_row();
-        const grid_row* row = cursor_row > 0 ? &grid_rows[cursor_row - 1] : nullptr;
-        if (!row || row->fields == 0) {
+        const field* fields = nullptr;
+        int count = fields_on_row(cursor_row, &fields);
+        if (count == 0) {
             put_at(9, empty_row, black, light_grey);
         } else {
             put_at(9, "\xBA", black, light_grey);
-            label(*row);
-            swatches(cursor_row, *row);
+            label(fields[0].item->row_label);
+            swatches(fields, count);
             put("    \xBA", black, light_grey);
         }
         shadow();
@@ -188,14 +143,62 @@ void box_rows() {
     end_row();
 }
 
+// A piece at an absolute column of the row being written.
+struct row_piece {
+    int column;
+    const control* c; // nullptr: a piece of decoration
+    const piece* p;
+};
+
+// What the lower area shows besides its controls: each button's shadow, a
+// lower half block after it and upper half blocks under it, then the hint line.
+std::vector<piece> lower_decor() {
+    std::vector<piece> pieces;
+    for (const control& c : controls) {
+        if (c.kind != control_kind::button) continue;
+        const int column = control_column(c), row = control_screen_row(c);
+        const int width = control_width(c);
+        pieces.push_back({row, column + width, "\xDC", black, blue});
+        pieces.push_back({row + 1, column + 1, repeat(width, '\xDF'), black, blue});
+    }
+    pieces.insert(pieces.end(), std::begin(hint_line), std::end(hint_line));
+    return pieces;
+}
+
+// The first drawing of a control: a button with its hot letter in red, a
+// checkbox unchecked with its label in white, both without trailing blanks.
+void first_drawing(const control& c) {
+    if (c.kind == control_kind::button) {
+        put_at(control_column(c), " " + std::string(c.before), black, light_grey);
+        put(c.hot, red, light_grey);
+        put(std::string(c.after) + " ", black, light_grey);
+        return;
+    }
+    std::string hot = c.hot, after = trimmed_after(c);
+    if (after.empty()) hot.erase(hot.find_last_not_of(' ') + 1);
+    put_at(control_column(c) + 1, "[ ] " + std::string(c.before), white, blue);
+    put(hot, light_red, blue);
+    if (!after.empty()) put(after, white, blue);
+}
+
 void lower_rows() {
-    for (int row = 21; row <= 24; ++row) {
+    const std::vector<piece> decor = lower_decor();
+    for (int row = control_rect.top; row < control_rect.bottom; ++row) {
+        std::vector<row_piece> pieces;
+        for (const control& c : controls)
+            if (control_screen_row(c) == row && (!c.four_only || version == 4))
+                pieces.push_back({control_column(c), &c, nullptr});
+        for (const piece& p : decor)
+            if (p.row == row) pieces.push_back({p.column, nullptr, &p});
+        std::stable_sort(pieces.begin(), pieces.end(), [](const row_piece& a, const row_piece& b) {
+            return a.column < b.column;
+        });
         begin_row();
-        for (const piece& p : lower_area) {
-            if (p.row != row || (p.four_only && version != 4)) continue;
-            put_at(p.column, p.text, p.fore, p.back);
-            if (*p.hot) put(p.hot, p.hot_fore, p.back);
-            if (*p.rest) put(p.rest, p.fore, p.back);
+        for (const row_piece& p : pieces) {
+            if (p.c)
+                first_drawing(*p.c);
+            else
+                put_at(p.p->column, p.p->text, p.p->fore, p.p->back);
         }
         end_row();
     }
@@ -204,22 +207,20 @@ void lower_rows() {
 } // namespace
 
 int field_index(int row, int column) {
-    int k = (column - 1) / 9;
-    if (row <= 8) return 4 * (row - 1) + k;
-    // Function Key Bar 32 and 33, Menu Bar 34 and 35.
-    return 32 + 2 * (row - 10) + (k > 0 ? 1 : 0);
+    const field* f = field_at_cursor(row, column);
+    return f ? f->item->field_index : 0;
 }
 
 const char* swatch_text(int row, int column) {
-    const grid_row& r = grid_rows[row - 1];
-    int k = (column - 1) / (r.fields == 4 ? 9 : 18);
+    const field* f = field_at_cursor(row, column);
+    if (!f) return "";
     // Redrawn with one space between the words, where the first drawing has two.
-    if (row == 10 && k == 1) return " Function Label ";
-    return r.texts[k];
+    if (f->item->field_index == 33) return " Function Label ";
+    return f->item->swatch;
 }
 
 void init_screen() {
-    con::window(1, 1, 80, 25);
+    screen_window();
     con::clrscr();
     con::textbackground(blue);
     con::textcolor(white);
@@ -240,17 +241,13 @@ void init_screen() {
     lower_rows();
     frame_line("\xC8", "\xBC"); // no line break: the screen must not scroll
 
-    con::window(33, 7, 69, 17);
-    con::textbackground(light_grey);
-    con::textcolor(black);
-    con::gotoxy(1, 1);
-    con::cputs("\x10");
-    con::gotoxy(9, 1);
-    con::cputs("\x11");
-
-    right = 9;
-    left = 1;
-    horiz = 1;
+    grid_window();
+    const field* first = nullptr;
+    fields_on_row(1, &first);
+    horiz = first->row;
+    left = first->left;
+    right = first->right;
+    make_high();
     skip = 1;
     clrs();
     skip = 0;

@@ -22,7 +22,3 @@ void help7();
 void info_screen();
 
 void reset_help_state();
-
-// Puts the window back on the editor area that holds the editor's cursor: the
-// grid while `horiz` is below 12, else the area of buttons and checkboxes.
-void editor_window();

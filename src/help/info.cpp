@@ -5,7 +5,9 @@
 
 #include "app/app.h"
 #include "console/console.h"
+#include "console/vga.h"
 #include "editor/editor.h"
+#include "editor/windows.h"
 #include "help/help.h"
 #include "host/host.h"
 
@@ -38,7 +40,7 @@ void put_at(int col, int row, const std::string& text) {
 
 void draw_frame() {
     const std::string blocks(box_width, '\xDB');
-    con::textcolor(12);
+    con::textcolor(vga::light_red);
     put_at(1, 1, blocks);
     for (int row = 2; row < box_height; ++row) {
         put_at(1, row, "\xDB");
@@ -53,23 +55,20 @@ void info_screen() {
     uint8_t under[2000]; // the editor screen under the box, 58 x 11 cells
     con::gettext(box_left, box_top, box_right, box_bottom, under);
     con::window(box_left, box_top, box_right, box_bottom);
-    con::textbackground(0);
+    con::textbackground(vga::black);
     con::clrscr();
     // One spare row below the box, so that filling its last cell does not scroll it.
     con::window(box_left, box_top, box_right, box_bottom + 1);
     draw_frame();
 
-    con::textcolor(15);
+    con::textcolor(vga::white);
     for (const info_text& t : credits)
         put_at(t.col, t.row, t.text);
     con::gotoxy(5, 8);
     con::cprintf("DOVARIZ.EXE  Version %s", qmeversion);
 
     if (get_info(&get_size, get_date, get_time, &get_offset) != 0) {
-        restore_user_screen();
-        print_text(not_found);
-        set_path();
-        end_program(1); // a host that vanished is a failure, not a normal end
+        fatal_exit(not_found, screen_back::restored); // a host that vanished is a failure
     }
     con::gotoxy(5, 10);
     con::cprintf("VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld", get_size, get_date, get_time, get_offset);

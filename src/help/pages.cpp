@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/vga.h"
 #include "help/help.h"
 
 namespace {
 
-constexpr int black = 0, light_grey = 7, white = 15;
-constexpr int cyan = 3; // the viewer's background
+using namespace vga; // the viewer's background is cyan
 
 struct help_text {
     int row, col; // in the viewer's window; row 0: right after the previous text

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "editor/editor.h"
+#include "console/dos_keys.h"
+#include "console/vga.h"
+#include "editor/windows.h"
 #include "help/help.h"
 
 namespace {
@@ -13,10 +15,8 @@ namespace {
 constexpr int view_left = 5, view_top = 2, view_right = 76, view_bottom = 24;
 constexpr int last_page = 6;
 
-constexpr int key_esc = 27;
-// Scan codes of Up, PgUp, Down and PgDn; the characters "H", "I", "P" and "Q"
-// have the same values and turn the pages as well.
-constexpr int key_up = 72, key_pgup = 73, key_down = 80, key_pgdn = 81;
+// Up, PgUp, Down and PgDn turn the pages, and so do the characters "H", "I",
+// "P" and "Q", which have the same values.
 
 // A run of the frame's double horizontal line.
 std::string rule(int length) {
@@ -29,20 +29,13 @@ void put(const std::string& text) {
 
 } // namespace
 
-void editor_window() {
-    if (horiz < 12)
-        con::window(33, 7, 69, 17);
-    else
-        con::window(3, 21, 80, 25);
-}
-
 void init_help() {
     con::clrscr();
-    con::textcolor(15);
+    con::textcolor(vga::white);
     put("\xC9" + rule(18) + " ");
-    con::textcolor(1);
+    con::textcolor(vga::blue);
     put("Quivon Marshgale Color Editor Help");
-    con::textcolor(15);
+    con::textcolor(vga::white);
     put(" " + rule(16) + "\xBB");
     for (int row = 2; row <= 21; ++row) {
         con::gotoxy(1, row);
@@ -52,7 +45,7 @@ void init_help() {
     }
     con::gotoxy(1, 22);
     put("\xC8" + rule(70) + "\xBC");
-    con::textcolor(0);
+    con::textcolor(vga::black);
     con::gotoxy(2, 23);
 }
 
@@ -69,8 +62,8 @@ void help_screen() {
     uint8_t under[4096]; // the editor screen under the viewer, 72 x 23 cells
     con::gettext(view_left, view_top, view_right, view_bottom, under);
     con::window(view_left, view_top, view_right, view_bottom);
-    con::textbackground(3);
-    con::textcolor(15);
+    con::textbackground(vga::cyan);
+    con::textcolor(vga::white);
     init_help();
     page = 0;
     help1();
@@ -79,15 +72,15 @@ void help_screen() {
     do {
         key_byte = con::getch();
         switch (key_byte) {
-        case key_up:
-        case key_pgup:
+        case dos_key::up:
+        case dos_key::page_up:
             if (page != 0) {
                 --page;
                 get_page();
             }
             break;
-        case key_down:
-        case key_pgdn:
+        case dos_key::down:
+        case dos_key::page_down:
             if (page != last_page) {
                 ++page;
                 get_page();
@@ -96,7 +89,7 @@ void help_screen() {
         default: // the 0 before a scan code, and every other byte
             break;
         }
-    } while (key_byte != key_esc);
+    } while (key_byte != dos_key::esc);
 
     con::puttext(view_left, view_top, view_right, view_bottom, under);
     editor_window();

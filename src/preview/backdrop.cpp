@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/vga.h"
+#include "editor/layout.h"
 #include "preview/glyphs.h"
 #include "preview/preview.h"
 
@@ -22,7 +24,7 @@ constexpr colour_pair entry{&pulldown_back, &pulldown_fore};
 constexpr colour_pair entry_inv{&pulldown_back_inv, &pulldown_fore_inv};
 constexpr colour_pair hot{&pulldown_back, &pulldown_fore_hotkey};
 constexpr colour_pair hot_inv{&pulldown_back_inv, &pulldown_fore_hotkey};
-constexpr colour_pair white_on_black{&palette[0], &palette[15]};
+constexpr colour_pair white_on_black{&palette[vga::black], &palette[vga::white]};
 
 constexpr const char* panel_keys =
     " Help    Menu    View    Edit    Copy    RenMov  Mkdir   Delete  PullDn   Quit ";
@@ -151,16 +153,16 @@ scene make_pulldown_scene() {
 
 // Row 1, black on light grey: the region label, " B&W ? " shown as " B & W ".
 void title_line() {
-    bool spaced = std::strcmp(color_type, " B&W ? ") == 0;
+    bool spaced = std::strcmp(color_type, region_of_flag(1).key_name) == 0;
     if (spaced) std::strcpy(color_type, " B & W ");
     con::gotoxy(1, 1);
-    con::textcolor(0);
-    con::textbackground(7);
+    con::textcolor(vga::black);
+    con::textbackground(vga::light_grey);
     con::cprintf("%23sQM Preview Screen  -  %s", "", color_type);
     // " Region" covers the label's seventh character.
     con::gotoxy(52, 1);
     con::cprintf(" Region%22s", "");
-    if (spaced) std::strcpy(color_type, " B&W ? ");
+    if (spaced) std::strcpy(color_type, region_of_flag(1).key_name);
 }
 
 } // namespace

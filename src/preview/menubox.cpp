@@ -1,19 +1,21 @@
 // The menu box at the top left of the preview: one line per scene, the
 // current one on a black bar, each with its hot letter.
 #include "console/console.h"
+#include "console/dos_keys.h"
+#include "console/vga.h"
 #include "preview/glyphs.h"
 #include "preview/preview.h"
 
 // The lines in the order of the box, which holds them in rows 4-11.
 const menu_entry menu_entries[menu_entry_count] = {
-    {1, "Panels, Function Bar", 0, 25, nullptr},
-    {2, "Dialog Boxes", 1, 23, dialogs},
-    {3, "Alert Boxes", 0, 30, alert},
-    {4, "Help Box", 0, 35, helps},
-    {6, "User Menu and History", 0, 22, usermenu},
-    {7, "Pull Down Menus", 2, 38, pulldown},
-    {8, "QMD, Find File, Config", 0, 16, qmd},
-    {11, "Menu Bar", 0, 50, menubar},
+    {1, "Panels, Function Bar", 0, dos_key::alt_p, nullptr},
+    {2, "Dialog Boxes", 1, dos_key::alt_i, dialogs},
+    {3, "Alert Boxes", 0, dos_key::alt_a, alert},
+    {4, "Help Box", 0, dos_key::alt_h, helps},
+    {6, "User Menu and History", 0, dos_key::alt_u, usermenu},
+    {7, "Pull Down Menus", 2, dos_key::alt_l, pulldown},
+    {8, "QMD, Find File, Config", 0, dos_key::alt_q, qmd},
+    {11, "Menu Bar", 0, dos_key::alt_m, menubar},
 };
 
 const menu_entry* find_menu_entry(int line) {
@@ -24,7 +26,7 @@ const menu_entry* find_menu_entry(int line) {
 
 namespace {
 
-constexpr int white = 15, blue = 1, black = 0, light_red = 12, yellow = 14;
+using namespace vga;
 constexpr int text_width = 22;
 
 void put(int colour, int background, const std::string& text) {

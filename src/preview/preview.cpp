@@ -4,15 +4,16 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/dos_keys.h"
+#include "console/vga.h"
 #include "editor/editor.h"
+#include "editor/windows.h"
 #include "preview/preview.h"
 
 namespace {
 
-constexpr int key_up = 72, key_down = 80, key_esc = 27;
-
 void clear_to_black() {
-    con::textbackground(0);
+    con::textbackground(vga::black);
     con::clrscr();
 }
 
@@ -25,7 +26,7 @@ void show_line() {
 // Buttons and checkboxes (12 and more), the user-menu edit help row (5) and
 // the function key bar row (10) open on the panels.
 int first_line() {
-    return horiz >= 12 || horiz == 5 || horiz == 10 ? 1 : horiz;
+    return !cursor_in_grid() || horiz == 5 || horiz == 10 ? 1 : horiz;
 }
 
 } // namespace
@@ -65,9 +66,9 @@ void preview() {
     // same value acts like that key.
     for (;;) {
         int byte = con::getch();
-        if (byte == key_up)
+        if (byte == dos_key::up)
             menu_uparrow();
-        else if (byte == key_down)
+        else if (byte == dos_key::down)
             menu_downarrow();
         else
             for (const menu_entry& e : menu_entries)
@@ -75,11 +76,8 @@ void preview() {
                     menuline = e.line;
                     show_line();
                 }
-        if (byte == key_esc) break;
+        if (byte == dos_key::esc) break;
     }
     con::puttext(1, 1, con::screen_cols, con::screen_rows, saved);
-    if (horiz < 12)
-        con::window(33, 7, 69, 17);
-    else
-        con::window(3, 21, 80, 25);
+    editor_window();
 }

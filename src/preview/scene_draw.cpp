@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/vga.h"
 #include "preview/preview.h"
 
 const int16_t palette[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 namespace {
 
-const colour_pair shadow_colours{&palette[0], &palette[7]};
+const colour_pair shadow_colours{&palette[vga::black], &palette[vga::light_grey]};
 
 struct composed_cell {
     bool used = false;

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "console/palette.h"
+#include "sample/sample_host.h"
 #include "support/program.h"
 #include "support/tmux_session.h"
 
 // File offset of the record of a region (1 B&W, 2 Color1, 3 Laptop, 4 Color2)
-// in the default sample host, whose colour table starts at 150000.
-constexpr size_t sample_record(int region) {
-    return 150000 + 40 * static_cast<size_t>(region);
+// in the default sample host.
+inline size_t sample_record(int region) {
+    return static_cast<size_t>(sample_host{}.record_at(region));
 }
 
 // The xterm colour a DOS colour is shown in on a 256-colour terminal.
@@ -25,7 +26,7 @@ inline int xterm_of(int dos_colour) {
     return con::xterm256_nearest(con::vga_rgb(dos_colour));
 }
 
-class EndToEnd : public ::testing::Test {
+class end_to_end : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
@@ -33,7 +34,7 @@ class EndToEnd : public ::testing::Test {
         run = std::make_unique<dovariz_in_tmux>(DOVARIZ_BINARY, DOVARIZ_BUILD_DIR);
         ASSERT_TRUE(run->make_host());
         host_before = read_file(run->host());
-        ASSERT_GT(host_before.size(), sample_record(4) + 40);
+        ASSERT_GT(host_before.size(), sample_record(4) + record_size);
     }
 
     std::string host_file(const std::string& name) const {

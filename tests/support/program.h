@@ -1,28 +1,13 @@
 // Shared test support: a fresh program state in a scratch directory, the
-// program's ending caught instead of exiting, scripted keys.
+// program's ending caught instead of exiting, a scripted terminal (see
+// program_run.h, which the fuzz targets and benchmarks share).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <functional>
 #include <string>
-#include <vector>
 
-// Thrown by end_program in tests.
-struct program_ended {
-    int status;
-};
-
-// Catches end_program: the test sees a program_ended exception.
-void catch_program_end();
-// Runs `body` until the program ends: its exit status, or -1 if it returned.
-int status_of(const std::function<void()>& body);
-
-// The keys getch hands out, in order; once they run out getch reads Esc.
-void script_keys(const std::vector<int>& keys);
-// Extended key: 0, then its scan code.
-std::vector<int> ext(int scan);
+#include "support/program_run.h"
 
 // A scratch directory that exists for one test; the working directory is
 // made the scratch directory and put back afterwards.
@@ -39,7 +24,8 @@ class scratch_dir {
 };
 
 // A test fixture: fresh program state, end caught, working directory in a
-// scratch directory, PATH emptied so that no host elsewhere is found.
+// scratch directory, PATH emptied so that no host elsewhere is found. A
+// scripted terminal set by the test is taken back afterwards.
 class program_test : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -50,12 +36,3 @@ class program_test : public ::testing::Test {
     std::string old_path_;
     bool had_path_ = false;
 };
-
-// Reads a whole file; empty when it does not exist.
-std::vector<uint8_t> read_file(const std::string& native_path);
-bool file_exists(const std::string& native_path);
-// A file's modification time, and whether two times are equal to the nanosecond.
-timespec mtime_of(const std::string& native_path);
-bool same_time(const timespec& a, const timespec& b);
-// Descriptors open in this process: a way out that forgets a file shows here.
-int open_descriptors();

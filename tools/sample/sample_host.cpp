@@ -70,7 +70,7 @@ void place_sample_table(std::vector<uint8_t>& bytes, long offset,
     };
     place(offset, sample_lead_record());
     for (int n = 1; n <= region_count; ++n)
-        place(offset + 40L * n, regions[n - 1]);
+        place(offset + record_size * n, regions[n - 1]);
 }
 
 bool write_file_bytes(const std::string& native_path, const std::vector<uint8_t>& bytes) {

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
-using region_record = std::array<uint8_t, 40>;
+#include "colour/colour.h"
+
+using region_record = std::array<uint8_t, record_size>;
 
 struct sample_host {
     size_t size = 200000;
     long offset = 150000; // file offset of the lead record
-    int version = 4;      // 4: four regions, dated 14 May 1993; 3: three, 1 Jun 1992; 2: 1989
+    // The file offset of region n's record (1 B&W, 2 Color1, 3 Laptop, 4 Color2).
+    long record_at(int region) const { return offset + record_size * region; }
+    int version = 4; // 4: four regions, dated 14 May 1993; 3: three, 1 Jun 1992; 2: 1989
     // File date and time (local); year 0 means the version's default date.
     int year = 0, month = 0, day = 0, hour = 15, minute = 22, second = 0;
     // B&W, Color1, Laptop, Color2 (Color2 is left out for version 3).

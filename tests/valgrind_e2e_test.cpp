@@ -14,9 +14,9 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-using ValgrindEndToEnd = EndToEnd;
+using valgrind_e2e = end_to_end;
 
-TEST_F(ValgrindEndToEnd, AWholeSessionIsClean) {
+TEST_F(valgrind_e2e, AWholeSessionIsClean) {
     if (sanitized) GTEST_SKIP() << "built with sanitizers; memcheck cannot run beside them";
     std::string valgrind = run_program({"sh", "-c", "command -v valgrind"});
     while (!valgrind.empty() && valgrind.back() == '\n')

@@ -1,0 +1,121 @@
+#include "support/program_run.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+
+#include "app/app.h"
+#include "console/console.h"
+
+namespace {
+
+[[noreturn]] void throw_end(int status) {
+    throw program_ended{status};
+}
+
+// Thrown by the key source of start_editor at the editor's first wait.
+struct editor_waiting {};
+
+int scripted_open() {
+    return 0;
+}
+
+// The entry as main runs it: the status always reaches end_program.
+int run_entry(const std::vector<std::string>& args) {
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), "dovariz");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return status_of(
+        [&] { end_program(dovariz_main(static_cast<int>(words.size()), argv.data())); });
+}
+
+} // namespace
+
+void catch_program_end() {
+    set_exit_function(throw_end);
+}
+
+int status_of(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const program_ended& end) {
+        return end.status;
+    }
+    return -1;
+}
+
+void script_keys(const std::vector<int>& keys) {
+    auto queue = std::make_shared<std::vector<int>>(keys);
+    auto next = std::make_shared<size_t>(0);
+    con::set_key_source(
+        [queue, next]() { return *next < queue->size() ? (*queue)[(*next)++] : -1; });
+}
+
+std::vector<int> ext(int scan) {
+    return {0, scan};
+}
+
+void script_terminal() {
+    set_terminal_function(scripted_open);
+}
+
+int run_dovariz(const std::vector<std::string>& args) {
+    catch_program_end();
+    script_terminal();
+    return run_entry(args);
+}
+
+bool start_editor(const std::vector<std::string>& args) {
+    con::set_key_source([]() -> int { throw editor_waiting{}; });
+    bool waiting = false;
+    try {
+        run_dovariz(args);
+    } catch (const editor_waiting&) {
+        waiting = true;
+    }
+    con::set_key_source(nullptr);
+    return waiting;
+}
+
+std::vector<uint8_t> read_file(const std::string& native_path) {
+    // One sized read: byte by byte through a stream costs seconds per MiB
+    // under the sanitizers.
+    std::ifstream in(native_path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+bool file_exists(const std::string& native_path) {
+    struct stat st;
+    return stat(native_path.c_str(), &st) == 0;
+}
+
+timespec mtime_of(const std::string& native_path) {
+    struct stat st {};
+    stat(native_path.c_str(), &st);
+    return st.st_mtim;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int open_descriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
