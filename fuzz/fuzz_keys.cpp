@@ -1,13 +1,27 @@
 // The terminal key decoder over arbitrary input bytes: every call makes
 // progress, never reads past the input, and yields either nothing, one
-// character byte (Ctrl-@ gives 0), or 0 and a scan code.
+// character byte (Ctrl-@ gives 0), or 0 and a scan code; every byte is taken;
+// and what the keys are does not depend on how the bytes were split into
+// reads.
+//
+// The first byte chooses the locale (bit 0: UTF-8), the size of the reads
+// (bits 1-3) and how the rest is read (bit 7). With bit 7 clear the rest is
+// the input itself. With bit 7 set it is a list of runs, each a count byte, a
+// length byte and that many pattern bytes, the pattern repeated 16 x count
+// times (once for a count of 0): so that short fuzz inputs reach the long floods a paste brings
+// (thousands of Esc, CSI or UTF-8 lead bytes), up to 64 KiB.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
 
 namespace {
+
+constexpr size_t longest_input = 64 * 1024;
+constexpr size_t read_sizes[] = {1, 2, 3, 7, 64, 256, 4096, longest_input};
 
 void check_key(const con::decoded_key& key, size_t available) {
     if (key.used > available) std::abort();
@@ -15,24 +29,69 @@ void check_key(const con::decoded_key& key, size_t available) {
     if (key.dos.size() == 2 && key.dos[0] != 0) std::abort();
 }
 
-} // namespace
+std::string expand_runs(std::string_view script) {
+    std::string out;
+    while (script.size() >= 2 && out.size() < longest_input) {
+        const size_t count = script[0] == 0 ? 1 : 16 * static_cast<uint8_t>(script[0]);
+        size_t length = static_cast<uint8_t>(script[1]);
+        script.remove_prefix(2);
+        std::string_view pattern = script.substr(0, length);
+        script.remove_prefix(pattern.size());
+        for (size_t i = 0; i < count && !pattern.empty() && out.size() < longest_input; ++i)
+            out.append(pattern);
+    }
+    if (out.size() > longest_input) out.resize(longest_input);
+    return out;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    con::key_options options;
-    options.utf8 = (data[0] & 1) != 0; // the first byte chooses the locale
-    std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    while (!input.empty()) {
-        // As the terminal reader does: first as if more may come, then, when
-        // the decoder asks to wait, as the input stands.
-        con::decoded_key key = con::decode_key(input, true, options);
+// As the terminal reader does: the bytes arrive `chunk` at a time; what has
+// arrived is decoded as if more may come, and read on when the decoder asks
+// to wait; once everything has arrived the rest is taken as it stands.
+std::vector<uint8_t> decode_as_read(std::string_view all, size_t chunk, con::key_options options) {
+    std::vector<uint8_t> out;
+    // What has arrived and is not yet taken: all[begin, fed).
+    size_t begin = 0, fed = 0;
+    bool wants_more = false;
+    for (;;) {
+        if ((begin == fed || wants_more) && fed < all.size())
+            fed += std::min(chunk, all.size() - fed);
+        wants_more = false;
+        if (begin == fed) break;
+        const std::string_view input = all.substr(begin, fed - begin);
+        // Held: one read and at most the longest key beyond it.
+        if (input.size() > chunk + 64) std::abort();
+        con::decoded_key key = con::decode_key(input, fed < all.size(), options);
         check_key(key, input.size());
         if (key.used == 0) {
+            if (fed < all.size()) {
+                wants_more = true;
+                continue;
+            }
             key = con::decode_key(input, false, options);
             check_key(key, input.size());
             if (key.used == 0) std::abort(); // no progress: the reader would spin
         }
-        input.remove_prefix(key.used);
+        out.insert(out.end(), key.dos.begin(), key.dos.end());
+        options.in_long_sequence = key.in_long_sequence;
+        begin += key.used;
     }
+    if (begin != all.size()) std::abort();
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const uint8_t flags = data[0];
+    con::key_options options;
+    options.utf8 = (flags & 1) != 0;
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string input = (flags & 0x80) ? expand_runs(rest) : std::string(rest);
+    const size_t chunk = read_sizes[(flags >> 1) & 7];
+
+    std::vector<uint8_t> whole = decode_as_read(input, input.size() + 1, options);
+    std::vector<uint8_t> in_reads = decode_as_read(input, chunk, options);
+    if (whole != in_reads) std::abort();
     return 0;
 }

@@ -129,9 +129,9 @@ TEST_F(app_entry, HostAlongPathIsWrittenAndTheUserDirectoryComesBack) {
     EXPECT_FALSE(file_exists(scratch.file("work/DOVARIZ.CLR")));
 }
 
-TEST_F(app_entry, RestoreReportsNothingButItsStatus) {
+TEST_F(app_entry, RestoreIsSilentWhenItRestoresAndSaysWhyWhenNot) {
     auto missing = run({"restore"});
-    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.out, "Fatal Error!  Can not find or open VUDIDU.EXE.");
     EXPECT_EQ(missing.status, 1);
 
     make_host();

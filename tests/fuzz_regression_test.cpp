@@ -16,11 +16,15 @@ using bytes_t = std::vector<uint8_t>;
 
 class fuzz_regression : public program_test {};
 
-// A saved-colours file of four records that differ from the host's.
+// A saved-colours file of four records that differ from the host's (bytes 6,
+// 7, 30 and 31 of each 0, as this program writes them).
 bytes_t saved_colours(uint8_t region) {
     bytes_t saved{region};
-    for (int i = 0; i < 160; ++i)
-        saved.push_back(static_cast<uint8_t>(0x80 + i % 40));
+    for (int i = 0; i < 160; ++i) {
+        const int b = i % 40;
+        saved.push_back(b == 6 || b == 7 || b == 30 || b == 31 ? 0
+                                                               : static_cast<uint8_t>(0x80 + b));
+    }
     return saved;
 }
 

@@ -1,7 +1,11 @@
-// The built program writing a scheme into a host of a few MiB, killed at
-// random moments: the host must always be either the file as it was or the
-// file as patched, and never missing.
+// The built program killed at random moments of a write into a host of a few
+// MiB: of a scheme keyword, of a restore and of an editor's OK, with the host
+// a plain file or a symbolic link to one. The host must always be the file as
+// it was or as patched, never missing, shortened or replaced by a copy, and
+// any VUDIDU.BAK left beside it must be a whole copy.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,31 +24,121 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using bytes_t = std::vector<uint8_t>;
+using clock_type = std::chrono::steady_clock;
 
-constexpr int kill_runs = 200;
+enum class how { keyword, restore, editor };
 
-pid_t start_program(const std::string& dir) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        setenv("PATH", "", 1);
-        execl(DOVARIZ_BINARY, "dovariz", "spring", static_cast<char*>(nullptr));
-        _exit(127);
+struct crash_case {
+    const char* what;
+    how run;
+    bool linked_host; // VUDIDU.EXE is a symbolic link to real/VUDIDU.EXE
+    int kills;
+};
+
+const crash_case crash_cases[] = {
+    {"spring", how::keyword, false, 200},  {"spring, linked host", how::keyword, true, 100},
+    {"restore", how::restore, false, 100}, {"restore, linked host", how::restore, true, 60},
+    {"editor OK", how::editor, false, 60}, {"editor OK, linked host", how::editor, true, 40},
+};
+
+void quiet_stdio() {
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
     }
-    return pid;
 }
 
-int wait_for(pid_t pid) {
+// A run of the program; for the editor, its terminal too.
+struct started {
+    pid_t pid = -1;
+    int terminal = -1;
+};
+
+started start_keyword(const std::string& dir, const char* keyword) {
+    started s;
+    s.pid = fork();
+    if (s.pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        quiet_stdio();
+        setenv("PATH", "", 1);
+        execl(DOVARIZ_BINARY, "dovariz", keyword, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return s;
+}
+
+// The editor in a pseudo-terminal, with one colour changed; returns once the
+// change is on screen, so that only the OK is left to type.
+started start_editor(const std::string& dir) {
+    started s;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    s.pid = forkpty(&s.terminal, nullptr, nullptr, &ws);
+    if (s.pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("PATH", "", 1);
+        setenv("TERM", "xterm-256color", 1);
+        execl(DOVARIZ_BINARY, "dovariz", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Reads what the editor draws until it has been quiet for a moment.
+    auto read_until_quiet = [&](int quiet_ms) {
+        std::string seen;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{s.terminal, POLLIN, 0};
+            if (poll(&p, 1, quiet_ms) <= 0) return seen;
+            ssize_t n = read(s.terminal, buffer, sizeof buffer);
+            if (n <= 0) return seen;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+    };
+    std::string screen;
+    for (int i = 0; i < 200 && screen.find("Color Editor") == std::string::npos; ++i)
+        screen += read_until_quiet(20);
+    if (write(s.terminal, "\x1b[5~", 4) != 4) return s; // PgUp: a colour one step on
+    // The swatch redrawn (the first bytes may take a moment), then quiet.
+    pollfd p{s.terminal, POLLIN, 0};
+    poll(&p, 1, 2000);
+    read_until_quiet(60);
+    return s;
+}
+
+void type_ok(const started& s) {
+    if (write(s.terminal, "\n", 1) != 1) return; // Ctrl-J: OK
+}
+
+int wait_for(const started& s) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(s.pid, &status, 0);
+    if (s.terminal >= 0) close(s.terminal);
     return status;
+}
+
+// The whole file in one read: the test compares megabytes hundreds of times.
+bytes_t read_whole(const std::string& path) {
+    bytes_t bytes;
+    int fd = open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        return bytes;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    close(fd);
+    return bytes;
 }
 
 class host_crash : public program_test {};
@@ -55,53 +150,85 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
     sample_host host;
     host.size = 4u << 20;
     host.offset = 3u << 20;
-    const std::string host_path = scratch.file("VUDIDU.EXE");
-    ASSERT_TRUE(write_sample_host(host_path, host));
-    const bytes_t original = read_file(host_path);
-    auto put_back = [&] {
-        ASSERT_TRUE(write_file_bytes(host_path, original));
-        ASSERT_TRUE(set_file_local_time(host_path, 1993, 5, 14, host.hour, host.minute, 0));
-    };
-
-    // One whole run gives the patched file and the length of a run.
-    auto started = std::chrono::steady_clock::now();
-    int status = wait_for(start_program(scratch.native()));
-    auto run_length = std::chrono::steady_clock::now() - started;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const bytes_t patched = read_file(host_path);
-    ASSERT_EQ(patched.size(), original.size());
-    ASSERT_NE(patched, original);
-    for (size_t i = 0; i < patched.size(); ++i)
-        if (patched[i] != original[i]) {
-            ASSERT_GE(i, static_cast<size_t>(host.offset + 80));
-            ASSERT_LT(i, static_cast<size_t>(host.offset + 120));
-        }
-
-    const long longest = std::max<long>(
-        1, std::chrono::duration_cast<std::chrono::microseconds>(run_length).count());
     std::mt19937 random(20240601);
-    std::uniform_int_distribution<long> delay(0, longest);
-    int whole = 0, patched_seen = 0;
-    for (int run = 0; run < kill_runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        put_back();
-        const long wait_us = delay(random);
-        pid_t pid = start_program(scratch.native());
-        std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
-        kill(pid, SIGKILL);
-        wait_for(pid);
+    for (const auto& c : crash_cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = scratch.native();
+        for (const auto& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        const std::string host_name = dir + "/VUDIDU.EXE";
+        const std::string real = c.linked_host ? dir + "/real/VUDIDU.EXE" : host_name;
+        if (c.linked_host) {
+            fs::create_directory(dir + "/real");
+            ASSERT_EQ(symlink("real/VUDIDU.EXE", host_name.c_str()), 0);
+        }
+        ASSERT_TRUE(write_sample_host(real, host));
+        const bytes_t original = read_whole(real);
+        auto put_back = [&] {
+            ASSERT_TRUE(write_file_bytes(real, original));
+            ASSERT_TRUE(set_file_local_time(real, 1993, 5, 14, host.hour, host.minute, 0));
+        };
+        // A restore needs saved colours other than the host's: a summer run leaves them.
+        if (c.run == how::restore) {
+            ASSERT_EQ(wait_for(start_keyword(dir, "summer")), 0);
+            put_back();
+        }
+        auto start = [&] {
+            if (c.run == how::keyword) return start_keyword(dir, "spring");
+            if (c.run == how::restore) return start_keyword(dir, "restore");
+            started s = start_editor(dir);
+            type_ok(s);
+            return s;
+        };
 
-        ASSERT_TRUE(file_exists(host_path)) << "host missing after " << wait_us << " us";
-        const bytes_t now = read_file(host_path);
-        if (now == original)
-            ++whole;
-        else if (now == patched)
-            ++patched_seen;
-        else
-            FAIL() << "host neither whole nor patched after " << wait_us << " us";
+        // One whole run gives the patched file and the length of a run (for
+        // the editor, from the OK on).
+        auto began = clock_type::now();
+        started first = start();
+        if (c.run == how::editor) began = clock_type::now();
+        int status = wait_for(first);
+        auto run_length = clock_type::now() - began;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const bytes_t patched = read_whole(real);
+        ASSERT_EQ(patched.size(), original.size());
+        ASSERT_NE(patched, original);
+
+        const long longest = std::max<long>(
+            1, std::chrono::duration_cast<std::chrono::microseconds>(run_length).count());
+        std::uniform_int_distribution<long> delay(0, longest);
+        int whole = 0, patched_seen = 0, backups_left = 0;
+        for (int run = 0; run < c.kills; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            put_back();
+            const long wait_us = delay(random);
+            started s = start();
+            std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+            kill(s.pid, SIGKILL);
+            wait_for(s);
+
+            struct stat entry {};
+            ASSERT_EQ(lstat(host_name.c_str(), &entry), 0) << "host missing after " << wait_us;
+            if (c.linked_host) {
+                ASSERT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced";
+                EXPECT_EQ(fs::read_symlink(host_name), "real/VUDIDU.EXE");
+            }
+            const bytes_t now = read_whole(real);
+            if (now == original)
+                ++whole;
+            else if (now == patched)
+                ++patched_seen;
+            else
+                FAIL() << "host neither whole nor patched after " << wait_us << " us";
+            if (file_exists(dir + "/VUDIDU.BAK")) {
+                ++backups_left;
+                ASSERT_EQ(read_whole(dir + "/VUDIDU.BAK"), original) << "a partial VUDIDU.BAK";
+                std::remove((dir + "/VUDIDU.BAK").c_str());
+            }
+        }
+        std::printf("%s: run of %ld us; killed %d times: %d untouched, %d patched, %d whole "
+                    "backups left\n",
+                    c.what, longest, c.kills, whole, patched_seen, backups_left);
     }
-    std::printf("run of %ld us; killed %d times: %d untouched, %d patched\n", longest, kill_runs,
-                whole, patched_seen);
 }
 
 } // namespace

@@ -292,6 +292,13 @@ TEST_F(host_locate, EveryFormOfTheBlockScanAgreesWithThePlainScan) {
                          std::to_string(length) + ", start " + std::to_string(start));
             const long expected = reference_block_scan(bytes.data(), length, start);
             EXPECT_EQ(scan_signature(bytes.data(), length, first, *bitmaps, code), expected);
+            if (code == signature_code::best) {
+                for (long c = 0; c + signature_span <= length; c += expected > 0 ? 1 : 61) {
+                    ASSERT_EQ(signature_matches(bytes.data() + c),
+                              reference_signature(bytes.data() + c))
+                        << "at " << c;
+                }
+            }
         }
     }
 }

@@ -128,12 +128,12 @@ TEST_F(host_restore, IncompleteSavedFileWritesNothing) {
     expect_untouched();
 }
 
-TEST_F(host_restore, ExtraBytesAndAnyRegionByteAreAccepted) {
-    bytes_t file = saved_file(9, stored);
+TEST_F(host_restore, ExtraBytesAreIgnored) {
+    bytes_t file = saved_file(4, stored);
     file.insert(file.end(), 39, 0xEE);
     ASSERT_TRUE(write_file_bytes(clr_path(), file));
     EXPECT_EQ(write_changes(2), 0);
-    EXPECT_EQ(color_flag, 9);
+    EXPECT_EQ(color_flag, 4);
     EXPECT_EQ(read_file(host_path()), with_records(stored, 1, 4));
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
 }
@@ -143,11 +143,10 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
         const char* service;
         const char* after;
         int result;
-    } cases[] = {{"open_read", "", 1},
-                 {"read", "", 1},
-                 {"open_write", "", 1},
-                 {"seek", "open_write", 2},
-                 {"write", "open_write", 3}};
+    } cases[] = {{"open_read", "", 1},       {"read", "", 1},
+                 {"open_write", "", 1},      {"seek", "open_write", 2},
+                 {"write", "open_write", 3}, {"setftime", "open_write", 1},
+                 {"fsync", "open_write", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
         reset_host_state();
@@ -207,7 +206,6 @@ TEST_F(host_restore, RestoreWritesOnlyTheRecordsTheHostHasAndSkipsZeroRecords) {
          {1, 2, 3}},
         {"four records into a three-region host", 3, stored, {1, 2, 3}},
         {"a zero record in the middle", 4, {stored[0], stored[1], zero, stored[3]}, {1, 2, 4}},
-        {"only zeros", 4, {zero, zero, zero, zero}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

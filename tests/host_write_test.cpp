@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
+#include "dos/ending_signals.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
@@ -68,8 +69,9 @@ class host_write : public program_test {
     }
 
     // Flips a byte of the record just written, as a write that did not stick.
-    bool spoil_record() {
-        int fd = ::open(host_path().c_str(), O_WRONLY);
+    bool spoil_record() { return spoil_record(host_path()); }
+    bool spoil_record(const std::string& path) {
+        int fd = ::open(path.c_str(), O_WRONLY);
         uint8_t wrong = static_cast<uint8_t>(expected[0] ^ 0xFF);
         bool ok = fd >= 0 && pwrite(fd, &wrong, 1, host.offset + 80) == 1;
         if (fd >= 0) ::close(fd);
@@ -140,7 +142,7 @@ TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
         service_faults faults;
         EXPECT_EQ(write_changes(1), c.result);
         if (c.result == 0) continue;
-        EXPECT_EQ(faults.count("create"), 0);
+        EXPECT_EQ(faults.count("create_new"), 0);
         EXPECT_EQ(faults.count("open_write"), 0);
         EXPECT_EQ(read_file(host_path()), original);
         EXPECT_FALSE(file_exists(bak_path()));
@@ -197,43 +199,67 @@ struct fault_case {
     int nth;           // 0: every call
     int result;
     host_after host;
-    bool backup_left; // VUDIDU.BAK then holds the original
+    bool backup_left;             // VUDIDU.BAK then holds the original
+    int status;                   // the exit status that tells the outcome
+    bool saved_new = status == 0; // DOVARIZ.CLR holds the new colours (else the old, whole)
 };
 
-// The steps of a write, each failing in turn. The table search runs after the
-// backup (nothing is remembered from before), so "after create" is the search.
+// The steps of a write, each failing in turn: the lock, the table search and
+// the check that the host is the file searched, the backup (made under a
+// temporary name, flushed, renamed, the directory flushed), the record
+// (written, stamped, flushed), the verification, and the saved colours.
 const fault_case fault_cases[] = {
-    {"free space unknown", 1, "freespace", "", 1, 3, host_after::original, false},
-    {"backup: host not openable", 1, "open_read", "", 1, 1, host_after::original, false},
-    {"backup: stamp unreadable", 1, "getftime", "", 1, 1, host_after::original, false},
-    {"backup: not creatable", 1, "create", "", 1, 2, host_after::original, false},
-    {"backup: read error", 1, "read", "create", 1, 3, host_after::original, false},
-    {"backup: read error later", 1, "read", "create", 3, 3, host_after::original, false},
-    {"backup: write error", 1, "write", "create", 2, 3, host_after::original, false},
-    {"backup: permissions", 1, "copy_permissions", "", 1, 3, host_after::original, false},
-    {"backup: stamp not set", 1, "setftime", "", 1, 3, host_after::original, false},
-    {"backup: not closed", 1, "close", "getftime", 2, 3, host_after::original, false},
-    {"search: host not openable", 1, "open_read", "create", 0, 1, host_after::original, false},
-    {"search: seek", 1, "seek", "create", 1, 2, host_after::original, false},
-    {"host not openable for writing", 1, "open_write", "", 1, 1, host_after::original, false},
-    {"seek to the record", 1, "seek", "open_write", 1, 2, host_after::original, false},
-    {"record not written", 1, "write", "open_write", 1, 3, host_after::original, false},
-    {"verification unreadable", 1, "read", "open_write", 1, 1, host_after::original, false},
-    {"backup not deleted", 1, "unlink", "open_write", 1, 1, host_after::patched, true},
-    {"stamp of the host unreadable", 1, "getftime", "open_write", 1, 0, host_after::patched, false},
-    {"stamp of the host not set", 1, "setftime", "open_write", 1, 0, host_after::patched, false},
-    {"saved colours not creatable", 1, "create", "open_write", 1, 0, host_after::patched, false},
-    {"no backup: host not openable", 0, "open_write", "", 1, 1, host_after::original, false},
-    {"no backup: seek", 0, "seek", "open_write", 1, 2, host_after::original, false},
-    {"no backup: record not written", 0, "write", "open_write", 1, 3, host_after::original, false},
+    {"lock: host not openable", 1, "open_read", "", 1, 1, host_after::original, false, 1},
+    {"lock refused", 1, "lock", "", 1, 1, host_after::original, false, 1},
+    {"search: seek", 1, "seek", "lock", 1, 2, host_after::original, false, 1},
+    {"search: identity unknown", 1, "identify", "", 1, 1, host_after::original, false, 1},
+    {"check: identity unknown", 1, "identify", "", 2, 1, host_after::original, false, 1},
+    {"free space unknown", 1, "freespace", "", 1, 3, host_after::original, false, 1},
+    {"backup: stamp unreadable", 1, "getftime", "", 1, 1, host_after::original, false, 1},
+    {"backup: not creatable", 1, "create_new", "", 1, 2, host_after::original, false, 1},
+    {"backup: read error", 1, "read", "create_new", 1, 3, host_after::original, false, 1},
+    {"backup: read error later", 1, "read", "create_new", 3, 3, host_after::original, false, 1},
+    {"backup: write error", 1, "write", "create_new", 2, 3, host_after::original, false, 1},
+    {"backup: permissions", 1, "copy_permissions", "", 1, 3, host_after::original, false, 1},
+    {"backup: stamp not set", 1, "setftime", "", 1, 3, host_after::original, false, 1},
+    {"backup: not flushed", 1, "fsync", "", 1, 3, host_after::original, false, 1},
+    {"backup: not closed", 1, "close", "create_new", 1, 3, host_after::original, false, 1},
+    {"backup: not renamed", 1, "rename", "", 1, 3, host_after::original, false, 1},
+    {"backup: directory not flushed", 1, "fsync_dir", "", 1, 3, host_after::original, false, 1},
+    {"host not openable for writing", 1, "open_write", "", 1, 1, host_after::original, false, 1},
+    {"host for writing not identified", 1, "identify", "open_write", 1, 1, host_after::original,
+     false, 1},
+    {"stamp of the host unreadable", 1, "getftime", "open_write", 1, 1, host_after::original, false,
+     1},
+    {"seek to the record", 1, "seek", "open_write", 1, 2, host_after::original, false, 1},
+    {"record not written", 1, "write", "open_write", 1, 3, host_after::original, false, 1},
+    {"stamp of the host not set", 1, "setftime", "open_write", 1, 3, host_after::original, false,
+     1},
+    {"host not flushed", 1, "fsync", "open_write", 1, 3, host_after::original, false, 1},
+    {"verification unreadable", 1, "read", "open_write", 1, 1, host_after::original, false, 1},
+    {"backup not deleted", 1, "unlink", "open_write", 1, 1, host_after::patched, true, 2},
+    {"saved colours not creatable", 1, "create_new", "open_write", 1, 0, host_after::patched, false,
+     2},
+    {"saved colours not written", 1, "write", "open_write", 2, 0, host_after::patched, false, 2},
+    {"saved colours not flushed", 1, "fsync", "open_write", 2, 0, host_after::patched, false, 2},
+    {"saved colours not renamed", 1, "rename", "open_write", 1, 0, host_after::patched, false, 2},
+    {"saved colours' directory not flushed", 1, "fsync_dir", "open_write", 1, 0,
+     host_after::patched, false, 2, true},
+    {"no backup: lock refused", 0, "lock", "", 1, 1, host_after::original, false, 1},
+    {"no backup: host not openable", 0, "open_write", "", 1, 1, host_after::original, false, 1},
+    {"no backup: seek", 0, "seek", "open_write", 1, 2, host_after::original, false, 1},
+    {"no backup: record not written", 0, "write", "open_write", 1, 3, host_after::original, false,
+     1},
 };
 
 TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
+    const bytes_t old_saved(161, 0x42);
     for (const auto& c : fault_cases) {
         SCOPED_TRACE(c.what);
         reset_host_state();
         std::remove(bak_path().c_str());
         make_host(host);
+        ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
         int result;
         const int descriptors = open_descriptors();
         {
@@ -244,41 +270,83 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
             result = write_changes(c.write_mode);
         }
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(write_status(result), c.status);
+        if (c.status == 2) {
+            EXPECT_NE(last_write().note, nullptr);
+        }
         EXPECT_EQ(open_descriptors(), descriptors);
         bytes_t now = read_file(host_path());
         if (c.host == host_after::original) {
             EXPECT_EQ(now, original);
-            EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
         } else {
             EXPECT_EQ(now, patched());
         }
+        EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
         EXPECT_EQ(file_exists(bak_path()), c.backup_left);
         if (c.backup_left) {
             EXPECT_EQ(read_file(bak_path()), original);
         }
+        // The saved colours are the new ones only after a whole write, else the old, whole.
+        if (c.saved_new) {
+            EXPECT_NE(read_file(clr_path()), old_saved);
+        } else {
+            EXPECT_EQ(read_file(clr_path()), old_saved);
+        }
+        // No temporary file is left behind.
+        EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BA~")));
+        EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
     }
 }
 
-TEST_F(host_write, MismatchRollsBackInOneStepKeepingTheHostsSpelling) {
-    std::remove(host_path().c_str());
-    make_host(host, "VuDiDu.Exe");
-    service_faults faults;
-    bool host_always_there = true;
-    faults.at("open_read").after("open_write").run([&] { return !spoil_record(); });
-    faults.at("rename").run([&] {
-        host_always_there = file_exists(scratch.file("VuDiDu.Exe"));
-        return false;
-    });
-    EXPECT_EQ(write_changes(1), 1);
-    EXPECT_EQ(faults.count("unlink"), 0); // no delete before the rename
-    EXPECT_TRUE(host_always_there);
+// A host reached through a link, or with a second name: after a roll-back it
+// is the same file as before, holding its original bytes.
+TEST_F(host_write, MismatchRollsBackInPlaceKeepingTheHostsIdentity) {
+    enum class shape { own_spelling, symlink, hard_link };
+    for (shape s : {shape::own_spelling, shape::symlink, shape::hard_link}) {
+        SCOPED_TRACE(static_cast<int>(s));
+        reset_host_state();
+        std::filesystem::remove_all(scratch.file("real"));
+        for (const char* name : {"VUDIDU.EXE", "VuDiDu.Exe", "VUDIDU.BAK"})
+            std::remove(scratch.file(name).c_str());
+        std::string real = host_path();
+        if (s == shape::own_spelling) {
+            make_host(host, "VuDiDu.Exe");
+            real = scratch.file("VuDiDu.Exe");
+        } else {
+            std::filesystem::create_directory(scratch.file("real"));
+            make_host(host, "real/VUDIDU.EXE");
+            real = scratch.file("real/VUDIDU.EXE");
+            if (s == shape::symlink)
+                ASSERT_EQ(symlink("real/VUDIDU.EXE", host_path().c_str()), 0);
+            else
+                ASSERT_EQ(link(real.c_str(), host_path().c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(real.c_str(), &before), 0);
+        service_faults faults;
+        faults.at("open_read").after("open_write").run([&] { return !spoil_record(real); });
+        EXPECT_EQ(write_changes(1), 1);
+        EXPECT_EQ(write_status(1), 1);
 
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.native()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"VuDiDu.Exe"});
-    EXPECT_EQ(read_file(scratch.file("VuDiDu.Exe")), original);
-    EXPECT_TRUE(same_time(mtime_of(scratch.file("VuDiDu.Exe")), stamp));
+        struct stat after {};
+        ASSERT_EQ(lstat(real.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(read_file(real), original);
+        EXPECT_TRUE(same_time(mtime_of(real), stamp));
+        EXPECT_FALSE(file_exists(bak_path()));
+        if (s == shape::symlink) {
+            struct stat link_now {};
+            ASSERT_EQ(lstat(host_path().c_str(), &link_now), 0);
+            EXPECT_TRUE(S_ISLNK(link_now.st_mode));
+        }
+        if (s == shape::own_spelling) {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(scratch.native()))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"VuDiDu.Exe"});
+        }
+    }
 }
 
 TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
@@ -290,18 +358,23 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_FALSE(file_exists(bak_path()));
         EXPECT_FALSE(file_exists(clr_path()));
+        EXPECT_NE(last_write().note, nullptr);
     }
     {
-        SCOPED_TRACE("roll-back refused");
+        SCOPED_TRACE("roll-back cannot read the backup");
         reset_host_state();
         make_host(host);
         service_faults faults;
         faults.at("open_read").after("open_write").run([&] { return !spoil_record(); });
-        faults.at("rename").fail();
+        faults.at("open_read").after("open_write").call(2).fail();
         EXPECT_EQ(write_changes(1), 1);
+        EXPECT_EQ(write_status(1), 1);
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_EQ(read_file(bak_path()), original);
         EXPECT_FALSE(file_exists(clr_path()));
+        ASSERT_NE(last_write().note, nullptr);
+        EXPECT_STREQ(last_write().note,
+                     "VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n");
     }
 }
 
@@ -335,17 +408,18 @@ TEST_F(host_write, SavedColoursAreReadBeforeTheFileIsReplaced) {
     }
 }
 
-TEST_F(host_write, SavedColoursFailWhenTheFileCannotBeWritten) {
+TEST_F(host_write, SavedColoursFailWhenTheFileCannotBeWrittenAndTheOldStaysWhole) {
+    const bytes_t old_saved(161, 0x42);
     ASSERT_GT(find_offset(), 9);
-    for (const char* service : {"create", "write"}) {
+    for (const char* service : {"create_new", "write", "fsync", "close", "rename"}) {
         SCOPED_TRACE(service);
+        ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
         service_faults faults;
-        faults.at(service).fail();
+        faults.at(service).after(std::string(service) == "close" ? "create_new" : "").fail();
         EXPECT_EQ(save_colors(expected.data()), 1);
+        EXPECT_EQ(read_file(clr_path()), old_saved);
+        EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
     }
-    service_faults faults;
-    faults.at("write").call(2).fail();
-    EXPECT_EQ(save_colors(expected.data()), 1);
 }
 
 TEST_F(host_write, WrittenRecordHasZeroInTheUnusedBytes) {
@@ -380,7 +454,7 @@ void count_signal(int) {
 }
 
 TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : ending_signals) {
         SCOPED_TRACE(sig);
         reset_host_state();
         make_host(host);

@@ -87,6 +87,59 @@ TEST_F(info_box, shows_the_size_date_time_and_table_offset_of_the_host) {
     EXPECT_TRUE(matches_golden("help_info_box"));
 }
 
+// The line keeps the layout for every realistic host and stays inside the
+// frame (53 columns from column 5) for the widest values a host can give.
+TEST(info_host_line, narrows_only_for_values_that_would_reach_the_frame) {
+    struct case_ {
+        long size;
+        const char* date;
+        const char* time;
+        long offset;
+        const char* line;
+    } cases[] = {
+        {200000, "3/7/105", "9:5", 150000, "VUDIDU.EXE   200000  3/7/105  9:5  OFFSET: 150000"},
+        {210000, "12/25/106", "23:59", 150000,
+         "VUDIDU.EXE   210000  12/25/106  23:59  OFFSET: 150000"},
+        {1234567, "12/25/106", "23:59", 1234000,
+         "VUDIDU.EXE 1234567 12/25/106 23:59 OFFSET: 1234000"},
+        {1073741824, "12/31/99", "23:59", 1073700000,
+         "VUDIDU 1073741824 12/31/99 23:59 OFFSET: 1073700000"},
+        {4294967295, "12/31/207", "23:59", 2147483647,
+         "VUDIDU 4294967295 12/31/207 23:59 OFFSET: 2147483647"},
+    };
+    for (const auto& c : cases) {
+        std::string line = info_host_line(c.size, c.date, c.time, c.offset);
+        EXPECT_EQ(line, c.line);
+        EXPECT_LE(line.size(), 53u);
+    }
+}
+
+// A host of 2.1 GB, as large as a table offset can be (a sparse file: its
+// table near the end, nothing stored before it), keeps the frame whole.
+TEST_F(info_box, the_host_line_of_a_very_large_host_stays_inside_the_box) {
+    const long size = 2100000000L, offset = size - 20000;
+    sample_host tail;
+    tail.size = 40000;
+    tail.offset = 20000; // the table at the same distance from the end
+    std::vector<uint8_t> bytes = sample_host_bytes(tail);
+    {
+        std::FILE* f = std::fopen(scratch.file("VUDIDU.EXE").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fseeko(f, size - static_cast<long>(bytes.size()), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    ASSERT_TRUE(set_file_local_time(scratch.file("VUDIDU.EXE"), 2005, 12, 25, 23, 59, 0));
+    open({'x'});
+    EXPECT_EQ(host_line(),
+              "VUDIDU 2100000000 12/25/105 23:59 OFFSET: " + std::to_string(offset) + " ");
+    for (int y = 5; y <= 15; ++y) {
+        EXPECT_EQ(open_shot.cells[y - 1][68].ch, 0xDB) << "frame at row " << y;
+        EXPECT_EQ(open_shot.cells[y - 1][68].attr, 0x0C) << "frame at row " << y;
+    }
+    std::filesystem::remove(scratch.file("VUDIDU.EXE"));
+}
+
 TEST_F(info_box, reads_the_host_afresh_at_each_opening) {
     open({'x'});
     ASSERT_EQ(host_line(), "VUDIDU.EXE   200000  3/7/105  9:5  OFFSET: 150000    ");

@@ -1,7 +1,10 @@
 // Terminal key sequences as DOS key bytes.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,14 +160,18 @@ const key_case common_sequences[] = {
     {"unknown CSI ~ code", "\x1b[99~", {}},
     {"focus report", "\x1b[I", {}},
     {"mouse report SGR", "\x1b[<0;10;5M", {}},
-    {"Alt-[ cut off", "\x1b[", {}},
     {"cut-off CSI", "\x1b[1;", {}},
-    {"Alt with punctuation", "\x1b;", {}},
-    {"Alt-Enter", "\x1b\r", {}},
     {"kitty functional key", "\x1b[57399u", {}},
     // Several keys in one read.
     {"burst", "\x1b[Ab\x1bOP\r", {0, 72, 'b', 0, 59, 13}},
     {"Esc Esc", "\x1b\x1b", {27, 27}},
+    {"Alt-] (ESC ])", "\x1b]", {0, 27}},
+    {"Alt-[ alone", "\x1b[", {0, 26}},
+    {"Alt-[ before Esc", "\x1b[\x1b", {0, 26, 27}},
+    {"Alt-Enter", "\x1b\r", {0, 28}},
+    {"Alt-Backspace", "\x1b\x7f", {0, 14}},
+    {"Alt-Tab", "\x1b\t", {0, 165}},
+    {"Alt-Esc is two Escs", "\x1b\x1b\x1b", {27, 27, 27}},
     {"CSI broken by a control byte", "\x1b[1\ra", {13, 'a'}},
 };
 
@@ -194,10 +201,9 @@ TEST(keys, WithoutUtf8TheTopBitIsMeta) {
     con::key_options meta;
     meta.utf8 = false;
     const key_case cases[] = {
-        {"Meta-l", "\xec", {0, 38}},
-        {"Meta-o", "\xef", {0, 24}},
-        {"Meta-1", "\xb1", {0, 120}},
-        {"Meta with punctuation", "\xbb", {}},
+        {"Meta-l", "\xec", {0, 38}},         {"Meta-o", "\xef", {0, 24}},
+        {"Meta-1", "\xb1", {0, 120}},        {"Meta with punctuation", "\xbb", {0, 39}},
+        {"Meta-Backspace", "\xff", {0, 14}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(decode_all(c.input, meta), c.dos) << c.name;
@@ -243,19 +249,186 @@ TEST(keys, TerminfoTableCoversTheKeysTheProgramReads) {
         EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
 }
 
-TEST(keys, AltScanCodes) {
-    const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890"};
-    const int first[] = {16, 30, 44, 120};
-    for (int r = 0; r < 4; ++r)
-        for (size_t i = 0; i < rows[r].size(); ++i) {
-            auto c = static_cast<uint8_t>(rows[r][i]);
-            EXPECT_EQ(con::alt_scan(c), first[r] + static_cast<int>(i)) << rows[r][i];
-            if (c >= 'a') {
-                EXPECT_EQ(con::alt_scan(static_cast<uint8_t>(c - 32)), con::alt_scan(c));
-            }
+// Alt with each key of the main block gives the scan code the PC keyboard
+// gives it (IBM PC/AT keyboard and BIOS documentation).
+TEST(keys, AltScanCodesAreThoseOfThePcKeyboard) {
+    const std::pair<uint8_t, int> documented[] = {
+        {'q', 16},  {'p', 25},  {'[', 26},  {']', 27},  {'\r', 28}, {'a', 30},
+        {'l', 38},  {';', 39},  {'\'', 40}, {'`', 41},  {'\\', 43}, {'z', 44},
+        {'m', 50},  {',', 51},  {'.', 52},  {'/', 53},  {'1', 120}, {'9', 128},
+        {'0', 129}, {'-', 130}, {'=', 131}, {'\b', 14}, {0x7f, 14}, {'\t', 165},
+    };
+    for (auto [ch, scan] : documented)
+        EXPECT_EQ(con::alt_scan(ch), scan) << show(std::string(1, static_cast<char>(ch)));
+    // Shift does not change the key Alt is held with.
+    const std::string plain = "1234567890-=qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./";
+    const std::string shifted = "!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?";
+    ASSERT_EQ(plain.size(), shifted.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(con::alt_scan(static_cast<uint8_t>(shifted[i])),
+                  con::alt_scan(static_cast<uint8_t>(plain[i])))
+            << shifted[i];
+    // Every printable character is on some key; nothing else is.
+    for (int c = 0; c < 256; ++c) {
+        bool on_a_key = (c > ' ' && c < 127) || c == '\b' || c == '\t' || c == '\r' || c == 127;
+        EXPECT_EQ(con::alt_scan(static_cast<uint8_t>(c)) != 0, on_a_key) << c;
+    }
+}
+
+// The whole Alt table through the decoder, in every form terminals send it:
+// an ESC prefix, the top bit (Meta), and CSI u with the Alt modifier.
+TEST(keys, EveryAltKeyOfTheTableDecodes) {
+    std::set<int> codes;
+    con::key_options meta;
+    meta.utf8 = false;
+    for (const con::alt_key& k : con::alt_keys()) {
+        const bytes expected{0, k.scan};
+        codes.insert(k.scan);
+        for (char ch : {k.plain, k.shifted}) {
+            if (ch == 0) continue;
+            const std::string prefixed = std::string("\x1b") + ch;
+            EXPECT_EQ(decode_all(prefixed), expected) << show(prefixed);
+            const std::string top_bit(1, static_cast<char>(ch | 0x80));
+            EXPECT_EQ(decode_all(top_bit, meta), expected) << show(top_bit);
+            const std::string csi_u =
+                "\x1b[" + std::to_string(static_cast<unsigned char>(ch)) + ";3u";
+            EXPECT_EQ(decode_all(csi_u), expected) << show(csi_u);
         }
-    for (int c : {0, 27, 32, 59, 91, 200})
-        EXPECT_EQ(con::alt_scan(static_cast<uint8_t>(c)), 0) << c;
+    }
+    EXPECT_EQ(codes.size(), con::alt_keys().size()) << "one scan code per key";
+}
+
+// What the terminal reader does: whatever it has read so far, decoded with
+// more to come, bytes arriving `chunk` at a time; at the end the input is taken
+// as it stands. Returns the DOS bytes and checks that every byte is taken.
+bytes decode_as_read(std::string_view all, size_t chunk, const con::key_options& base = {}) {
+    bytes out;
+    // What has arrived and is not yet taken: all[begin, fed).
+    size_t begin = 0, fed = 0;
+    con::key_options options = base;
+    bool wants_more = false;
+    for (;;) {
+        if ((begin == fed || wants_more) && fed < all.size())
+            fed += std::min(chunk, all.size() - fed);
+        wants_more = false;
+        if (begin == fed) break;
+        const std::string_view input = all.substr(begin, fed - begin);
+        con::decoded_key k = con::decode_key(input, fed < all.size(), options);
+        if (k.used == 0) {
+            if (fed < all.size()) {
+                wants_more = true;
+                continue;
+            }
+            k = con::decode_key(input, false, options);
+        }
+        if (k.used == 0 || k.used > input.size()) {
+            ADD_FAILURE() << "no progress";
+            break;
+        }
+        // The reader holds no more than one read beyond the longest key.
+        EXPECT_LE(input.size(), chunk + 64);
+        out.insert(out.end(), k.dos.begin(), k.dos.end());
+        options.in_long_sequence = k.in_long_sequence;
+        begin += k.used;
+    }
+    EXPECT_EQ(begin, all.size()) << "every byte taken";
+    return out;
+}
+
+bytes operator+(bytes a, const bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+bytes times(size_t n, const bytes& b) {
+    bytes out;
+    for (size_t i = 0; i < n; ++i)
+        out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+std::string times(size_t n, std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+struct long_case {
+    const char* name;
+    std::string input;
+    bytes dos;
+    bool utf8 = true;
+};
+
+// Runs `body` on a thread with a small stack: a decoder whose depth grew with
+// its input would overflow it at once.
+void on_small_stack(void (*body)()) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* b) -> void* {
+                      reinterpret_cast<void (*)()>(b)();
+                      return nullptr;
+                  },
+                  reinterpret_cast<void*>(body)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+void decode_long_inputs() {
+    const std::string esc = "\x1b";
+    std::string noise;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const char alphabet[] = "\x1b\x1b\x1b[[O;1~\xe2\x95\x94\xc3"
+                                "a\r";
+        noise += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+    }
+    const long_case cases[] = {
+        {"60,000 Esc bytes are 60,000 Esc keys", times(60000, esc), times(60000, bytes{27})},
+        {"a run of Esc before an arrow: one Alt prefix at most", times(5000, esc) + "[A",
+         times(4998, bytes{27}) + bytes{0, 72}},
+        {"Esc runs between letters", times(3, times(2000, esc) + "x"),
+         times(3, times(1998, bytes{27}) + bytes{0, 45})},
+        {"5,000 cut-off CSI introducers are Alt-[", times(5000, esc + "["),
+         times(5000, bytes{0, 26})},
+        {"5,000 cut-off SS3 introducers are Alt-O", times(5000, esc + "O"),
+         times(5000, bytes{0, 24})},
+        {"a CSI of 20,000 parameters is one unknown sequence",
+         esc + "[" + times(10000, "1;") + "A" + "x", bytes{'x'}},
+        {"a CSI just over the limit ends at its final byte",
+         esc + "[" + std::string(40, '1') + "~z", bytes{'z'}},
+        {"Linux console introducers without their letter", times(3000, esc + "[["), bytes{}},
+        {"10,000 UTF-8 lead bytes", std::string(10000, '\xe2') + "a", bytes{'a'}},
+        {"UTF-8 characters cut one byte short", times(3000, "\xe2\x95") + "\xe2\x95\x94",
+         bytes{0xC9}},
+        {"four-byte leads", std::string(10000, '\xf0') + "\r", bytes{13}},
+        {"Meta runs of Esc with the top bit", std::string(10000, '\x9b'), bytes{}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        con::key_options options;
+        options.utf8 = c.utf8;
+        for (size_t chunk : {size_t{256}, size_t{4096}, c.input.size()}) {
+            bytes got = decode_as_read(c.input, chunk, options);
+            EXPECT_TRUE(got == c.dos)
+                << "chunk " << chunk << ": " << got.size() << " bytes, not " << c.dos.size();
+        }
+    }
+    // Random mixes of the same bytes: every byte taken, whatever the reads.
+    EXPECT_EQ(decode_as_read(noise, 256), decode_as_read(noise, noise.size()));
+}
+
+// Floods as a paste brings them: constant stack, every byte taken, the keys
+// they stand for; the same whatever size the reads have.
+TEST(keys, LongHostileInputsDecodeOnASmallStack) {
+    on_small_stack(decode_long_inputs);
 }
 
 } // namespace

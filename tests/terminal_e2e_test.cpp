@@ -161,6 +161,29 @@ TEST_F(terminal_probe, KeysArriveAsDosBytesAndEscEndsIt) {
     EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
 }
 
+// Alt with the punctuation keys, Backspace, Enter and Tab: each is 0 and the
+// scan code the PC keyboard gives it (the decoder's tests walk the whole
+// table; here the keys come from a real terminal, one at a time).
+TEST_F(terminal_probe, AltWithPunctuationAndControlKeysArrivesAsScanCodes) {
+    start(80, 25);
+    wait_until_drawn();
+    // Alt-] last: its scan code is 27, the byte of Esc, which ends the probe.
+    // (tmux ends a command at an argument's bare ";", hence "M-\\;".)
+    const std::pair<const char*, int> keys[] = {
+        {"M-[", 26}, {"M-\\;", 39},    {"M-'", 40},     {"M-`", 41},    {"M-\\", 43},
+        {"M-,", 51}, {"M-.", 52},      {"M-/", 53},     {"M--", 130},   {"M-=", 131},
+        {"M-{", 26}, {"M-BSpace", 14}, {"M-Enter", 28}, {"M-Tab", 165}, {"M-]", 27},
+    };
+    std::vector<int> expected;
+    for (const auto& [key, scan] : keys) {
+        tmux({"send-keys", key});
+        expected.insert(expected.end(), {0, scan});
+        ASSERT_TRUE(eventually([&] { return bytes().size() >= expected.size(); })) << key;
+        EXPECT_EQ(bytes(), expected) << "after " << key;
+    }
+    EXPECT_EQ(wait_for_end(), 0);
+}
+
 TEST_F(terminal_probe, SignalsGiveTheTerminalBackAndEndWith128PlusTheSignal) {
     struct signal_case {
         const char* name;

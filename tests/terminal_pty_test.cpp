@@ -284,3 +284,71 @@ TEST_F(terminal_back_end, PlainClearClearsARealTerminalThatIsNotHeld) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(terminal_back_end, RefusesTerminalTypesThatCannotShowTheEditor) {
+    struct case_ {
+        const char* term;
+        const char* message;
+    } cases[] = {
+        {"dumb", "dovariz: the terminal type \"dumb\" cannot place the cursor; the editor needs "
+                 "one that can.\n"},
+        {"vt52", "dovariz: the terminal type \"vt52\" has neither colors nor line-drawing "
+                 "characters; the editor needs one or the other.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        pty_terminal tty(80, 25);
+        ASSERT_GE(tty.master, 0);
+        term_env term(c.term);
+        int err = temp_file();
+        {
+            redirected_std io(tty.slave, tty.slave, err);
+            EXPECT_EQ(con::term_open(), 1);
+            EXPECT_FALSE(con::term_is_open());
+        }
+        EXPECT_EQ(read_all(err), c.message);
+        EXPECT_EQ(tty.drain(), "") << "nothing sent to the terminal";
+        close(err);
+    }
+}
+
+// Without an alternate screen (the Linux console, a VT100) closing clears the
+// screen and puts the cursor home, with the terminal's own sequence and
+// without its padding marks; with one, the user's screen comes back instead.
+TEST_F(terminal_back_end, WithoutAnAlternateScreenClosingClearsTheScreen) {
+    struct case_ {
+        const char* term;
+        bool clears;
+    } cases[] = {{"linux", true}, {"vt100", true}, {"xterm-256color", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        pty_terminal tty(80, 25);
+        ASSERT_GE(tty.master, 0);
+        term_env term(c.term);
+        std::string closed;
+        {
+            redirected_std io(tty.slave, tty.slave, tty.slave);
+            ASSERT_EQ(con::term_open(), 0);
+            con::cputs("editor");
+            tty.type("x");
+            EXPECT_EQ(con::getch(), 'x');
+            tty.drain();
+            con::term_close();
+            closed = tty.drain();
+        }
+        const size_t clear = closed.rfind("\x1b[H\x1b[J");
+        if (c.clears) {
+            ASSERT_NE(clear, std::string::npos) << closed;
+            EXPECT_EQ(closed.find("$<"), std::string::npos) << "no padding marks";
+            EXPECT_EQ(closed.find_first_not_of("\x1b[H\x1bJ", clear), std::string::npos)
+                << "the clear comes last";
+        } else {
+            EXPECT_EQ(clear, std::string::npos);
+            EXPECT_NE(closed.find("\x1b[?1049l"), std::string::npos);
+        }
+    }
+}
+
+} // namespace

@@ -18,7 +18,12 @@ int get_preset(char** argv); // the exit status of the path taken
 void current_path();
 void set_path();
 void get_help();
-[[noreturn]] void okay();
+// Writes and ends the program; in the editor it returns, leaving the editor
+// open, when the colours would hide the host's colour table from later runs.
+void okay();
+// Prints the line naming what went wrong in the last write, if there is one,
+// on standard error once the terminal is the user's again. True when printed.
+bool report_write();
 
 // Clears the screen and prints text on standard output at once, on the user's
 // terminal (never inside the editor's screen).
@@ -35,7 +40,8 @@ extern const char* const version_failure;
 // or the user's screen put back), the message printed so that it stays
 // visible, the user's drive and directory current again, exit status 1.
 enum class screen_back { cleared, restored };
-[[noreturn]] void fatal_exit(const char* message, screen_back how);
+// `status` is 1 unless a write left the host changed (see write_status).
+[[noreturn]] void fatal_exit(const char* message, screen_back how, int status = 1);
 
 // Ends the program: gives the terminal back if the editor held it, flushes
 // standard output and exits with `status`. Tests replace the exit itself.

@@ -1,17 +1,25 @@
 // The entry point, the keyword table and the usage text.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
+#include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
+#include "editor/lockout_note.h"
 #include "editor/windows.h"
 #include "host/host.h"
+#include "host/saved_check.h"
 
 namespace {
+
+const char* const lockout_failure = "Nothing written: black on black for Dialog Boxes, Inverse "
+                                    "would lock DOVARIZ out.\n";
 
 // Takes the terminal and runs the editor; returns only when the terminal was refused.
 int run_editor(bool mark_scheme) {
@@ -42,6 +50,23 @@ void scheme_keyword(void (*apply)()) {
     command_line = 1;
     apply();
     okay();
+}
+
+// "RESTORE": silent when the saved colours are back in the host; otherwise
+// one line saying why not, and the status of what the host holds.
+int restore_keyword() {
+    hold_until_exit();
+    restore_verdict = {};
+    int result = write_changes(2);
+    if (result == 0) return write_status(result);
+    std::string why = saved_fault_text(restore_verdict);
+    if (!why.empty())
+        print_text(why.c_str());
+    else if (!report_write()) // the transaction's own line, when it has one, says it
+        // not_checked: the host or its colour table is not there.
+        print_text(restore_verdict.fault == saved_fault::not_checked ? read_failure
+                                                                     : write_failure);
+    return write_status(result);
 }
 
 struct region_keyword {
@@ -95,7 +120,7 @@ int get_preset(char** argv) {
     for (const auto& scheme : schemes)
         if (std::strcmp(word, scheme.word) == 0) scheme_keyword(scheme.apply);
 
-    if (std::strcmp(word, "RESTORE") == 0) return write_changes(2) == 0 ? 0 : 1;
+    if (std::strcmp(word, "RESTORE") == 0) return restore_keyword();
 
     static const region_keyword regions[] = {
         {"B&W", 1}, {"LAPTOP", 3}, {"COLOR1", 2}, {"COLOR2", 4}};
@@ -153,15 +178,39 @@ int dovariz_main(int argc, char** argv) {
 }
 
 void okay() {
+    // Colours that would hide the colour table from every later run are never
+    // written: the editor stays open to have them changed; a keyword ends.
+    if (command_line == 0 && refuse_lockout(color_flag)) return;
+    if (command_line != 0) {
+        uint8_t record[40];
+        convert_to_array(record);
+        if (hides_table(record, color_flag)) {
+            clear_screen();
+            print_text(lockout_failure);
+            set_path();
+            end_program(1);
+        }
+    }
     restore_user_screen(); // not on a command-line run
     if (mode == 1) {
         clear_screen();
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
+    hold_until_exit(); // the status and the lines below stay true until the end
     int result = write_changes(static_cast<char>(mode));
     clear_screen();
     if (result != 0) print_text(write_failure);
+    report_write();
     if (command_line == 0) con::setcursortype(2);
     set_path();
-    end_program(result == 0 ? 0 : 1);
+    end_program(write_status(result));
+}
+
+bool report_write() {
+    const char* note = last_write().note;
+    if (!note) return false;
+    con::term_close();
+    std::fputs(note, stderr);
+    std::fflush(stderr);
+    return true;
 }

@@ -75,14 +75,15 @@ void end_program(int status) {
     std::exit(status);
 }
 
-void fatal_exit(const char* message, screen_back how) {
+void fatal_exit(const char* message, screen_back how, int status) {
     if (how == screen_back::cleared)
         clear_screen();
     else
         restore_user_screen();
     print_text(message);
+    report_write(); // what a write left, when the line above does not tell it
     set_path();
-    end_program(1); // a failure is never reported as success
+    end_program(status); // a failure is never reported as success
 }
 
 void clear_screen() {

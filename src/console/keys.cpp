@@ -55,11 +55,43 @@ constexpr code_scan letter_keys[] = {
 // The Linux console's F1-F5: ESC [ [ A .. E.
 constexpr code_scan linux_fkeys[] = {{'A', 59}, {'B', 60}, {'C', 61}, {'D', 62}, {'E', 63}};
 
-// Alt with a letter or digit: the scan code of the key's place on the keyboard.
-constexpr struct {
-    const char* keys;
+// The DOS keyboard's main block, row by row, as Alt sees it: what each key
+// types unshifted and shifted (for Backspace, the other byte terminals send
+// for it), and the scan code of Alt with the first key of the row; the codes
+// run on along a row.
+struct alt_row {
+    const char* plain;
+    const char* shifted;
     uint8_t first;
-} alt_rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", 120}};
+};
+constexpr alt_row alt_rows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 120},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 16},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
+    {"\b", "\x7f", 14}, // Backspace
+    {"\r", "", 28},     // Enter
+    {"\t", "", 165},    // Tab
+};
+
+constexpr size_t alt_key_count() {
+    size_t n = 0;
+    for (const auto& row : alt_rows)
+        n += std::string_view(row.plain).size();
+    return n;
+}
+
+constexpr std::array<alt_key, alt_key_count()> alt_table = [] {
+    std::array<alt_key, alt_key_count()> keys{};
+    size_t n = 0;
+    for (const auto& row : alt_rows) {
+        std::string_view plain(row.plain), shifted(row.shifted);
+        for (size_t i = 0; i < plain.size(); ++i)
+            keys[n++] = {plain[i], i < shifted.size() ? shifted[i] : '\0',
+                         static_cast<uint8_t>(row.first + i)};
+    }
+    return keys;
+}();
 
 constexpr terminfo_key terminfo_table[] = {
     {"kf1", 59},
@@ -169,32 +201,47 @@ int param(const std::vector<int>& p, size_t i, int fallback) {
 
 // ESC [ ...: in ECMA-48 form, parameter bytes 0x30-0x3F, intermediate bytes
 // 0x20-0x2F, a final byte 0x40-0x7E; rxvt's '$' ends a key sequence too.
+// ESC [ with nothing that can continue it is Alt-[.
+constexpr size_t longest_sequence = 32; // bytes of a sequence held at most
+
+bool sequence_byte(uint8_t c) {
+    return c >= 0x20 && c <= 0x3F;
+}
+bool final_byte(uint8_t c) {
+    return c >= 0x40 && c <= 0x7E;
+}
+
 decoded_key decode_csi(std::string_view in, bool more) {
-    if (in.size() < 3) return more ? need_more() : taken(in.size());
-    if (in[2] == '[') { // Linux console function keys
+    if (in.size() < 3) return more ? need_more() : extended(2, alt_scan('['));
+    if (in[2] == '[') { // Linux console function keys: ESC [ [ A .. E
         if (in.size() < 4) return more ? need_more() : taken(in.size());
+        if (!final_byte(static_cast<uint8_t>(in[3]))) return taken(3);
         return extended(4, find_scan(linux_fkeys, in[3]));
     }
-    constexpr size_t longest = 32;
     size_t i = 2;
-    while (i < in.size() && i < longest) {
+    while (i < in.size() && i < longest_sequence) {
         auto c = static_cast<uint8_t>(in[i]);
-        if (c >= 0x40 && c <= 0x7E) break;
+        if (final_byte(c)) break;
         if (c == '$' && i > 2) break;
-        if (c < 0x20 || c > 0x3F) return taken(i); // not a sequence after all: drop what came
+        if (!sequence_byte(c)) // not a sequence after all
+            return i == 2 ? extended(2, alt_scan('[')) : taken(i);
         ++i;
     }
-    if (i >= longest) return taken(i);
+    if (i >= longest_sequence) { // longer than any key: passed over up to its end
+        decoded_key k = taken(i);
+        k.in_long_sequence = true;
+        return k;
+    }
     if (i >= in.size()) return more ? need_more() : taken(in.size());
 
     const size_t used = i + 1;
-    const char final_byte = in[i];
+    const char final = in[i];
     std::string_view body = in.substr(2, i - 2);
     if (!body.empty() && (body[0] == '<' || body[0] == '=' || body[0] == '>' || body[0] == '?'))
         return taken(used); // private reports (mouse, status): not keys
     std::vector<int> p = parameters(body);
 
-    switch (final_byte) {
+    switch (final) {
     case '~':
     case '$':
     case '^':
@@ -208,7 +255,7 @@ decoded_key decode_csi(std::string_view in, bool more) {
     case 'u':
         return modified_char(used, param(p, 0, 0), param(p, 1, 1));
     default: {
-        uint8_t s = find_scan(letter_keys, final_byte);
+        uint8_t s = find_scan(letter_keys, final);
         return extended(used, alt_in(param(p, 1, 1)) ? with_alt(s) : s);
     }
     }
@@ -274,7 +321,23 @@ decoded_key match_extra(std::string_view in, bool more, std::span<const key_stri
     return best;
 }
 
-decoded_key decode_escape(std::string_view in, bool more, const key_options& options) {
+// The rest of a sequence that was too long to hold: its parameter and
+// intermediate bytes and its final byte. A byte that cannot belong to it ends
+// it without being taken.
+decoded_key pass_long_sequence(std::string_view in) {
+    size_t i = 0;
+    while (i < in.size() && sequence_byte(static_cast<uint8_t>(in[i])))
+        ++i;
+    if (i < in.size() && final_byte(static_cast<uint8_t>(in[i]))) return taken(i + 1);
+    decoded_key k = taken(i);
+    k.in_long_sequence = i == in.size();
+    return k;
+}
+
+// `nested` is set for the bytes after an ESC prefix: an Esc there stands
+// alone, so that a run of Esc bytes decodes one Esc at a time, never deeper
+// than one prefix.
+decoded_key decode_escape(std::string_view in, bool more, const key_options& options, bool nested) {
     bool partial = false;
     decoded_key known = match_extra(in, more, options.extra, partial);
     if (partial) return need_more();
@@ -285,11 +348,12 @@ decoded_key decode_escape(std::string_view in, bool more, const key_options& opt
     if (next == '[') return decode_csi(in, more);
     if (next == 'O') return decode_ss3(in, more);
     if (next == esc) {
+        if (nested) return taken(1, {esc});
         // ESC ESC sequence: Alt with an extended key (rxvt); otherwise the
         // first Esc stands alone.
-        decoded_key rest = decode_key(in.substr(1), more, options);
+        decoded_key rest = decode_escape(in.substr(1), more, options, true);
         if (rest.used == 0) return need_more();
-        if (rest.dos.size() == 2 && rest.dos[0] == 0)
+        if (rest.dos.size() == 2 && rest.dos[0] == 0 && !rest.in_long_sequence)
             return extended(rest.used + 1, with_alt(rest.dos[1]));
         return taken(1, {esc});
     }
@@ -301,17 +365,25 @@ decoded_key decode_escape(std::string_view in, bool more, const key_options& opt
 } // namespace
 
 uint8_t alt_scan(uint8_t ch) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
-    for (const auto& row : alt_rows)
-        if (const char* p = std::strchr(row.keys, ch); p && ch)
-            return static_cast<uint8_t>(row.first + (p - row.keys));
+    if (ch == 0) return 0;
+    for (const alt_key& k : alt_table)
+        if (static_cast<uint8_t>(k.plain) == ch || static_cast<uint8_t>(k.shifted) == ch)
+            return k.scan;
     return 0;
+}
+
+std::span<const alt_key> alt_keys() {
+    return alt_table;
 }
 
 decoded_key decode_key(std::string_view in, bool more, const key_options& options) {
     if (in.empty()) return need_more();
+    if (options.in_long_sequence) {
+        decoded_key rest = pass_long_sequence(in);
+        if (rest.used) return rest;
+    }
     auto first = static_cast<uint8_t>(in[0]);
-    if (first == esc) return decode_escape(in, more, options);
+    if (first == esc) return decode_escape(in, more, options, false);
     if (first == 127) return taken(1, {8}); // Backspace
     if (first < 0x80) return taken(1, {first});
     if (options.utf8) return decode_utf8(in, more);

@@ -32,22 +32,41 @@ struct key_string {
 struct key_options {
     bool utf8 = true;                  // input is UTF-8; otherwise the top bit is Meta
     std::span<const key_string> extra; // looked at before the built-in sequences
+    // The input goes on with a sequence that was too long to hold (the
+    // `in_long_sequence` of the key before): its bytes up to its final byte
+    // are passed over.
+    bool in_long_sequence = false;
 };
 
 struct decoded_key {
     size_t used = 0;          // input bytes taken; 0 when more bytes are needed
     std::vector<uint8_t> dos; // empty for a key that has no DOS byte
+    // The bytes taken began (or went on with) a control sequence longer than
+    // any key; what follows up to its final byte belongs to it. The caller
+    // hands this back in key_options.
+    bool in_long_sequence = false;
 };
 
 // Decodes the first key of input (not empty). With more_may_follow, input that
 // may be the start of a longer sequence (a lone Esc, half an escape sequence,
 // half a UTF-8 character) gives used 0: wait a little for more and ask again.
 // Without it the input is taken as it stands: a lone Esc is Esc, a cut-off
-// sequence is dropped.
+// sequence is dropped. Any input takes constant stack, and asks for more only
+// while what it holds is shorter than the longest key.
 decoded_key decode_key(std::string_view input, bool more_may_follow, const key_options& options);
 
-// Scan code of Alt with a letter or digit (either case), 0 for other keys.
+// Scan code of Alt with a key of the DOS keyboard's main block: letters,
+// digits, punctuation (either shift state), Backspace, Tab and Enter; 0 for
+// other keys.
 uint8_t alt_scan(uint8_t ch);
+
+// The main block of the DOS keyboard as Alt sees it: the characters a key
+// types unshifted and shifted, and the scan code of Alt with it.
+struct alt_key {
+    char plain, shifted; // shifted is 0 for Backspace, Tab and Enter
+    uint8_t scan;
+};
+std::span<const alt_key> alt_keys();
 
 // The terminfo capabilities of the keys the program knows, with their scan codes.
 struct terminfo_key {

@@ -9,6 +9,8 @@
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "console/palette.h"
+#include "console/term_check.h"
+#include "dos/ending_signals.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -64,10 +66,15 @@ std::vector<key_string> terminal_keys;
 std::string input;           // bytes read and not yet decoded
 std::deque<uint8_t> pending; // DOS bytes decoded and not yet handed out
 bool input_ended = false;
+bool in_long_sequence = false; // the input goes on with a sequence too long to hold
 
 // Terminal modes as they were before the editor took the terminal.
 termios saved_in{}, saved_out{};
 bool have_saved_in = false, have_saved_out = false;
+
+// A terminal without an alternate screen keeps the editor's image after it
+// ends; this clears it and puts the cursor at the top left on every ending.
+std::string clear_on_leaving;
 
 // What a signal handler writes to give the terminal back: built while the
 // terminal is taken, so that the handler needs nothing but write().
@@ -76,7 +83,7 @@ size_t restore_length = 0;
 volatile sig_atomic_t restore_ready = 0;
 volatile sig_atomic_t resized = 0;
 
-constexpr int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr auto& leaving_signals = ending_signals;
 struct saved_action {
     int signal;
     struct sigaction action;
@@ -133,12 +140,27 @@ sigset_t leaving_set() {
     return set;
 }
 
+// A capability string as the bytes to write: terminfo's padding marks
+// ($<5>, delays for old terminals) are left out.
+std::string without_padding(const char* text) {
+    std::string out;
+    for (const char* p = text; p && *p; ++p) {
+        if (p[0] == '$' && p[1] == '<')
+            if (const char* end = std::strchr(p, '>')) {
+                p = end;
+                continue;
+            }
+        out += *p;
+    }
+    return out;
+}
+
 void append_restore(const char* text) {
     if (!text || text == reinterpret_cast<const char*>(-1)) return;
-    size_t n = std::strlen(text);
-    if (restore_length + n > sizeof restore_bytes) return;
-    std::memcpy(restore_bytes + restore_length, text, n);
-    restore_length += n;
+    const std::string bytes = without_padding(text);
+    if (restore_length + bytes.size() > sizeof restore_bytes) return;
+    std::memcpy(restore_bytes + restore_length, bytes.data(), bytes.size());
+    restore_length += bytes.size();
 }
 
 // The capability's string for the current terminal, or null.
@@ -153,6 +175,13 @@ void build_restore_bytes() {
     append_restore(capability("cnorm"));
     append_restore(capability("rmcup"));
     append_restore(other_keys_off);
+    append_restore(clear_on_leaving.c_str());
+}
+
+bool has_alternate_screen() {
+    const char* enter = capability("smcup");
+    const char* leave = capability("rmcup");
+    return enter && *enter && leave && *leave;
 }
 
 void learn_terminal_keys() {
@@ -285,6 +314,7 @@ void read_some() {
 
 void take(const decoded_key& k) {
     input.erase(0, k.used);
+    in_long_sequence = k.in_long_sequence;
     pending.insert(pending.end(), k.dos.begin(), k.dos.end());
 }
 
@@ -300,6 +330,7 @@ int next_key_byte() {
             return b;
         }
         if (!input.empty()) {
+            options.in_long_sequence = in_long_sequence;
             decoded_key k = decode_key(input, !input_ended, options);
             if (k.used == 0) {
                 int r = wait_for_input(escape_wait_ms);
@@ -343,6 +374,7 @@ void forget_input() {
     input.clear();
     pending.clear();
     input_ended = false;
+    in_long_sequence = false;
 }
 
 } // namespace
@@ -360,6 +392,11 @@ int term_open() {
     int cols = 0, rows = 0;
     if (window_size(cols, rows) && (cols < screen_cols || rows < screen_rows))
         return refuse_size(cols, rows);
+
+    if (std::string why = refusal_of_terminal_type(); !why.empty()) {
+        std::fputs(why.c_str(), stderr);
+        return 1;
+    }
 
     std::setlocale(LC_ALL, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -418,6 +455,11 @@ int term_open() {
     }
 
     learn_terminal_keys();
+    clear_on_leaving.clear();
+    if (!has_alternate_screen()) {
+        const char* clear_text = capability("clear");
+        clear_on_leaving = clear_text ? without_padding(clear_text) : "\033[H\033[2J";
+    }
     build_restore_bytes();
     forget_input();
     write_all(other_keys_on);
@@ -443,6 +485,7 @@ void term_close() {
     refresh();
     endwin(); // leaves the alternate screen and puts the shell's modes back
     write_all(other_keys_off);
+    write_all(clear_on_leaving.c_str());
     delscreen(held);
     held = nullptr;
     forget_handed(); // the next terminal starts from a cleared screen

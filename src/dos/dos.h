@@ -42,7 +42,8 @@ int dos_findfirst(const char* name, dos_dirent* found);
 
 // Looks for `name` in the current directory, then in each entry of PATH (split
 // on ':'; an empty entry is the current directory). On success `full` is the
-// full DOS path in upper case ("D:\QM\VUDIDU.EXE") and 0 is returned.
+// full DOS path in upper case ("D:\QM\VUDIDU.EXE") and 0 is returned. A
+// directory whose DOS name would lead elsewhere (a "\" in a name) is skipped.
 int dos_searchpath(const char* name, std::string& full);
 
 // Current drive, 0 = A. Setting an unmapped drive does nothing.
@@ -69,9 +70,13 @@ bool dos_resolve(const char* name, std::string& native);
 
 // File I/O by DOS name. Handles are POSIX descriptors; -1 on failure.
 int dos_open_read(const char* name);
-int dos_open_write(const char* name);               // write only, no truncation
-int dos_create(const char* name);                   // create or truncate, write only
-long dos_seek(int handle, long offset, int whence); // -1 on failure
+int dos_open_write(const char* name); // write only, no truncation
+int dos_create(const char* name);     // create or truncate, write only
+// Creates a new file for writing only, never through an entry already there:
+// an existing name (a link, even a dangling one, included) fails. `mode` is
+// trimmed by the umask. -1 on failure.
+int dos_create_new(const char* name, int mode);
+int64_t dos_seek(int handle, int64_t offset, int whence); // -1 on failure
 // Read and write go on after a signal and after a partial transfer; they
 // return the bytes moved (short only at the end of the file, or when an error
 // stops a write part-way) or -1.
@@ -84,14 +89,48 @@ int dos_getftime(int handle, dos_ftime* stamp); // 0 on success
 int dos_setftime(int handle, const dos_ftime* stamp); // 0 on success
 // Gives `to` the permission bits of `from` (both open handles). 0 on success.
 int dos_copy_permissions(int from_handle, int to_handle);
+// Removes the entry itself: a link goes, its target is never touched; a
+// directory is not removed.
 int dos_unlink(const char* name);
+// Replaces the entry at `to` (also a link, which is not followed) in one step.
 int dos_rename(const char* from, const char* to);
+
+// Flushes an open file's data and stamp to the medium. 0 on success.
+int dos_fsync(int handle);
+// Flushes the current directory, so that a rename or a new entry outlives a
+// power cut. 0 on success.
+int dos_fsync_dir();
+
+// Takes an advisory lock, exclusive, on an open file (any access mode), held
+// until the handle is closed; other handles of the same process conflict
+// too. Waits up to `wait_ms` for another holder. 0 locked; 1 still held by
+// another after the wait; -1 error. A file system without locks counts as
+// locked: there is nothing to wait for.
+int dos_lock(int handle, int wait_ms);
+
+// What tells one file from another, and the kind of entry a name is.
+struct dos_identity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0;
+    uint64_t links = 0;
+    uint32_t owner = 0, group = 0;
+    uint32_t mode = 0; // permission bits
+    bool regular = false, symlink = false, directory = false;
+    bool same_file(const dos_identity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+// The open file's identity. 0 on success.
+int dos_identify(int handle, dos_identity* id);
+// The entry `name` resolves to, links not followed. 0 it exists; -1 not (or error).
+int dos_entry(const char* name, dos_identity* id);
 
 // Test seam: `fail`, when set, is asked before each service runs, with the
 // service's name without the "dos_" prefix: "findfirst", "searchpath",
 // "setdisk", "getcurdir", "chdir", "freespace", "open_read", "open_write",
-// "create", "seek", "read", "write", "close", "getftime", "setftime",
-// "copy_permissions", "unlink", "rename". True makes that call fail as the
+// "create", "create_new", "seek", "read", "write", "close", "getftime",
+// "setftime", "copy_permissions", "unlink", "rename", "fsync", "fsync_dir",
+// "lock", "identify", "entry". True makes that call fail as the
 // platform would: -1 (or nothing done, for setdisk) and no effect, except that
 // a failing close still closes the descriptor. `freespace`, when set,
 // replaces the measured figure.

@@ -43,6 +43,17 @@ std::string upper_if_unique(const std::string& dir, const std::string& part) {
     return part;
 }
 
+// Whether the DOS name `full` names the file at `native` again. A POSIX name
+// may hold what DOS reads as a separator ("\\"), and then its DOS form names
+// another file, or none: such a find is no find.
+bool leads_back(const std::string& full, const std::string& native) {
+    dos_name back;
+    struct stat there, here;
+    return resolve_dos_name(full.c_str(), back) && stat(back.native.c_str(), &there) == 0 &&
+           stat(native.c_str(), &here) == 0 && there.st_dev == here.st_dev &&
+           there.st_ino == here.st_ino;
+}
+
 // The full DOS name of a file found at `native`: its directory made absolute
 // and physical, put on the drive that holds it, in upper case.
 bool dos_full_name(const std::string& native, std::string& full) {
@@ -63,7 +74,9 @@ bool dos_full_name(const std::string& native, std::string& full) {
         text += '\\' + upper_if_unique(at, part);
         at = at == "/" ? "/" + part : at + "/" + part;
     }
-    full = text + '\\' + upper_if_unique(at, name);
+    text += '\\' + upper_if_unique(at, name);
+    if (!leads_back(text, native)) return false;
+    full = text;
     return true;
 }
 
@@ -88,8 +101,9 @@ int dos_findfirst(const char* name, dos_dirent* found) {
 int dos_searchpath(const char* name, std::string& full) {
     if (failing("searchpath") || !name || !*name) return -1;
     dos_name here;
-    if (resolve_dos_name(name, here) && is_ordinary_file(here.native, here.last))
-        return dos_full_name(here.native, full) ? 0 : -1;
+    if (resolve_dos_name(name, here) && is_ordinary_file(here.native, here.last) &&
+        dos_full_name(here.native, full))
+        return 0;
     const char* path = std::getenv("PATH");
     if (!path) return -1;
     std::string entries = path;

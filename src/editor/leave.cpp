@@ -8,6 +8,7 @@
 #include "console/dos_keys.h"
 #include "console/vga.h"
 #include "editor/editor.h"
+#include "editor/lockout_note.h"
 #include "editor/windows.h"
 #include "host/host.h"
 
@@ -78,8 +79,11 @@ void draw_dialog() {
     con::cputs("  Menu Bar:   Normal Colors    Inverse co");
 }
 
-// Writes the colours on screen into the region being left.
-void save_region() {
+// Writes the colours on screen into the region being left: 1 written, 0 not
+// (colours that would hide the host's colour table: the switch is refused, so
+// that the field can be changed).
+int save_region() {
+    if (refuse_lockout(color_flag_old)) return 0;
     con::window(23, 11, 57, 14);
     con::textbackground(red);
     con::clrscr();
@@ -95,7 +99,8 @@ void save_region() {
     color_flag = static_cast<int16_t>(color_flag_old);
     int result = write_changes(static_cast<char>(mode));
     color_flag = switching_to;
-    if (result != 0) fatal_exit(write_failure, screen_back::restored);
+    if (result != 0) fatal_exit(write_failure, screen_back::restored, write_status(result));
+    return 1;
 }
 
 // Reads keys until one closes the dialog: 1 go on with the switch, 0 refuse it.
@@ -104,11 +109,10 @@ int dialog_keys() {
     for (;;) {
         switch (con::getch()) {
         case dos_key::enter:
-            if (selected == 1) save_region();
+            if (selected == 1) return save_region();
             return selected == 3 ? 0 : 1;
         case dos_key::alt_y:
-            save_region();
-            return 1;
+            return save_region();
         case dos_key::alt_n:
             return 1;
         case dos_key::alt_c:
@@ -146,8 +150,10 @@ void restore_user_screen() {
 
 void exit_qm() {
     restore_user_screen();
+    // A write of the save dialog that left something undone still says so.
+    bool undone = report_write();
     set_path();
-    end_program(0);
+    end_program(undone ? 2 : 0);
 }
 
 int save_colors() {

@@ -1,6 +1,8 @@
 // The help viewer with its seven pages, and the info screen.
 #pragma once
 
+#include <string>
+
 extern int page;
 extern const char* qmeversion;
 extern long get_size;
@@ -20,5 +22,9 @@ void help6();
 void help7();
 
 void info_screen();
+// The info box's line about the host: "VUDIDU.EXE   size  date  time  OFFSET:
+// offset", with narrower gaps, and then "VUDIDU" alone, for values so wide
+// (hosts of many megabytes) that it would reach the box's frame.
+std::string info_host_line(long size, const char* date, const char* time, long offset);
 
 void reset_help_state();

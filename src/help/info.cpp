@@ -1,6 +1,8 @@
 // The info box: credits, the program's version and what is known of the host
 // executable. Any key closes it; a host that cannot be found ends the program.
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app.h"
@@ -19,6 +21,17 @@ constexpr int box_width = box_right - box_left + 1;
 constexpr int box_height = box_bottom - box_top + 1;
 
 const char* const not_found = "FATAL ERROR!  Can not find file VUDIDU.EXE.";
+
+// The host line starts in column 5 and must end before the frame in column 58.
+constexpr int host_line_col = 5;
+constexpr size_t host_line_room = box_width - host_line_col;
+
+// The line's layouts, widest first; the first that fits is used.
+const char* const host_layouts[] = {
+    "VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld",
+    "VUDIDU.EXE %ld %s %s OFFSET: %ld",
+    "VUDIDU %ld %s %s OFFSET: %ld",
+};
 
 struct info_text {
     int row, col;
@@ -51,6 +64,15 @@ void draw_frame() {
 
 } // namespace
 
+std::string info_host_line(long size, const char* date, const char* time, long offset) {
+    char line[128] = "";
+    for (const char* layout : host_layouts) {
+        std::snprintf(line, sizeof line, layout, size, date, time, offset);
+        if (std::strlen(line) <= host_line_room) break;
+    }
+    return std::string(line).substr(0, host_line_room);
+}
+
 void info_screen() {
     uint8_t under[2000]; // the editor screen under the box, 58 x 11 cells
     con::gettext(box_left, box_top, box_right, box_bottom, under);
@@ -70,8 +92,7 @@ void info_screen() {
     if (get_info(&get_size, get_date, get_time, &get_offset) != 0) {
         fatal_exit(not_found, screen_back::restored); // a host that vanished is a failure
     }
-    con::gotoxy(5, 10);
-    con::cprintf("VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld", get_size, get_date, get_time, get_offset);
+    put_at(host_line_col, 10, info_host_line(get_size, get_date, get_time, get_offset));
 
     con::getch(); // one byte: an extended key's scan code is left for the editor
     con::puttext(box_left, box_top, box_right, box_bottom, under);

@@ -1,5 +1,6 @@
-// VUDIDU.BAK: the copy of the host that a write can be rolled back to.
-#include <cstdio>
+// VUDIDU.BAK: the copy of the host that a write can be rolled back to. It is
+// made under a temporary name and renamed only when whole and flushed, so
+// that any VUDIDU.BAK the program leaves is a complete copy.
 #include <memory>
 
 #include "host/host.h"
@@ -7,10 +8,14 @@
 
 namespace {
 
-constexpr int copy_failed = 3; // a read or write error while copying
+constexpr const char* backup_name = "VUDIDU.BAK";
+constexpr const char* backup_temporary = "VUDIDU.BA~";
+constexpr int private_mode = 0600; // nobody else reads the copy while it is made
 
-// Copies the whole host into the backup through one block-sized buffer.
+} // namespace
+
 bool copy_file(int from, int to) {
+    if (dos_seek(from, 0, SEEK_SET) != 0) return false;
     auto buffer = std::make_unique<uint8_t[]>(search_block);
     for (;;) {
         long got = dos_read(from, buffer.get(), search_block);
@@ -20,36 +25,35 @@ bool copy_file(int from, int to) {
     }
 }
 
-} // namespace
-
-int backup() {
+int backup_of(int host) {
     // The backup needs the host's size and a fifth more to spare.
+    dos_identity host_id;
+    if (dos_identify(host, &host_id) != 0) return 1;
     int64_t free_bytes = dos_freespace();
-    if (free_bytes < 0 || static_cast<double>(info.size) * 1.2 > static_cast<double>(free_bytes))
+    if (free_bytes < 0 || static_cast<double>(host_id.size) * 1.2 > static_cast<double>(free_bytes))
         return 3;
-    if (find_vudidu() != 0) return 1;
-
-    host_file host(dos_open_read("VUDIDU.EXE"));
-    if (!host.ok()) return 1;
     // Without the host's stamp the copy could not give it back on a roll-back.
     dos_ftime stamp;
-    if (dos_getftime(host.get(), &stamp) != 0) return 1;
+    if (dos_getftime(host, &stamp) != 0) return 1;
 
-    host_file copy(dos_create("VUDIDU.BAK"));
-    if (!copy.ok()) return 2;
-    bool copied = copy_file(host.get(), copy.get()) &&
-                  dos_copy_permissions(host.get(), copy.get()) == 0 &&
-                  dos_setftime(copy.get(), &stamp) == 0;
-    host.close();
-    copied = copy.close() == 0 && copied;
-    if (!copied) {
-        // An incomplete copy must never be taken for the host.
-        dos_unlink("VUDIDU.BAK");
-        return copy_failed;
-    }
-    return 0;
+    int result = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
+        // The host's permissions once the copy is whole; its stamp last.
+        return copy_file(host, copy) && dos_copy_permissions(host, copy) == 0 &&
+               dos_setftime(copy, &stamp) == 0;
+    });
+    if (result == 0) return 0;
+    if (result == 5) dos_unlink(backup_name); // a copy not surely on the medium is no backup
+    if (result == 2) note_failure("Cannot create VUDIDU.BAK.  Nothing was written.\n");
+    return result == 2 ? 2 : 3;
+}
+
+int backup() {
+    if (find_vudidu() != 0) return 1;
+    host_file host(dos_open_read("VUDIDU.EXE"));
+    if (!host.ok()) return 1;
+    return backup_of(host.get());
 }
 
 int delete_backup() {
-    return dos_unlink("VUDIDU.BAK") == 0 ? 0 : 1;
+    return dos_unlink(backup_name) == 0 ? 0 : 1;
 }

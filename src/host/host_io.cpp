@@ -1,6 +1,7 @@
 // Whole reads and writes, signal holding and the host's region count.
 #include "host/host_io.h"
 
+#include "dos/ending_signals.h"
 #include "host/host.h"
 
 long read_full(int handle, void* buffer, long count) {
@@ -27,12 +28,16 @@ long write_full(int handle, const void* buffer, long count) {
     return done;
 }
 
+bool read_at(int handle, int64_t offset, void* buffer, long count) {
+    return dos_seek(handle, offset, SEEK_SET) == offset &&
+           read_full(handle, buffer, count) == count;
+}
+
 signal_hold::signal_hold() {
     sigset_t ending;
     sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGHUP);
+    for (int s : ending_signals)
+        sigaddset(&ending, s);
     sigprocmask(SIG_BLOCK, &ending, &previous_);
 }
 

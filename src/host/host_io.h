@@ -1,13 +1,16 @@
 // Small helpers of the host store: a file handle that is always closed, whole
-// reads and writes through the file services, and holding the ending signals
-// while a write to the host is under way.
+// reads and writes through the file services, holding the ending signals and
+// the host's lock while a write is under way, and replacing a file of the
+// program's own in one step.
 #pragma once
 
 #include <signal.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "dos/dos.h"
+#include "host/host.h"
 
 // Closes its handle when it goes out of scope, so that no way out of an
 // operation leaks a descriptor.
@@ -41,9 +44,11 @@ class host_file {
 long read_full(int handle, void* buffer, long count);
 // Writes all `count` bytes unless the platform refuses; the bytes written, -1 on error.
 long write_full(int handle, const void* buffer, long count);
+// Reads `count` bytes at `offset`: true when all of them were there.
+bool read_at(int handle, int64_t offset, void* buffer, long count);
 
-// Holds SIGINT, SIGTERM and SIGHUP from construction to destruction; a signal
-// that arrives meanwhile is acted on once the previous mask is back. Nests.
+// Holds every ending signal from construction to destruction; a signal that
+// arrives meanwhile is acted on once the previous mask is back. Nests.
 class signal_hold {
   public:
     signal_hold();
@@ -54,6 +59,59 @@ class signal_hold {
   private:
     sigset_t previous_;
 };
+
+// The advisory lock on VUDIDU.EXE for one transaction, taken on a read-only
+// handle of the host that stays open while it is held (so that the other
+// handles opened and closed meanwhile do not drop it). Released at the end
+// of the scope unless hold_until_exit asked to keep it.
+class host_lock {
+  public:
+    host_lock();
+    ~host_lock();
+    host_lock(const host_lock&) = delete;
+    host_lock& operator=(const host_lock&) = delete;
+    // 0 held; 1 not (the note says why).
+    int result() const { return result_; }
+    // The locked host, open for reading.
+    int handle() const;
+
+  private:
+    int result_ = 1;
+    bool owner_ = false;
+};
+
+// Lets go of the lock and the signals held to the end, and forgets the last
+// outcome: for tests, which go on after such a path.
+void release_transaction_holds();
+
+// The file open at `handle` is still the one the table was found in, of the
+// same size, and the signature still matches at the table's offset.
+bool same_host(int handle, int64_t table);
+// The signature test of the table search, on the lead record's bytes (at
+// least 152 of them).
+bool table_signature(const uint8_t* lead_record);
+
+// The last write's outcome, filled in as the transaction goes.
+write_outcome& outcome();
+// Notes the first failure worth a line of its own.
+void note_failure(const char* text);
+
+// Replaces the program's own file `name` in one step: `fill` writes the new
+// content into a fresh file `temporary` in the same directory, created
+// exclusively with `mode`, which is flushed and renamed over `name`, and the
+// directory flushed. An entry at either name is never written through: a
+// leftover temporary file is removed first, and a link at `name` is replaced,
+// not followed. 0 done; 2 an entry is in the way (a directory) or the file
+// cannot be created; 3 `fill` or a flush failed; 4 the rename failed (on
+// these the temporary file is gone and `name` is as it was); 5 replaced, but
+// the directory could not be flushed.
+int replace_file(const char* name, const char* temporary, int mode,
+                 const std::function<bool(int handle)>& fill);
+
+// Copies the whole file at `from` (from its start) to `to`.
+bool copy_file(int from, int to);
+// Makes VUDIDU.BAK a copy of the host open at `host`: 0, or backup's codes.
+int backup_of(int host);
 
 // Host versions by file date (FAT packed, compared unsigned): up to 1 October
 // 1989 version 2, up to 1 January 1993 version 3 (three regions), later 4.

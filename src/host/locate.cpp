@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -74,6 +73,10 @@ constexpr int64_t no_table = 1; // the search found no table: like a host that c
 
 } // namespace
 
+bool table_signature(const uint8_t* lead_record) {
+    return signature_matches(lead_record + signature_lead_byte);
+}
+
 int find_vudidu() {
     if (dos_findfirst("VUDIDU.EXE", &info) == 0) return 0;
 
@@ -101,6 +104,9 @@ int64_t find_offset() {
     }
     int64_t file_size = dos_seek(host.get(), 0, SEEK_END);
     if (file_size < 0) return 2;
+    // The file searched is the one a write may later patch: what identifies it.
+    dos_identity searched;
+    if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return no_table;
 
     // Blocks tile the file backwards from its end; the last one is 40 bytes
     // short, so that the lead record of a table may begin just before a block.
@@ -116,20 +122,25 @@ int64_t find_offset() {
         if (result != 0) return result;
         if (match >= 0) {
             // A table in the first ten bytes is no usable table (callers take 9
-            // or less for a failure, and 0 would read as success): not
-            // remembered; nor is one beyond what the remembered offset holds.
-            if (match <= 9 || match > std::numeric_limits<decltype(Goffset)>::max())
-                return no_table;
-            Goffset = static_cast<decltype(Goffset)>(match);
+            // or less for a failure, and 0 would read as success): not remembered.
+            if (match <= 9) return no_table;
+            Goffset = match;
+            table_host = searched;
             return Goffset;
         }
     }
     return no_table;
 }
 
+int64_t find_table() {
+    int found = find_vudidu();
+    if (found != 0) return found;
+    return find_offset();
+}
+
 int get_info(long* size, char* date, char* time, long* offset) {
     if (find_vudidu() != 0) return 1;
-    int32_t found = find_offset();
+    int64_t found = find_offset();
     *offset = found;
     if (found <= 9) return 1;
     *size = info.size;

@@ -8,15 +8,14 @@
 #include "host/host_io.h"
 
 int vudidu_colors(uint8_t* record) {
-    if (find_vudidu() != 0) return 1;
-    int32_t table = find_offset();
+    int64_t table = find_table();
     if (table <= 9) return 1;
     host_file host(dos_open_read("VUDIDU.EXE"));
     if (!host.ok()) {
         std::fputs("Cannot open VUDIDU.EXE.\n", stderr);
         return 1;
     }
-    long at = table + 40L * color_flag;
+    int64_t at = table + 40LL * color_flag;
     if (dos_seek(host.get(), at, SEEK_SET) != at) return 2;
     if (read_full(host.get(), record, record_size) != record_size) return 3;
     return 0;

@@ -202,6 +202,17 @@ scan_function scan_for(signature_code code) {
 
 } // namespace
 
+bool signature_matches(const uint8_t* tested) {
+    // The same tests as the bitmaps', one position at a time.
+    auto zero = [&](int at) { return tested[at] == 0; };
+    auto pair = [&](int at) { return zero(at) && zero(at + 1); };
+    auto region = [&](int at) {
+        return zero(at) && !zero(at + record_nonzero) && pair(at + pair_second);
+    };
+    return pair(0) && !zero(lead_nonzero) && pair(pair_second) && region(record_step) &&
+           region(2 * record_step) && region(3 * record_step);
+}
+
 bool signature_code_available(signature_code code) {
     switch (code) {
     case signature_code::portable:

@@ -25,6 +25,10 @@ struct signature_bitmaps {
     uint64_t region[words];
 };
 
+// Whether the signature matches with its first tested byte at `tested`; reads
+// tested[0] to tested[signature_span - 1].
+bool signature_matches(const uint8_t* tested);
+
 // The vector code a scan uses; `best` is the fastest this processor runs.
 enum class signature_code { portable, sse2, avx2, best };
 

@@ -76,7 +76,8 @@ void place_sample_table(std::vector<uint8_t>& bytes, long offset,
 bool write_file_bytes(const std::string& native_path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(native_path.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // An empty file is written by opening alone (fwrite must not get a null buffer).
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 

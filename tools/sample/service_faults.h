@@ -4,6 +4,10 @@
 //   service_faults faults;
 //   faults.at("write").after("open_write").fail();      // the first write after it
 //   faults.at("open_read").after("open_write").run([] { ... return false; });
+//
+// Services are named as the file services' seam names them (dos/dos.h); the
+// steps of a safe write are among them: "lock", "identify", "entry",
+// "create_new", "fsync", "fsync_dir" and "rename".
 #pragma once
 
 #include <functional>

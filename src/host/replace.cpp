@@ -1,0 +1,37 @@
+// Replacing a file of the program's own beside the host in one step, never
+// writing through a link or another entry that happens to carry its name.
+#include "host/host_io.h"
+
+namespace {
+
+// Makes room for a fresh file at `name`: whatever entry is there (a file, a
+// link, which is removed without touching its target) goes; a directory
+// stays and fails.
+bool clear_entry(const char* name) {
+    dos_identity entry;
+    if (dos_entry(name, &entry) != 0) return true; // nothing there
+    return !entry.directory && dos_unlink(name) == 0;
+}
+
+} // namespace
+
+int replace_file(const char* name, const char* temporary, int mode,
+                 const std::function<bool(int handle)>& fill) {
+    dos_identity entry;
+    if (dos_entry(name, &entry) == 0 && entry.directory) return 2;
+    // A temporary file of this name is ours, left by a run that was killed.
+    if (!clear_entry(temporary)) return 2;
+    host_file file(dos_create_new(temporary, mode));
+    if (!file.ok()) return 2;
+    bool written = fill(file.get()) && dos_fsync(file.get()) == 0;
+    written = file.close() == 0 && written;
+    if (!written) {
+        dos_unlink(temporary);
+        return 3;
+    }
+    if (dos_rename(temporary, name) != 0) {
+        dos_unlink(temporary);
+        return 4;
+    }
+    return dos_fsync_dir() == 0 ? 0 : 5;
+}

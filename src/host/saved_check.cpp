@@ -1,0 +1,91 @@
+// The checks that keep the colour table findable, and the lines that explain
+// a refused restore.
+#include "host/saved_check.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int record_size = 40;
+constexpr int saved_size = 1 + 4 * record_size;
+constexpr int unused_bytes[] = {6, 7, 30, 31};
+constexpr int signature_zeros[] = {6, 30, 31};
+
+const char* const region_names[] = {"", "B&W", "Color1", "Laptop", "Color2"};
+
+bool all_zero(const uint8_t* record) {
+    for (int i = 0; i < record_size; ++i)
+        if (record[i] != 0) return false;
+    return true;
+}
+
+} // namespace
+
+const char* const table_key_field = "Dialog Boxes, Inverse";
+
+saved_verdict restore_verdict;
+
+bool hides_table(const uint8_t* record, int region) {
+    if (region < 1 || region > 3) return false;
+    for (int b : signature_zeros)
+        if (record[b] != 0) return true;
+    return record[table_key_byte] == 0;
+}
+
+saved_verdict check_saved_colours(const uint8_t* image, long length) {
+    saved_verdict v;
+    v.length = length;
+    if (length < 0) return v.fault = saved_fault::unreadable, v;
+    if (length < saved_size) return v.fault = saved_fault::too_short, v;
+    v.region = image[0];
+    if (v.region < 1 || v.region > 4) return v.fault = saved_fault::bad_region, v;
+
+    bool any = false;
+    for (int n = 1; n <= 4; ++n) {
+        const uint8_t* record = image + 1 + record_size * (n - 1);
+        if (all_zero(record)) continue;
+        any = true;
+        for (int b : unused_bytes)
+            if (record[b] != 0) return {saved_fault::stray_bytes, length, n, b};
+        if (hides_table(record, n)) return {saved_fault::hides_table, length, n, table_key_byte};
+    }
+    v.fault = any ? saved_fault::none : saved_fault::nothing_saved;
+    return v;
+}
+
+std::string saved_fault_text(const saved_verdict& v) {
+    char line[160];
+    const char* name = v.region >= 1 && v.region <= 4 ? region_names[v.region] : "";
+    switch (v.fault) {
+    case saved_fault::none:
+    case saved_fault::not_checked:
+        return "";
+    case saved_fault::unreadable:
+        return "Nothing restored: DOVARIZ.CLR cannot be found or read beside VUDIDU.EXE.\n";
+    case saved_fault::too_short:
+        std::snprintf(line, sizeof line,
+                      "Nothing restored: DOVARIZ.CLR has %ld bytes; saved colors take %d.\n",
+                      v.length, saved_size);
+        return line;
+    case saved_fault::bad_region:
+        std::snprintf(line, sizeof line,
+                      "Nothing restored: DOVARIZ.CLR names region %d; regions are 1 to 4.\n",
+                      v.region);
+        return line;
+    case saved_fault::stray_bytes:
+        std::snprintf(line, sizeof line,
+                      "Nothing restored: DOVARIZ.CLR is damaged (byte %d of %s is not 0).\n",
+                      v.byte, name);
+        return line;
+    case saved_fault::hides_table:
+        std::snprintf(line, sizeof line,
+                      "Nothing restored: black on black for %s in %s would lock DOVARIZ out.\n",
+                      table_key_field, name);
+        return line;
+    case saved_fault::nothing_saved:
+        return "Nothing restored: DOVARIZ.CLR holds no saved colors.\n";
+    case saved_fault::nothing_fits:
+        return "Nothing restored: VUDIDU.EXE has none of the regions saved in DOVARIZ.CLR.\n";
+    }
+    return "";
+}

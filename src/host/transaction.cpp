@@ -1,0 +1,100 @@
+// What holds a write together: the host's lock, the ending signals held to the
+// program's end where asked, the check that the host is still the file whose
+// table was found, and the outcome the caller reports.
+#include <signal.h>
+
+#include "dos/ending_signals.h"
+#include "host/host.h"
+#include "host/host_io.h"
+
+namespace {
+
+write_outcome last;
+
+// The lock's handle while a transaction (or the rest of the run) holds it.
+int lock_handle = -1;
+bool keep_to_end = false;
+bool signals_held = false;
+sigset_t mask_before_hold;
+
+} // namespace
+
+const write_outcome& last_write() {
+    return last;
+}
+
+write_outcome& outcome() {
+    return last;
+}
+
+void note_failure(const char* text) {
+    if (!last.note) last.note = text;
+}
+
+int write_status(int result) {
+    if (result == 0 && last.complete) return 0;
+    return last.host_new ? 2 : 1;
+}
+
+void hold_until_exit() {
+    keep_to_end = true;
+    if (signals_held) return;
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int s : ending_signals)
+        sigaddset(&ending, s);
+    sigprocmask(SIG_BLOCK, &ending, &mask_before_hold);
+    signals_held = true;
+}
+
+// For tests, which go on after a path that held everything to its end.
+void release_transaction_holds() {
+    if (lock_handle >= 0) dos_close(lock_handle);
+    lock_handle = -1;
+    keep_to_end = false;
+    if (signals_held) sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+    signals_held = false;
+    last = write_outcome{};
+}
+
+host_lock::host_lock() {
+    if (lock_handle >= 0) {
+        result_ = 0; // held for the rest of the run already
+        return;
+    }
+    int handle = dos_open_read("VUDIDU.EXE");
+    if (handle < 0) {
+        note_failure("Cannot open VUDIDU.EXE.\n");
+        return;
+    }
+    int locked = dos_lock(handle, lock_wait_ms);
+    if (locked != 0) {
+        dos_close(handle);
+        note_failure(locked == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was "
+                                   "written.\n"
+                                 : "Cannot lock VUDIDU.EXE.  Nothing was written.\n");
+        return;
+    }
+    lock_handle = handle;
+    owner_ = true;
+    result_ = 0;
+}
+
+host_lock::~host_lock() {
+    if (!owner_ || keep_to_end) return;
+    dos_close(lock_handle);
+    lock_handle = -1;
+}
+
+int host_lock::handle() const {
+    return lock_handle;
+}
+
+bool same_host(int handle, int64_t table) {
+    dos_identity now;
+    if (dos_identify(handle, &now) != 0 || !now.same_file(table_host) ||
+        now.size != table_host.size)
+        return false;
+    uint8_t lead[152];
+    return read_at(handle, table, lead, sizeof lead) && table_signature(lead);
+}

@@ -1,0 +1,111 @@
+// The file services a safe write is made of: exclusive creation that never
+// follows a link, removing and replacing an entry without touching a link's
+// target, flushes, the advisory lock, file identity and 64-bit offsets.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "dos/dos.h"
+#include "dos_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using dos_safe_files = dos_tree;
+
+TEST_F(dos_safe_files, ExclusiveCreationNeverGoesThroughAnEntry) {
+    make_file("target", "keep");
+    make_link("target", "LINK.BAK");
+    make_link("missing", "DANGLING.BAK");
+    make_file("PLAIN.BAK", "old");
+    make_dir("DIR.BAK");
+    for (const char* name : {"LINK.BAK", "DANGLING.BAK", "PLAIN.BAK", "plain.bak", "DIR.BAK"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dos_create_new(name, 0600), -1);
+    }
+    EXPECT_EQ(read_text(at("target")), "keep");
+    EXPECT_FALSE(fs::exists(at("missing")));
+    EXPECT_EQ(read_text(at("PLAIN.BAK")), "old");
+
+    int fd = dos_create_new("NEW.BAK", 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(dos_write(fd, "abc", 3), 3);
+    EXPECT_EQ(dos_fsync(fd), 0);
+    EXPECT_EQ(dos_close(fd), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(at("NEW.BAK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    EXPECT_EQ(dos_fsync_dir(), 0);
+}
+
+TEST_F(dos_safe_files, RemovingAndReplacingALinkLeavesItsTargetAlone) {
+    make_file("target", "keep");
+    make_link("target", "ONE.CLR");
+    make_link("target", "TWO.CLR");
+    make_file("NEW.TMP", "new");
+    dos_identity entry;
+    ASSERT_EQ(dos_entry("one.clr", &entry), 0);
+    EXPECT_TRUE(entry.symlink);
+    EXPECT_FALSE(entry.regular);
+    EXPECT_EQ(dos_unlink("ONE.CLR"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("ONE.CLR"))));
+    EXPECT_EQ(dos_rename("NEW.TMP", "TWO.CLR"), 0);
+    EXPECT_FALSE(fs::is_symlink(at("TWO.CLR")));
+    EXPECT_EQ(read_text(at("TWO.CLR")), "new");
+    EXPECT_EQ(read_text(at("target")), "keep");
+    make_dir("DIR.CLR");
+    EXPECT_EQ(dos_unlink("DIR.CLR"), -1);
+    ASSERT_EQ(dos_entry("DIR.CLR", &entry), 0);
+    EXPECT_TRUE(entry.directory);
+    EXPECT_EQ(dos_entry("NONE.CLR", &entry), -1);
+}
+
+TEST_F(dos_safe_files, IdentityTellsTheSameFileUnderAnyName) {
+    make_file("HOST.EXE", "12345");
+    ASSERT_EQ(link(at("HOST.EXE").c_str(), at("OTHER.EXE").c_str()), 0);
+    make_file("COPY.EXE", "12345");
+    int a = dos_open_read("HOST.EXE"), b = dos_open_read("OTHER.EXE"),
+        c = dos_open_read("COPY.EXE");
+    dos_identity ia, ib, ic;
+    ASSERT_EQ(dos_identify(a, &ia), 0);
+    ASSERT_EQ(dos_identify(b, &ib), 0);
+    ASSERT_EQ(dos_identify(c, &ic), 0);
+    EXPECT_TRUE(ia.same_file(ib));
+    EXPECT_FALSE(ia.same_file(ic));
+    EXPECT_EQ(ia.size, 5);
+    EXPECT_EQ(ia.links, 2u);
+    for (int fd : {a, b, c})
+        dos_close(fd);
+}
+
+TEST_F(dos_safe_files, TheLockWaitsABoundedTimeForAnotherHolder) {
+    make_file("HOST.EXE", "x");
+    int first = dos_open_read("HOST.EXE"), second = dos_open_read("HOST.EXE");
+    ASSERT_EQ(dos_lock(first, 0), 0);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(dos_lock(second, 100), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+    dos_close(first); // closing the holder's handle lets go
+    EXPECT_EQ(dos_lock(second, 0), 0);
+    dos_close(second);
+}
+
+TEST_F(dos_safe_files, OffsetsPast4GiBDoNotWrap) {
+    int fd = ::open(at("BIG.EXE").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const int64_t size = (5LL << 30) + 7;
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ::close(fd);
+    fd = dos_open_read("BIG.EXE");
+    EXPECT_EQ(dos_seek(fd, 0, SEEK_END), size);
+    EXPECT_EQ(dos_seek(fd, (4LL << 30) + 1, SEEK_SET), (4LL << 30) + 1);
+    dos_close(fd);
+}
+
+} // namespace

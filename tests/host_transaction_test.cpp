@@ -1,0 +1,331 @@
+// What holds a write together: the order of its flushes, the check that the
+// host is still the file whose table was found, the lock against a second
+// writer, the private and whole backup, ending signals, 64-bit offsets, and
+// names that cannot make the round trip through their DOS form.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "colour/scheme_ops.h"
+#include "dos/ending_signals.h"
+#include "host/host.h"
+#include "sample/sample_host.h"
+#include "sample/service_faults.h"
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes_t = std::vector<uint8_t>;
+
+const char* const changed_note =
+    "VUDIDU.EXE has changed since it was read.  Nothing was written.\n";
+
+class host_transaction : public program_test {
+  protected:
+    sample_host host;
+    bytes_t original;
+
+    void SetUp() override {
+        program_test::SetUp();
+        ASSERT_TRUE(write_sample_host(host_path(), host));
+        original = read_file(host_path());
+        region_record colours{};
+        for (int i = 0; i < 40; ++i)
+            colours[i] = static_cast<uint8_t>(0x21 + i);
+        convert_to_variables(colours.data());
+    }
+
+    std::string host_path() const { return scratch.file("VUDIDU.EXE"); }
+    std::string bak_path() const { return scratch.file("VUDIDU.BAK"); }
+    std::string clr_path() const { return scratch.file("DOVARIZ.CLR"); }
+
+    // The position of the nth call of `service` in the calls made, or -1.
+    static long position(const std::vector<std::string>& calls, const std::string& service,
+                         int nth = 1) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i] == service && --nth == 0) return static_cast<long>(i);
+        return -1;
+    }
+};
+
+TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes) {
+    service_faults faults;
+    ASSERT_EQ(write_changes(1), 0);
+    const auto& calls = faults.calls();
+    const long lock = position(calls, "lock");
+    const long backup_flushed = position(calls, "fsync");
+    const long backup_named = position(calls, "rename");
+    const long backup_dir_flushed = position(calls, "fsync_dir");
+    const long host_opened = position(calls, "open_write");
+    const long host_flushed = position(calls, "fsync", 2);
+    const long backup_deleted = position(calls, "unlink");
+    const long saved_named = position(calls, "rename", 2);
+    const long saved_dir_flushed = position(calls, "fsync_dir", 2);
+    for (long at : {lock, backup_flushed, backup_named, backup_dir_flushed, host_opened,
+                    host_flushed, backup_deleted, saved_named, saved_dir_flushed})
+        ASSERT_GE(at, 0);
+    EXPECT_LT(lock, backup_flushed);
+    EXPECT_LT(backup_flushed, backup_named);
+    EXPECT_LT(backup_named, backup_dir_flushed);
+    EXPECT_LT(backup_dir_flushed, host_opened);
+    EXPECT_LT(host_opened, host_flushed);
+    EXPECT_LT(host_flushed, backup_deleted);
+    EXPECT_LT(backup_deleted, saved_named);
+    EXPECT_LT(saved_named, saved_dir_flushed);
+    // Nothing is ever created by truncating whatever sits at a name.
+    EXPECT_EQ(faults.count("create"), 0);
+}
+
+TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
+    struct {
+        const char* what;
+        bool moved_in; // a new file renamed over the host; else rewritten in place
+        size_t size;
+        long offset;
+    } cases[] = {
+        {"a reinstall with the table elsewhere", true, 200000, 120000},
+        {"a reinstall of the very same bytes", true, 200000, 150000},
+        {"a shorter reinstall", true, 150100, 100000},
+        {"rewritten in place, the table elsewhere", false, 200000, 120000},
+        {"rewritten in place, longer", false, 250000, 150000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        ASSERT_TRUE(write_sample_host(host_path(), host));
+        ASSERT_EQ(get_colors(), 0); // the editor opens: the offset is found and kept
+        sample_host other;
+        other.size = c.size;
+        other.offset = c.offset;
+        if (c.moved_in) {
+            ASSERT_TRUE(write_sample_host(scratch.file("new.exe"), other));
+            ASSERT_EQ(std::rename(scratch.file("new.exe").c_str(), host_path().c_str()), 0);
+        } else {
+            ASSERT_TRUE(write_sample_host(host_path(), other));
+        }
+        const bytes_t replaced = read_file(host_path());
+        for (char write_mode : {1, 0}) {
+            EXPECT_EQ(write_changes(write_mode), 1);
+            EXPECT_EQ(write_status(1), 1);
+            EXPECT_STREQ(last_write().note, changed_note);
+            EXPECT_EQ(read_file(host_path()), replaced);
+            EXPECT_FALSE(file_exists(bak_path()));
+            EXPECT_FALSE(file_exists(clr_path()));
+        }
+    }
+}
+
+TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
+    lock_wait_ms = 200;
+    int other = ::open(host_path().c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(write_changes(1), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    EXPECT_STREQ(last_write().note,
+                 "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was written.\n");
+    EXPECT_EQ(read_file(host_path()), original);
+    EXPECT_FALSE(file_exists(bak_path()));
+    EXPECT_EQ(write_changes(2), 1); // a restore likewise
+
+    // A holder that lets go within the wait: the write goes ahead.
+    lock_wait_ms = 5000;
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        flock(other, LOCK_UN);
+    });
+    EXPECT_EQ(write_changes(1), 0);
+    release.join();
+    ::close(other);
+}
+
+TEST_F(host_transaction, TheBackupIsPrivateWhileMadeAndAnyLeftoverTemporaryIsRemoved) {
+    ASSERT_EQ(chmod(host_path().c_str(), 0644), 0);
+    ASSERT_TRUE(write_file_bytes(scratch.file("VUDIDU.BA~"), bytes_t(7, 1)));
+    ASSERT_TRUE(write_file_bytes(scratch.file("DOVARIZ.CL~"), bytes_t(7, 2)));
+    service_faults faults;
+    mode_t while_made = 0777;
+    faults.at("copy_permissions").run([&] {
+        struct stat st {};
+        if (stat(scratch.file("VUDIDU.BA~").c_str(), &st) == 0) while_made = st.st_mode & 0777;
+        return false;
+    });
+    faults.at("unlink").after("copy_permissions").run([&] {
+        struct stat st {};
+        EXPECT_EQ(stat(bak_path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << "the whole copy has the host's permissions";
+        EXPECT_EQ(read_file(bak_path()), original);
+        return false;
+    });
+    ASSERT_EQ(write_changes(1), 0);
+    EXPECT_EQ(while_made & 0077, 0u) << "readable by others while being made";
+    EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BA~")));
+    EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
+    EXPECT_EQ(read_file(clr_path()).size(), 161u);
+}
+
+volatile sig_atomic_t signals_seen = 0;
+void count_signal(int) {
+    signals_seen = signals_seen + 1;
+}
+
+TEST_F(host_transaction, ASignalHeldAcrossACompletedWriteDoesNotMakeItAFailure) {
+    for (int sig : ending_signals) {
+        SCOPED_TRACE(sig);
+        reset_program_state();
+        ASSERT_TRUE(write_sample_host(host_path(), host));
+        struct sigaction act {
+        }, old{};
+        act.sa_handler = count_signal;
+        sigaction(sig, &act, &old);
+        signals_seen = 0;
+        command_line = 1;
+        spring();
+        int status;
+        {
+            service_faults faults;
+            faults.at("write").after("open_write").run([&] {
+                raise(sig);
+                return false;
+            });
+            testing::internal::CaptureStdout();
+            status = status_of([] { okay(); });
+            testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(signals_seen, 0) << "held to the end of the program";
+        EXPECT_NE(read_file(host_path()), original);
+        reset_program_state(); // lets the held signal in
+        EXPECT_EQ(signals_seen, 1);
+        sigaction(sig, &old, nullptr);
+    }
+}
+
+TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
+    struct {
+        const char* what;
+        const char* service; // "" no failure
+        const char* after;
+        int status;
+        bool patched;
+        const char* fatal; // the line on standard output after the screen is cleared
+        const char* note;  // the line on standard error
+    } cases[] = {
+        {"all done", "", "", 0, true, "", ""},
+        {"lock refused", "lock", "", 1, false, "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
+         "Cannot lock VUDIDU.EXE.  Nothing was written.\n"},
+        {"stamp not set back", "setftime", "open_write", 1, false,
+         "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
+         "The date of VUDIDU.EXE could not be set back.\n"},
+        {"backup not deleted", "unlink", "open_write", 2, true,
+         "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
+         "VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n"},
+        {"saved colours not renamed", "rename", "open_write", 2, true, "",
+         "VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        std::remove(bak_path().c_str());
+        ASSERT_TRUE(write_sample_host(host_path(), host));
+        command_line = 1;
+        spring();
+        int status;
+        std::string out, err;
+        {
+            service_faults faults;
+            if (*c.service) faults.at(c.service).after(c.after).fail();
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            status = status_of([] { okay(); });
+            out = testing::internal::GetCapturedStdout();
+            err = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(read_file(host_path()) != original, c.patched);
+        EXPECT_EQ(out, std::string("Writing changes to VUDIDU.EXE.  Please wait...\n") + c.fatal);
+        EXPECT_EQ(err, c.note);
+    }
+}
+
+TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
+    // Sparse files: the filler reads as zeros, the table is near the end.
+    struct {
+        const char* what;
+        int64_t size;
+        int64_t table;
+        bool usable;
+    } cases[] = {
+        {"a host past 2 GiB", (3LL << 30) + 200000, (3LL << 30) + 150000, true},
+        {"a host past 4 GiB", (4LL << 30) + 200000, (4LL << 30) + 150000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        std::remove(host_path().c_str());
+        int fd = ::open(host_path().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, c.size), 0);
+        std::vector<uint8_t> table(200);
+        place_sample_table(table, 0, sample_host::default_regions(), 4);
+        ASSERT_EQ(pwrite(fd, table.data(), table.size(), c.table), 200);
+        ::close(fd);
+        ASSERT_TRUE(set_file_local_time(host_path(), 1993, 5, 14, 15, 22, 0));
+
+        EXPECT_EQ(write_changes(0), c.usable ? 0 : 1);
+        fd = ::open(host_path().c_str(), O_RDONLY);
+        uint8_t written[40], wrapped[40];
+        ASSERT_EQ(pread(fd, written, 40, c.table + 80), 40);
+        ASSERT_EQ(pread(fd, wrapped, 40, (c.table + 80) & 0xFFFFFFFF), 40);
+        struct stat st {};
+        fstat(fd, &st);
+        ::close(fd);
+        EXPECT_EQ(st.st_size, c.size);
+        uint8_t record[40];
+        convert_to_array(record);
+        EXPECT_EQ(std::memcmp(written, record, 40) == 0, c.usable);
+        EXPECT_TRUE(std::all_of(wrapped, wrapped + 40, [](uint8_t b) { return b == 0; }))
+            << "a byte written at a wrapped offset";
+        std::remove(host_path().c_str());
+    }
+}
+
+TEST_F(host_transaction, ADirectoryWhoseNameHoldsABackslashIsNoPlaceOfTheHost) {
+    // "a\b" holds the host along PATH; "a/b" holds a decoy that the DOS form
+    // of the first name, C:\...\A\B\VUDIDU.EXE, would lead to.
+    std::remove(host_path().c_str());
+    fs::create_directories(scratch.file("a\\b"));
+    fs::create_directories(scratch.file("a/b"));
+    fs::create_directories(scratch.file("good"));
+    ASSERT_TRUE(write_sample_host(scratch.file("a\\b/VUDIDU.EXE"), host));
+    ASSERT_TRUE(write_sample_host(scratch.file("a/b/VUDIDU.EXE"), host));
+    ASSERT_TRUE(write_sample_host(scratch.file("good/VUDIDU.EXE"), host));
+    setenv("PATH", scratch.file("a\\b").c_str(), 1);
+    EXPECT_EQ(find_vudidu(), 1);
+    EXPECT_EQ(write_changes(1), 1);
+    EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original) << "the decoy was written";
+    EXPECT_EQ(read_file(scratch.file("a\\b/VUDIDU.EXE")), original);
+
+    reset_program_state();
+    setenv("PATH", (scratch.file("a\\b") + ":" + scratch.file("good")).c_str(), 1);
+    EXPECT_EQ(write_changes(1), 0);
+    EXPECT_NE(read_file(scratch.file("good/VUDIDU.EXE")), original);
+    EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original);
+}
+
+} // namespace
