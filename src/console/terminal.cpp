@@ -262,6 +262,21 @@ void draw_cell(int x, int y, const cell& c) {
     }
 }
 
+// The cells as last handed to ncurses, so that a frame hands it only the cells
+// that changed: ncurses then neither converts nor compares the rest, and what
+// it writes is the same. Not valid after a clear or a resize, which change
+// ncurses' own copy.
+cell handed[screen_rows][screen_cols];
+bool handed_valid = false;
+
+bool same_cell(const cell& a, const cell& b) {
+    return a.ch == b.ch && a.attr == b.attr;
+}
+
+void forget_handed() {
+    handed_valid = false;
+}
+
 // The terminal around the model, blank in black.
 void draw_margins() {
     terminal_colour tc = terminal_colours(7, 0, colour_count);
@@ -285,6 +300,7 @@ void show_too_small() {
     const char* notice =
         utf8 && fits ? "make the window at least 80 \u00D7 25" : "make the window at least 80 x 25";
     erase();
+    forget_handed();
     // Cut to the window's width, so that it stays one line.
     mvaddnstr(LINES / 2, fits ? (COLS - width) / 2 : 0, notice, fits ? -1 : COLS);
     curs_set(0);
@@ -299,8 +315,13 @@ void present(const model& m) {
         margins_stale = false;
     }
     for (int y = 0; y < screen_rows; ++y)
-        for (int x = 0; x < screen_cols; ++x)
-            draw_cell(x, y, m.cells[y][x]);
+        for (int x = 0; x < screen_cols; ++x) {
+            const cell& c = m.cells[y][x];
+            if (handed_valid && same_cell(handed[y][x], c)) continue;
+            draw_cell(x, y, c);
+            handed[y][x] = c;
+        }
+    handed_valid = true;
     int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
     if (cx < 1) cx = 1;
     if (cx > screen_cols) cx = screen_cols;
@@ -318,6 +339,7 @@ void handle_resize() {
     place_model();
     clear();
     margins_stale = true;
+    forget_handed();
     present(screen());
 }
 
@@ -550,6 +572,7 @@ void term_close() {
     held = nullptr;
     mouse_end();
     mouse_reports = false;
+    forget_handed(); // the next terminal starts from a cleared screen
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
     have_saved_in = have_saved_out = false;
