@@ -267,10 +267,9 @@ decoded_key decode_ss3(std::string_view in, bool more) {
     size_t i = 2;
     while (i < in.size() && i < 8 && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';'))
         ++i;
-    if (i >= in.size()) {
-        if (more && i < 8) return need_more();
-        return extended(2, alt_scan('O'));
-    }
+    // The byte after the parameters decides, also after the most parameters
+    // held: wait for it while it may come.
+    if (i >= in.size()) return more ? need_more() : extended(2, alt_scan('O'));
     auto c = static_cast<uint8_t>(in[i]);
     if (c < 0x40 || c > 0x7E) return extended(2, alt_scan('O'));
     const size_t used = i + 1;
