@@ -1,9 +1,22 @@
-// The table search against a plain read of the same file, side by side, and
-// the search's peak heap use for a small and a large host.
+// The table search against a plain read of the same file, side by side in one
+// run, on hosts of four kinds of filler, and the search's memory for a small
+// and a large host.
 //
-// The worst case for the search is a table at the start of the file: every
-// block is read and scanned. Both contenders read through the file services
-// in blocks of the same size, warmed the same way and run alternately.
+// Every host has its table in the lowest block the search scans, so every
+// block is read and scanned. Two figures per host, each the median of several
+// rounds in which the contenders take turns on the same warm file:
+//   in process     find_offset against reading the file through the file
+//                  services in blocks of the search's size;
+//   whole process  `dovariz RESTORE` (start-up, the search, the write of the
+//                  colour block) against a process that only reads the file
+//                  in the same blocks.
+//
+//   find_offset_bench [--sizes MiB,...] [PROGRAM...]
+// PROGRAM defaults to the dovariz beside this program; several are measured
+// side by side (say, the program before and after a change).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +24,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -19,6 +33,7 @@
 
 #include "dos/dos.h"
 #include "host/host.h"
+#include "sample/host_fillers.h"
 #include "sample/sample_host.h"
 
 namespace {
@@ -65,121 +80,268 @@ void operator delete[](void* p, size_t) noexcept {
 
 namespace {
 
+namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-// A host of `size` bytes whose table lies at its very start, written in
-// pieces. Its filler holds no zero byte, or, like a real executable, runs of
-// zeros (64 of every 256 bytes).
-bool write_big_host(const std::string& path, size_t size, bool zero_runs = false) {
-    sample_host piece;
-    piece.size = 1 << 20;
-    piece.offset = -1000;
-    std::vector<uint8_t> filler = sample_host_bytes(piece);
-    if (zero_runs)
-        for (size_t i = 0; i < filler.size(); ++i)
-            if (i % 256 >= 192) filler[i] = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < size; done += filler.size()) {
-        std::vector<uint8_t> bytes(filler.begin(),
-                                   filler.begin() + std::min(filler.size(), size - done));
-        // In the first block the search scans: the stretch before it never is.
-        if (done == 0)
-            place_sample_table(bytes, static_cast<long>((size + 40) % search_block) + 10,
-                               sample_host::default_regions(), 4);
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
-    return std::fclose(f) == 0 && ok;
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double time_search(int32_t* found) {
+// The offset of the lowest block's table in a host of `size` bytes: a little
+// into the lowest block the search scans (the stretch before it never is).
+long table_offset(size_t size) {
+    return static_cast<long>((size + 40) % search_block) + 10;
+}
+
+// A host of `size` bytes of `filler`, written in pieces, with its table in the
+// lowest block, and beside it the saved colours of that very table, so that a
+// restore writes back what is there. False when it cannot be written.
+bool write_host(const std::string& dir, size_t size, host_filler filler) {
+    const long table = table_offset(size);
+    std::FILE* f = std::fopen((dir + "/VUDIDU.EXE").c_str(), "wb");
+    if (!f) return false;
+    bool ok = true;
+    std::vector<uint8_t> piece;
+    const size_t piece_size = 1 << 20;
+    for (size_t done = 0; ok && done < size; done += piece.size()) {
+        piece.resize(std::min(piece_size, size - done));
+        fill_host(piece, filler, 2024, done);
+        if (done == 0) place_sample_table(piece, table, sample_host::default_regions(), 4);
+        ok = std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
+    }
+    // On the disk before any timing: write-back running meanwhile would slow
+    // whichever contender it meets.
+    ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    std::vector<uint8_t> saved{2};
+    for (const auto& region : sample_host::default_regions())
+        saved.insert(saved.end(), region.begin(), region.end());
+    return ok && write_file_bytes(dir + "/DOVARIZ.CLR", saved);
+}
+
+// ---- In process -------------------------------------------------------------
+
+double time_search(int64_t* found) {
     reset_host_state();
     auto start = clock_type::now();
     *found = find_offset();
     return seconds_since(start);
 }
 
+// Reads the whole file in blocks of the search's size; the bytes read.
+long plain_read(const char* name) {
+    int handle = dos_open_read(name);
+    if (handle < 0) return -1;
+    auto buffer = std::make_unique<uint8_t[]>(search_block);
+    long total = 0;
+    for (long got; (got = dos_read(handle, buffer.get(), search_block)) > 0;)
+        total += got;
+    dos_close(handle);
+    return total;
+}
+
 double time_plain_read(long* total) {
     auto start = clock_type::now();
-    int handle = dos_open_read("VUDIDU.EXE");
-    auto buffer = std::make_unique<uint8_t[]>(search_block);
-    *total = 0;
-    for (long got; (got = dos_read(handle, buffer.get(), search_block)) > 0;)
-        *total += got;
-    dos_close(handle);
+    *total = plain_read("VUDIDU.EXE");
     return seconds_since(start);
 }
 
-// Warms both once, then alternates; best and median of each are compared.
-void compare(const char* filler) {
-    int32_t found = 0;
-    long total = 0;
-    time_search(&found);
-    time_plain_read(&total);
-    const int rounds = 7;
-    std::vector<double> search, plain;
-    for (int i = 0; i < rounds; ++i) {
-        search.push_back(time_search(&found));
-        plain.push_back(time_plain_read(&total));
+// ---- Whole processes --------------------------------------------------------
+
+struct process_run {
+    double seconds = 0;
+    long max_rss_kib = 0;
+    int status = -1;
+};
+
+process_run run_process(const std::vector<std::string>& argv, const std::string& dir) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    process_run r;
+    auto start = clock_type::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(args[0], args.data());
+        _exit(127);
     }
-    std::sort(search.begin(), search.end());
-    std::sort(plain.begin(), plain.end());
-    std::printf("table search over a 256 MiB host, %s; table at offset %d (every block read)\n",
-                filler, found);
-    std::printf("  search:     best %.1f ms, median %.1f ms\n", search[0] * 1e3,
-                search[rounds / 2] * 1e3);
-    std::printf("  plain read: best %.1f ms, median %.1f ms (%ld bytes)\n", plain[0] * 1e3,
-                plain[rounds / 2] * 1e3, total);
-    std::printf("  ratio search / plain read: best %.2f, median %.2f (goal <= 1.2)\n",
-                search[0] / plain[0], search[rounds / 2] / plain[rounds / 2]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.seconds = seconds_since(start);
+    r.max_rss_kib = usage.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
-size_t search_peak(size_t host_size, const std::string& dir) {
-    const std::string path = dir + "/VUDIDU.EXE";
-    if (!write_big_host(path, host_size)) return 0;
+std::string self_path() {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+// ---- One host ---------------------------------------------------------------
+
+struct host_result {
+    double in_search, in_read, out_read;
+    std::vector<double> out_programs;
+    bool all_found = true;
+};
+
+host_result measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
+                    int rounds) {
+    const long expected = table_offset(size);
+    std::vector<double> search, read, read_process;
+    std::vector<std::vector<double>> restore(programs.size());
+    host_result result{};
+    const std::vector<std::string> reader = {self_path(), "--plain-read", "VUDIDU.EXE"};
+    for (int round = -1; round < rounds; ++round) { // round -1 warms everything
+        int64_t found = 0;
+        long total = 0;
+        double s = time_search(&found), r = time_plain_read(&total);
+        if (found != expected || total != static_cast<long>(size)) result.all_found = false;
+        process_run plain = run_process(reader, dir);
+        if (plain.status != 0) result.all_found = false;
+        std::vector<double> each;
+        for (size_t p = 0; p < programs.size(); ++p) {
+            process_run run = run_process({programs[p], "RESTORE"}, dir);
+            if (run.status != 0) result.all_found = false;
+            each.push_back(run.seconds);
+        }
+        if (round < 0) continue;
+        search.push_back(s);
+        read.push_back(r);
+        read_process.push_back(plain.seconds);
+        for (size_t p = 0; p < programs.size(); ++p)
+            restore[p].push_back(each[p]);
+    }
+    result.in_search = median(search);
+    result.in_read = median(read);
+    result.out_read = median(read_process);
+    for (const auto& times : restore)
+        result.out_programs.push_back(median(times));
+    // Each restore wrote back the table that was there: it found that table.
+    std::vector<uint8_t> bytes(200);
+    int handle = dos_open_read("VUDIDU.EXE");
+    dos_seek(handle, expected, SEEK_SET);
+    dos_read(handle, bytes.data(), 200);
+    dos_close(handle);
+    std::vector<uint8_t> table(200);
+    place_sample_table(table, 0, sample_host::default_regions(), 4);
+    if (bytes != table) result.all_found = false;
+    return result;
+}
+
+// ---- Memory -----------------------------------------------------------------
+
+size_t search_peak(const std::string& dir, size_t size, long* rss_kib, const std::string& program) {
+    if (!write_host(dir, size, host_filler::executable)) return 0;
     reset_host_state();
     find_offset(); // the services' own first-use setup is not the search's
     reset_host_state();
     size_t base = heap_now;
     heap_peak = heap_now;
-    int32_t found = find_offset();
+    int64_t found = find_offset();
     size_t peak = heap_peak - base;
-    std::printf("  host %4zu MiB: table at %d, peak heap of the search %zu bytes\n",
-                host_size >> 20, found, peak);
+    *rss_kib = run_process({program, "RESTORE"}, dir).max_rss_kib;
+    std::printf("  host %5zu MiB: table at %lld, peak heap of the search %zu bytes, "
+                "largest resident size of `dovariz RESTORE` %ld KiB\n",
+                size >> 20, static_cast<long long>(found), peak, *rss_kib);
     return peak;
+}
+
+std::vector<size_t> parse_sizes(const char* text) {
+    std::vector<size_t> sizes;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        sizes.push_back(static_cast<size_t>(std::strtoul(p, &end, 10)) << 20);
+        p = *end == ',' ? end + 1 : end;
+        if (end == p && *p) break;
+    }
+    return sizes;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--plain-read") == 0) {
+        dos_reset();
+        return plain_read(argv[2]) >= 0 ? 0 : 1;
+    }
+    std::vector<size_t> sizes = {size_t(256) << 20, size_t(1) << 30};
+    std::vector<std::string> programs;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc)
+            sizes = parse_sizes(argv[++i]);
+        else
+            programs.push_back(fs::absolute(argv[i]).string());
+    }
+    if (programs.empty()) programs.push_back((fs::path(self_path()).parent_path() / "dovariz"));
+    for (const auto& p : programs)
+        if (access(p.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "find_offset_bench: no program at %s\n", p.c_str());
+            return 1;
+        }
+
     char tmpl[] = "/tmp/dovariz-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
     if (chdir(dir.c_str()) != 0) return 1;
     unsetenv("DOVARIZ_DRIVES");
+    setenv("PATH", "", 1);
     dos_reset();
 
-    const size_t big = size_t(256) << 20;
-    if (!write_big_host(dir + "/VUDIDU.EXE", big)) {
-        std::fprintf(stderr, "cannot write the host in %s\n", dir.c_str());
-        return 1;
-    }
+    std::printf("Table search against a plain read of the same file (reads of %d bytes), every\n"
+                "block searched; the median of the rounds, the contenders in turns. Goal: each\n"
+                "ratio <= 1.40.\n",
+                search_block);
+    for (size_t p = 0; p < programs.size(); ++p)
+        std::printf("  program %zu: %s\n", p + 1, programs[p].c_str());
+    std::printf("\n%-19s %5s | %8s %8s %6s | %8s", "filler", "MiB", "read ms", "find ms", "ratio",
+                "read ms");
+    for (size_t p = 0; p < programs.size(); ++p)
+        std::printf(" %7s%zu %6s", "prog", p + 1, "ratio");
+    std::printf("\n%-25s | %-24s | whole process: RESTORE\n", "", "in process: find_offset");
 
-    compare("filler without zero bytes");
-    if (!write_big_host(dir + "/VUDIDU.EXE", big, true)) return 1;
-    compare("filler with runs of zeros, like an executable");
+    bool failed = false;
+    for (size_t size : sizes)
+        for (host_filler filler : all_host_fillers) {
+            if (!write_host(dir, size, filler)) {
+                std::fprintf(stderr, "cannot write a host in %s\n", dir.c_str());
+                fs::remove_all(dir);
+                return 1;
+            }
+            const int rounds = size >= (size_t(1) << 30) ? 9 : 15;
+            host_result r = measure(dir, size, programs, rounds);
+            std::printf("%-19s %5zu | %8.1f %8.1f %6.2f | %8.1f", host_filler_name(filler),
+                        size >> 20, r.in_read * 1e3, r.in_search * 1e3, r.in_search / r.in_read,
+                        r.out_read * 1e3);
+            for (double t : r.out_programs)
+                std::printf(" %8.1f %6.2f", t * 1e3, t / r.out_read);
+            std::printf("%s\n", r.all_found ? "" : "  TABLE NOT FOUND WHERE IT IS");
+            std::fflush(stdout);
+            failed = failed || !r.all_found;
+        }
+    fs::remove(dir + "/VUDIDU.EXE");
 
-    std::printf("peak heap of the search (block buffer %d bytes)\n", search_block);
-    size_t small_peak = search_peak(size_t(1) << 20, dir);
-    size_t big_peak = search_peak(big, dir);
-    std::printf("  %s\n",
-                small_peak == big_peak ? "the same for both hosts" : "DIFFERS between the hosts");
+    std::printf("\nMemory of the search (its block and bitmaps), host like an executable:\n");
+    long small_rss = 0, big_rss = 0;
+    size_t small_peak = search_peak(dir, size_t(1) << 20, &small_rss, programs.back());
+    size_t big_peak = search_peak(dir, size_t(1) << 30, &big_rss, programs.back());
+    std::printf("  peak heap %s; resident size %+ld KiB from the small host to the large\n",
+                small_peak == big_peak ? "the same for both hosts" : "DIFFERS between the hosts",
+                big_rss - small_rss);
 
-    std::filesystem::remove_all(dir);
-    return 0;
+    fs::remove_all(dir);
+    return failed ? 1 : 0;
 }

@@ -1,28 +1,38 @@
-// The program on a real terminal: what it writes and how fast it answers.
+// The program on a real terminal: what it writes, what each key costs it, and
+// how fast it answers.
 //
 // The built program runs on a pseudo-terminal (TERM=xterm-256color, 80 x 25,
 // a UTF-8 locale) on a sample host, and everything it writes is read from the
 // master side. An output burst ends at the first quiet period of 150 ms.
 //
-// 1. Bytes written for the first frame, for one colour change (PgUp on Panels
-//    Normal) and for a scheme key that recolours the editor box (Alt-S),
-//    against the least the changed cells need. The changed cells come from
-//    the screen model, driven in this process through the same keys. The
-//    least, per changed cell in screen order: its character's UTF-8 bytes;
-//    a cursor move "ESC [ row ; col H" unless it stands right after the cell
-//    written before it on the same row; an SGR "ESC [ ... m" with only the
-//    parts (38;5;n foreground, 48;5;n background, 5/25 blink) that differ
-//    from the cell written before it (the first changed cell pays for all of
-//    its parts: the pen is taken as unknown). Cursor shape and the final
-//    cursor position are not counted; neither are erase or repeat sequences,
-//    which can beat this least on runs of one character (the first frame).
+// 1. For the first frame and for each key of a fixed session (a colour change,
+//    a scheme, an arrow move, the preview opened and closed, the help opened,
+//    a page turned and the help closed): the bytes written against the least
+//    that any terminal output could need for the cells that change, the CPU
+//    time the program spends on the key, and the time from the key to the
+//    last byte of its answer.
+//    The changed cells come from the screen model, driven in this process
+//    through the same keys. The least is a lower bound, whatever the order
+//    of the output and whichever sequences the terminal knows, as long as no
+//    content is moved (scrolling, inserting or deleting characters or lines):
+//    - glyphs: for each run of changed cells of the same character and
+//      colours, in reading order across row ends: its UTF-8 bytes, or, when
+//      fewer, 3 for a run of blanks (an erase) or the character once and 4
+//      (a repeat);
+//    - positioning: one byte for each stretch of changed cells but one (a
+//      stretch that follows no other needs at least one byte to get there);
+//    - colours: each pen (foreground, background, blink) of the changed cells
+//      but one must be set at least once: "ESC [", its shortest part, "m".
+//    The cursor's shape and final place are not counted. A ratio below 1.00
+//    would mean that this model is wrong.
 // 2. From a lone Esc to the program's end (its side of the terminal closes),
 //    next to Alt-C, which ends the same way without the wait that tells a lone
-//    Esc from an Alt prefix.
-// 3. From fork and exec to the last byte of the first frame; from PgUp and
-//    from Alt-S to the last byte of their answers.
+//    Esc from an Alt prefix, and ".", Alt-C's code as a plain character.
+// 3. From fork and exec to the last byte of the first frame.
 //
-//   terminal_bench [PROGRAM]   (default: the dovariz beside this program)
+//   terminal_bench [PROGRAM...]   (default: the dovariz beside this program)
+// Several programs are run in turns and shown side by side (say, the program
+// before and after a change).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -35,7 +45,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/app.h"
@@ -54,7 +67,7 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-constexpr int repetitions = 15;
+constexpr int repetitions = 8; // runs per ending, per program
 constexpr int quiet_ms = 150;
 constexpr int escape_wait_ms = 25; // the program's default wait after a lone Esc (ESCDELAY unset)
 
@@ -69,6 +82,30 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// ---- The session --------------------------------------------------------------
+
+struct step {
+    const char* name;
+    std::vector<int> dos; // the key as the program's key loops read it
+    const char* terminal; // the key as the terminal sends it
+    bool lone_escape;     // its answer waits for the lone Esc to be told apart
+};
+
+const std::vector<step>& session() {
+    static const std::vector<step> steps = {
+        {"first frame", {}, "", false},
+        {"PgUp (one colour)", {0, 73}, "\033[5~", false},
+        {"Alt-S (scheme)", {0, 31}, "\033s", false},
+        {"Down (arrow move)", {0, 80}, "\033[B", false},
+        {"F2 (preview opens)", {0, 60}, "\033OQ", false},
+        {"Esc (preview closes)", {27}, "\033", true},
+        {"F1 (help opens)", {0, 59}, "\033OP", false},
+        {"PgDn (help page)", {0, 81}, "\033[6~", false},
+        {"Esc (help closes)", {27}, "\033", true},
+    };
+    return steps;
+}
+
 // ---- The least bytes the changed cells need -----------------------------------
 
 using frame = std::vector<con::cell>; // 25 rows of 80
@@ -78,10 +115,7 @@ frame snapshot() {
     return frame(&m.cells[0][0], &m.cells[0][0] + con::screen_rows * con::screen_cols);
 }
 
-struct pen {
-    int fg = -1, bg = -1;
-    bool blink = false;
-};
+using pen = std::tuple<int, int, bool>; // terminal foreground, background, blink
 
 pen pen_of(const con::cell& c) {
     con::terminal_colour t = con::terminal_colours(c.attr & 15, (c.attr >> 4) & 7, 256);
@@ -96,37 +130,60 @@ size_t digits(int n) {
     return std::to_string(n).size();
 }
 
-size_t least_bytes(const frame& before, const frame& after, size_t* changed_cells) {
-    size_t bytes = 0, changed = 0;
-    int last_x = -2, last_y = -2;
-    bool have_pen = false;
-    pen current;
-    for (int y = 0; y < con::screen_rows; ++y)
-        for (int x = 0; x < con::screen_cols; ++x) {
-            const con::cell& a = before[y * con::screen_cols + x];
-            const con::cell& b = after[y * con::screen_cols + x];
-            if (a.ch == b.ch && a.attr == b.attr) continue;
-            ++changed;
-            bytes += utf8_length(con::cp437_to_unicode(b.ch));
-            if (!(y == last_y && x == last_x + 1)) bytes += 4 + digits(y + 1) + digits(x + 1);
-            pen p = pen_of(b);
-            std::vector<std::string> parts;
-            if (!have_pen || p.fg != current.fg) parts.push_back("38;5;" + std::to_string(p.fg));
-            if (!have_pen || p.bg != current.bg) parts.push_back("48;5;" + std::to_string(p.bg));
-            if ((!have_pen && p.blink) || (have_pen && p.blink != current.blink))
-                parts.push_back(p.blink ? "5" : "25");
-            if (!parts.empty()) {
-                bytes += 3 + parts.size() - 1; // ESC [ ... m and the separators
-                for (const auto& s : parts)
-                    bytes += s.size();
-            }
-            current = p;
-            have_pen = true;
-            last_x = x;
-            last_y = y;
+// The shortest SGR that can make `p` the pen: one of its parts.
+size_t shortest_pen_change(const pen& p) {
+    const size_t fg = 5 + digits(std::get<0>(p)), bg = 5 + digits(std::get<1>(p));
+    const size_t blink = std::get<2>(p) ? 1 : 2; // "5" or "25"
+    return 3 + std::min({fg, bg, blink});
+}
+
+struct least_result {
+    size_t bytes = 0, cells = 0;
+};
+
+least_result least_bytes(const frame& before, const frame& after) {
+    least_result r;
+    std::set<pen> pens;
+    size_t stretches = 0;
+    bool in_stretch = false, in_run = false;
+    con::cell run_cell;
+    size_t run_length = 0;
+    auto end_run = [&] {
+        if (!in_run) return;
+        const size_t u = utf8_length(con::cp437_to_unicode(run_cell.ch));
+        const size_t written = run_length * u;
+        r.bytes += std::min(written, run_cell.ch == ' ' ? size_t(3) : u + 4);
+        in_run = false;
+    };
+    for (size_t i = 0; i < after.size(); ++i) {
+        const con::cell& a = before[i];
+        const con::cell& b = after[i];
+        if (a.ch == b.ch && a.attr == b.attr) {
+            end_run();
+            in_stretch = false;
+            continue;
         }
-    if (changed_cells) *changed_cells = changed;
-    return bytes;
+        ++r.cells;
+        if (!in_stretch) ++stretches;
+        in_stretch = true;
+        if (in_run && (b.ch != run_cell.ch || b.attr != run_cell.attr)) end_run();
+        if (!in_run) {
+            in_run = true;
+            run_cell = b;
+            run_length = 0;
+        }
+        ++run_length;
+        pens.insert(pen_of(b));
+    }
+    end_run();
+    if (stretches > 0) r.bytes += stretches - 1;
+    size_t dearest = 0;
+    for (const pen& p : pens) {
+        r.bytes += shortest_pen_change(p);
+        dearest = std::max(dearest, shortest_pen_change(p));
+    }
+    r.bytes -= dearest; // the pen in use at the start may be one of them
+    return r;
 }
 
 // The editor in this process on the screen model, started by the program's own
@@ -176,6 +233,15 @@ pty_run start(const std::string& program, const std::string& dir) {
     return r;
 }
 
+// The CPU time the process has had so far, in milliseconds (user and system,
+// as the scheduler counts it: to the nanosecond).
+double cpu_ms(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    in >> ns;
+    return static_cast<double>(ns) / 1e6;
+}
+
 struct burst {
     std::string bytes;
     clock_type::time_point last; // when its last byte came
@@ -223,110 +289,161 @@ bool send(int master, const char* bytes) {
     return write(master, bytes, n) == static_cast<ssize_t>(n);
 }
 
-std::string program_path(int argc, char** argv) {
-    if (argc > 1) return argv[1];
+std::string default_program() {
     if (const char* p = std::getenv("DOVARIZ_BINARY")) return p;
     return (fs::read_symlink("/proc/self/exe").parent_path() / "dovariz").string();
+}
+
+// What one program did over all its runs.
+struct measures {
+    std::string program;
+    std::vector<std::vector<double>> bytes, cpu, latency; // per step
+    std::vector<double> endings[3];
+    std::vector<std::string> output; // of the first run, per step
+    int bad_status = 0;
+};
+
+// One run: the session, then ending `ending`. False when no editor came.
+bool run_once(measures& m, const std::string& dir, int ending) {
+    const char* const endings[] = {"\033", "\033c", "."};
+    const auto& steps = session();
+    pty_run r = start(m.program, dir);
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const double cpu_before = cpu_ms(r.pid);
+        auto sent = clock_type::now();
+        if (s == 0) sent = r.started;
+        if (*steps[s].terminal) send(r.master, steps[s].terminal);
+        burst answer = read_burst(r.master);
+        if (s == 0 && answer.bytes.find("QM Color Editor") == std::string::npos) {
+            std::fprintf(stderr, "terminal_bench: no editor on the terminal from %s:\n%s\n",
+                         m.program.c_str(), answer.bytes.c_str());
+            kill(r.pid, SIGKILL);
+            finish(r);
+            return false;
+        }
+        m.bytes[s].push_back(static_cast<double>(answer.bytes.size()));
+        if (m.output.size() < steps.size()) m.output.push_back(answer.bytes);
+        m.cpu[s].push_back(cpu_ms(r.pid) - (s == 0 ? 0 : cpu_before));
+        m.latency[s].push_back(ms_since(sent, answer.last));
+    }
+    auto t0 = clock_type::now();
+    send(r.master, endings[ending]);
+    auto t1 = read_to_end(r.master);
+    m.endings[ending].push_back(ms_since(t0, t1));
+    if (finish(r) != 0) ++m.bad_status;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     unsetenv("ESCDELAY"); // measure the default wait
-    std::string program = program_path(argc, argv);
-    if (access(program.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "terminal_bench: no program at %s\n", program.c_str());
-        return 1;
+    std::vector<measures> all;
+    for (int i = 1; i < argc; ++i)
+        all.push_back({fs::absolute(argv[i]).string(), {}, {}, {}, {}, {}, 0});
+    if (all.empty()) all.push_back({default_program(), {}, {}, {}, {}, {}, 0});
+    const auto& steps = session();
+    for (auto& m : all) {
+        if (access(m.program.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "terminal_bench: no program at %s\n", m.program.c_str());
+            return 1;
+        }
+        m.bytes.resize(steps.size());
+        m.cpu.resize(steps.size());
+        m.latency.resize(steps.size());
     }
     char tmpl[] = "/tmp/dovariz-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     std::string dir = tmpl;
     if (!write_sample_host(dir + "/VUDIDU.EXE", sample_host{})) return 1;
 
-    // The least bytes, from the model: blank -> first frame -> PgUp -> Alt-S.
-    auto frames = model_frames(dir, {0, 73, 0, 31});
-    if (frames.size() < 5) {
+    // The least bytes, from the model: the frame after each step's last byte.
+    std::vector<int> keys;
+    std::vector<size_t> after_step;
+    for (const auto& s : steps) {
+        keys.insert(keys.end(), s.dos.begin(), s.dos.end());
+        after_step.push_back(keys.size());
+    }
+    auto frames = model_frames(dir, keys);
+    if (frames.size() <= keys.size()) {
         std::fprintf(stderr, "terminal_bench: the editor did not run in process\n");
         return 1;
     }
     frame blank(con::screen_rows * con::screen_cols, con::cell{' ', 0x07});
-    struct step {
-        const char* name;
-        const frame &before, &after;
-    };
-    const step steps[] = {{"first frame", blank, frames[0]},
-                          {"PgUp (one colour)", frames[0], frames[2]},
-                          {"Alt-S (scheme)", frames[2], frames[4]}};
 
-    std::vector<double> startup, esc_total, altc_total, dot_total;
-    std::vector<double> real_bytes[3], pgup_time, alts_time;
-    int bad_status = 0;
-    // The endings in turn: a lone Esc, Alt-C, and "." (Alt-C's code as a plain
-    // character, which no decoding can hold up).
-    const char* const endings[] = {"\033", "\033c", "."};
-    std::vector<double>* ending_times[] = {&esc_total, &altc_total, &dot_total};
     const int runs = 3 * repetitions;
-    for (int i = 0; i < runs; ++i) {
-        pty_run r = start(program, dir);
-        burst frame_burst = read_burst(r.master);
-        if (frame_burst.bytes.find("QM Color Editor") == std::string::npos) {
-            std::fprintf(stderr, "terminal_bench: no editor on the terminal:\n%s\n",
-                         frame_burst.bytes.c_str());
-            kill(r.pid, SIGKILL);
-            finish(r);
-            return 1;
-        }
-        startup.push_back(ms_since(r.started, frame_burst.last));
-        real_bytes[0].push_back(static_cast<double>(frame_burst.bytes.size()));
-        for (int s = 1; s <= 2; ++s) {
-            auto sent = clock_type::now();
-            send(r.master, s == 1 ? "\033[5~" : "\033s");
-            burst answer = read_burst(r.master);
-            real_bytes[s].push_back(static_cast<double>(answer.bytes.size()));
-            (s == 1 ? pgup_time : alts_time).push_back(ms_since(sent, answer.last));
-        }
-        auto t0 = clock_type::now();
-        send(r.master, endings[i % 3]);
-        auto t1 = read_to_end(r.master);
-        ending_times[i % 3]->push_back(ms_since(t0, t1));
-        if (finish(r) != 0) ++bad_status;
-    }
+    for (int i = 0; i < runs; ++i)
+        for (auto& m : all)
+            if (!run_once(m, dir, i % 3)) {
+                fs::remove_all(dir);
+                return 1;
+            }
     fs::remove_all(dir);
 
-    std::printf("Terminal output (xterm-256color, 80 x 25), median of %d runs:\n", runs);
-    std::printf("  %-20s %8s %8s %8s %7s\n", "", "cells", "least", "written", "ratio");
-    for (int s = 0; s < 3; ++s) {
-        size_t cells = 0;
-        size_t least = least_bytes(steps[s].before, steps[s].after, &cells);
-        double written = median(real_bytes[s]);
-        std::printf("  %-20s %8zu %8zu %8.0f %7.2f\n", steps[s].name, cells, least, written,
-                    least ? written / static_cast<double>(least) : 0.0);
-    }
-    std::printf("\nStart-up to the last byte of the first frame: median %.1f ms (min %.1f, max "
-                "%.1f; %d runs)\n",
-                median(startup), *std::min_element(startup.begin(), startup.end()),
-                *std::max_element(startup.begin(), startup.end()), runs);
-    std::printf("\nKey to the last byte of its answer, median: PgUp %.1f ms, Alt-S %.1f ms\n",
-                median(pgup_time), median(alts_time));
-    double esc = median(esc_total), altc = median(altc_total);
-    std::printf("\nKey to the program's end, median of %d runs each:\n", repetitions);
-    std::printf("  lone Esc  %6.1f ms  (of which the %d ms wait; after it %.1f ms)\n", esc,
-                escape_wait_ms, esc - escape_wait_ms);
-    std::printf("  Alt-C     %6.1f ms  (the same ending, no wait)\n", altc);
-    std::printf("  \".\"       %6.1f ms  (Alt-C's code as a character)\n", median(dot_total));
-    for (int e = 0; e < 3; ++e) {
-        std::printf("  %-8s", e == 0 ? "Esc:" : e == 1 ? "Alt-C:" : "\".\":");
-        for (double t : *ending_times[e])
-            std::printf(" %.1f", t);
+    std::printf("Terminal output (xterm-256color, 80 x 25), median of %d runs", runs);
+    for (size_t p = 0; p < all.size(); ++p)
+        std::printf("%s program %zu: %s", p ? "," : ";", p + 1, all[p].program.c_str());
+    std::printf("\n  %-21s %6s %6s", "", "cells", "least");
+    for (size_t p = 0; p < all.size(); ++p)
+        std::printf(" %6s%zu %6s", "bytes", p + 1, "ratio");
+    std::printf("\n");
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const frame& before = s == 0 ? blank : frames[after_step[s - 1]];
+        least_result least = least_bytes(before, frames[after_step[s]]);
+        std::printf("  %-21s %6zu %6zu", steps[s].name, least.cells, least.bytes);
+        for (const auto& m : all) {
+            double written = median(m.bytes[s]);
+            std::printf(" %7.0f %6.2f", written,
+                        least.bytes ? written / static_cast<double>(least.bytes) : 0.0);
+        }
         std::printf("\n");
     }
-    double after_wait = esc - escape_wait_ms;
-    if (esc < 30)
-        std::printf("  goal < 30 ms for Esc: met\n");
-    else
-        std::printf("  goal < 30 ms for Esc: not met; the %d ms wait alone is above it, the rest "
-                    "takes %.1f ms,\n  so a wait of at most %.0f ms would meet it\n",
-                    escape_wait_ms, after_wait, 30 - after_wait - 1);
-    if (bad_status) std::printf("\n%d runs ended with a non-zero status\n", bad_status);
-    return bad_status ? 1 : 0;
+
+    for (size_t p = 1; p < all.size(); ++p) {
+        std::string differ;
+        for (size_t s = 0; s < steps.size(); ++s)
+            if (all[p].output[s] != all[0].output[s])
+                differ += std::string(" ") + steps[s].name + ";";
+        std::printf("  program %zu wrote %s\n", p + 1,
+                    differ.empty() ? "byte for byte what program 1 wrote, at every step"
+                                   : ("other bytes than program 1 at:" + differ).c_str());
+    }
+
+    std::printf("\nCPU time of the program per step, and from the key to the last byte of its "
+                "answer\n(the first frame: from fork and exec), medians in ms:\n  %-21s",
+                "");
+    for (size_t p = 0; p < all.size(); ++p)
+        std::printf(" %7s%zu %8s%zu", "cpu", p + 1, "latency", p + 1);
+    std::printf("\n");
+    for (size_t s = 0; s < steps.size(); ++s) {
+        std::printf("  %-21s", steps[s].name);
+        for (const auto& m : all)
+            std::printf(" %8.2f %9.1f", median(m.cpu[s]), median(m.latency[s]));
+        std::printf("%s\n", steps[s].lone_escape ? "  (of which the lone Esc's wait)" : "");
+    }
+    std::printf("  (the lone Esc's wait is %d ms)\n", escape_wait_ms);
+
+    std::printf("\nKey to the program's end, median of %d runs each (ms):\n", repetitions);
+    std::printf("  %-8s", "");
+    for (size_t p = 0; p < all.size(); ++p)
+        std::printf(" program %zu", p + 1);
+    std::printf("\n");
+    const char* const ending_names[] = {"lone Esc", "Alt-C", "\".\""};
+    for (int e = 0; e < 3; ++e) {
+        std::printf("  %-8s", ending_names[e]);
+        for (const auto& m : all)
+            std::printf(" %9.1f", median(m.endings[e]));
+        std::printf("\n");
+    }
+    int bad = 0;
+    for (size_t p = 0; p < all.size(); ++p) {
+        const double esc = median(all[p].endings[0]);
+        std::printf("  program %zu: goal < 30 ms for Esc %s (after the %d ms wait: %.1f ms)\n",
+                    p + 1, esc < 30 ? "met" : "not met", escape_wait_ms, esc - escape_wait_ms);
+        if (all[p].bad_status)
+            std::printf("  program %zu: %d runs ended with a non-zero status\n", p + 1,
+                        all[p].bad_status);
+        bad += all[p].bad_status;
+    }
+    return bad ? 1 : 0;
 }

@@ -9,13 +9,17 @@
 //   3     the service call that fails (0 none): faults on every path
 //   4-5   filler bytes before the middle (little endian)
 //   6-7   filler bytes after it
-//   8     1: 31 more blocks after the middle, 2: a run of blocks more before
-//         it, 3: both (long searches)
+//   8     low four bits 1: 31 more blocks after the middle, 2: a run of
+//         blocks more before it, 3: both (long searches); bits 4-5 the
+//         filler around the middle: 0 the byte above, 1 "xx 00" words, 2
+//         zeros where the signature wants them every 17 bytes, 3 like an
+//         executable (each from the byte above as its seed)
 // Checks besides the sanitizers: the search finds what a plain block-by-block
 // search finds; the host's size never changes; only the region records it
 // has ever change, and only on the writes; a write that succeeds leaves
 // the record, no backup and the saved colours in place; no descriptor is
 // left open.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -24,6 +28,7 @@
 #include "dos/dos.h"
 #include "harness.h"
 #include "host/host.h"
+#include "sample/host_fillers.h"
 #include "sample/sample_host.h"
 
 namespace {
@@ -84,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int region = 1 + ((h[1] >> 2) & 3);
     const char write_mode = (h[1] & 16) ? 1 : 0;
     const size_t before = h[4] | h[5] << 8, after = h[6] | h[7] << 8;
-    const size_t more_after = h[8] & 1 && h[8] <= 3 ? 31 * block : 0;
-    const size_t more_before = h[8] & 2 && h[8] <= 3 ? 32 * block : 0;
+    const int long_search = h[8] & 15, filler = (h[8] >> 4) & 3;
+    const size_t more_after = long_search & 1 && long_search <= 3 ? 31 * block : 0;
+    const size_t more_before = long_search & 2 && long_search <= 3 ? 32 * block : 0;
 
     begin_input();
     if (h[0] != 0)
@@ -95,6 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> host(more_before + before, h[2]);
     host.insert(host.end(), rest, rest + rest_size);
     host.resize(host.size() + after + more_after, h[2]);
+    if (filler != 0) {
+        // The filler as it lies in the file, so that its pattern runs on
+        // across the middle.
+        constexpr host_filler kinds[] = {host_filler::zero_words, host_filler::adversarial,
+                                         host_filler::executable};
+        std::vector<uint8_t> pattern(host.size());
+        fill_host(pattern, kinds[filler - 1], h[2]);
+        const size_t middle = more_before + before, middle_end = middle + rest_size;
+        std::copy(pattern.begin(), pattern.begin() + middle, host.begin());
+        std::copy(pattern.begin() + middle_end, pattern.end(), host.begin() + middle_end);
+    }
     FUZZ_CHECK(write_file_bytes("VUDIDU.EXE", host));
     FUZZ_CHECK(set_file_local_time("VUDIDU.EXE", date.year, date.month, date.day, 12, 0, 0));
     const timespec stamp = mtime_of("VUDIDU.EXE");

@@ -140,6 +140,14 @@ void host_file_seeds() {
     put(d + "version2",
         cat({header(162, setup(0, 2, true), 0x90, 0, 31000, 100), saved_colours(2, 161), v4}));
     put(d + "long_search", cat({header(0, setup(3, 2, true), 0xE9, 0, 100, 20000, 3), v4}));
+    // Fillers whose zeros cost a search by runs of zeros the most.
+    put(d + "word_filler", cat({header(0, setup(3, 2, true), 0x37, 0, 31000, 1000, 0x10), v4}));
+    put(d + "adversarial_filler",
+        cat({header(0, setup(3, 2, false), 0x37, 0, 31000, 1000, 0x20), v4}));
+    put(d + "executable_filler",
+        cat({header(0, setup(3, 2, true), 0x37, 0, 31000, 1000, 0x30), v4}));
+    put(d + "adversarial_long_search",
+        cat({header(0, setup(3, 2, true), 0x11, 0, 100, 20000, 0x23), v4}));
     for (int fault : {3, 9, 20, 40})
         put(d + "fault_" + std::to_string(fault),
             cat({header(162, setup(3, 2, true), 0x90, fault, 31000, 300), saved_colours(2, 161),

@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/signature_scan.h"
+#include "sample/host_fillers.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"
@@ -162,6 +165,141 @@ TEST_F(host_locate, TableNextToRunsOfZerosIsFound) {
             bytes[table + i] = 0;
         write_host(bytes);
         EXPECT_EQ(find_offset(), table);
+    }
+}
+
+// The signature straight from its description, over records R0-R3 40 bytes
+// apart: bytes 6, 7, 30, 31 of R0 zero and its byte 10 not; bytes 6, 30, 31
+// of R1-R3 zero and their byte 9 not. `tested` is R0's byte 6, the first
+// byte tested; R0 may begin before the bytes at hand.
+bool reference_signature(const uint8_t* tested) {
+    auto byte = [&](int record, int n) { return tested[40 * record + n - 6]; };
+    if (byte(0, 6) || byte(0, 7) || byte(0, 30) || byte(0, 31) || !byte(0, 10)) return false;
+    for (int r = 1; r <= 3; ++r)
+        if (byte(r, 6) || byte(r, 30) || byte(r, 31) || !byte(r, 9)) return false;
+    return true;
+}
+
+// Position by position: the first tested byte of the lowest match in the
+// `length` bytes of the block at file offset `start` whose tested bytes all
+// lie in the block and whose lead record does not begin before the file;
+// -1 for none.
+long reference_block_scan(const uint8_t* block, long length, long start) {
+    for (long c = 0; c + signature_span <= length; ++c)
+        if (start + c - 6 >= 0 && reference_signature(block + c)) return c;
+    return -1;
+}
+
+// Block by block from the end of the file; 0 when no usable table is found.
+long reference_search(const std::vector<uint8_t>& f) {
+    const long size = static_cast<long>(f.size());
+    for (long start = size - block + 40; start >= 0; start -= block) {
+        long c = reference_block_scan(f.data() + start, std::min(block, size - start), start);
+        if (c >= 0) return start + c - 6 >= 10 ? start + c - 6 : 0;
+    }
+    return 0;
+}
+
+// A table somewhere, often where the tie-breaks and the block edges matter:
+// across or just inside a block's edge, or at the end of the file.
+long table_place(std::mt19937& random, long size) {
+    auto any = [&](long lo, long hi) {
+        return std::uniform_int_distribution<long>(lo, hi)(random);
+    };
+    switch (any(0, 3)) {
+    case 0: { // near the start of a block
+        long k = any(1, std::max(1L, size / block));
+        return size - k * block + 40 + any(-12, 12);
+    }
+    case 1: { // near its end: the last tested byte is lead + 151
+        long k = any(1, std::max(1L, size / block));
+        return size - (k - 1) * block + 40 - 152 + any(-6, 6);
+    }
+    case 2:
+        return size - 152 - any(0, 3);
+    default:
+        return any(-20, size);
+    }
+}
+
+TEST_F(host_locate, SearchFindsWhatAPlainSearchBlockByBlockFinds) {
+    // Every kind of filler, hosts of up to about three runs of blocks, and up
+    // to three tables each; the whole table or only its tested bytes.
+    std::mt19937 random(4711);
+    const long sizes[] = {30679, 30680, 30681, 61400, 100000, 250000, 1000000, 2100000};
+    int found_some = 0;
+    for (host_filler filler : all_host_fillers)
+        for (long size : sizes)
+            for (int round = 0; round < 3; ++round) {
+                std::vector<uint8_t> bytes(static_cast<size_t>(size));
+                fill_host(bytes, filler, random());
+                const int tables = static_cast<int>(random() % 4);
+                std::vector<long> places;
+                for (int t = 0; t < tables; ++t) {
+                    long at = table_place(random, size);
+                    places.push_back(at);
+                    place_sample_table(bytes, at, table_regions(), 4);
+                }
+                const long expected = reference_search(bytes);
+                std::string where;
+                for (long at : places)
+                    where += " " + std::to_string(at);
+                SCOPED_TRACE(std::string(host_filler_name(filler)) + ", " + std::to_string(size) +
+                             " bytes, tables at" + where);
+                write_host(bytes);
+                reset_host_state();
+                const int64_t found = find_offset();
+                if (expected == 0) {
+                    EXPECT_GE(found, 1);
+                    EXPECT_LE(found, 9);
+                    EXPECT_EQ(Goffset, 0);
+                } else {
+                    EXPECT_EQ(found, expected);
+                    EXPECT_EQ(Goffset, expected);
+                    ++found_some;
+                }
+            }
+    EXPECT_GT(found_some, 20); // the cases do reach the tables
+}
+
+TEST_F(host_locate, EveryFormOfTheBlockScanAgreesWithThePlainScan) {
+    // One block at a time, each form of the vector code this processor has:
+    // any length, any block start near the file's start, tables on the
+    // edges of the bitmap's words and of the block, several per block.
+    std::mt19937 random(1234);
+    auto any = [&](long lo, long hi) {
+        return std::uniform_int_distribution<long>(lo, hi)(random);
+    };
+    auto bitmaps = std::make_unique<signature_bitmaps>();
+    std::vector<uint8_t> bytes(block);
+    for (signature_code code : {signature_code::portable, signature_code::sse2,
+                                signature_code::avx2, signature_code::best}) {
+        if (!signature_code_available(code)) continue;
+        for (int round = 0; round < 400; ++round) {
+            const host_filler filler = all_host_fillers[round % 4];
+            fill_host(bytes, filler, static_cast<uint32_t>(round));
+            const long length = round % 5 == 0 ? block : any(0, block);
+            const long start = round % 7 == 0 ? any(0, 8) : 1000000;
+            for (int t = any(0, 3); t > 0; --t) {
+                long c = round % 3 == 0 ? 64 * any(0, 480) + any(-2, 1) : any(0, length);
+                if (round % 11 == 0) c = length - signature_span + any(-2, 2);
+                if (round % 7 == 0) c = any(0, 7); // its lead record may begin before the file
+                place_sample_table(bytes, c - 6, table_regions(), 4);
+            }
+            const long first = std::max(0L, 6 - start);
+            SCOPED_TRACE("code " + std::to_string(static_cast<int>(code)) + ", round " +
+                         std::to_string(round) + ", " + host_filler_name(filler) + ", length " +
+                         std::to_string(length) + ", start " + std::to_string(start));
+            const long expected = reference_block_scan(bytes.data(), length, start);
+            EXPECT_EQ(scan_signature(bytes.data(), length, first, *bitmaps, code), expected);
+            if (code == signature_code::best) {
+                for (long c = 0; c + signature_span <= length; c += expected > 0 ? 1 : 61) {
+                    ASSERT_EQ(signature_matches(bytes.data() + c),
+                              reference_signature(bytes.data() + c))
+                        << "at " << c;
+                }
+            }
+        }
     }
 }
 

@@ -244,11 +244,31 @@ void draw_cell(int x, int y, const cell& c) {
     }
 }
 
+// The cells as last handed to ncurses, so that a frame hands it only the cells
+// that changed: ncurses then neither converts nor compares the rest, and what
+// it writes is the same. Not valid after a clear or a resize, which change
+// ncurses' own copy.
+cell handed[screen_rows][screen_cols];
+bool handed_valid = false;
+
+bool same_cell(const cell& a, const cell& b) {
+    return a.ch == b.ch && a.attr == b.attr;
+}
+
+void forget_handed() {
+    handed_valid = false;
+}
+
 void present(const model& m) {
     if (!held) return;
     for (int y = 0; y < screen_rows && y < LINES; ++y)
-        for (int x = 0; x < screen_cols && x < COLS; ++x)
-            draw_cell(x, y, m.cells[y][x]);
+        for (int x = 0; x < screen_cols && x < COLS; ++x) {
+            const cell& c = m.cells[y][x];
+            if (handed_valid && same_cell(handed[y][x], c)) continue;
+            draw_cell(x, y, c);
+            handed[y][x] = c;
+        }
+    handed_valid = screen_rows <= LINES && screen_cols <= COLS;
     int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
     if (cx < 1) cx = 1;
     if (cx > screen_cols) cx = screen_cols;
@@ -264,6 +284,7 @@ void handle_resize() {
     int cols, rows;
     if (window_size(cols, rows)) resize_term(rows, cols);
     clear();
+    forget_handed();
     present(screen());
 }
 
@@ -467,6 +488,7 @@ void term_close() {
     write_all(clear_on_leaving.c_str());
     delscreen(held);
     held = nullptr;
+    forget_handed(); // the next terminal starts from a cleared screen
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
     have_saved_in = have_saved_out = false;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "app/app.h"
@@ -84,8 +83,16 @@ bool start_editor(const std::vector<std::string>& args) {
 }
 
 std::vector<uint8_t> read_file(const std::string& native_path) {
-    std::ifstream in(native_path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    // One sized read: byte by byte through a stream costs seconds per MiB
+    // under the sanitizers.
+    std::ifstream in(native_path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 bool file_exists(const std::string& native_path) {

@@ -9,9 +9,9 @@
 
 namespace {
 
-using transaction_end_to_end = end_to_end;
+using transaction_e2e = end_to_end;
 
-TEST_F(transaction_end_to_end, AHostReplacedWhileTheEditorIsOpenIsNotPatched) {
+TEST_F(transaction_e2e, AHostReplacedWhileTheEditorIsOpenIsNotPatched) {
     start_editor();
     sample_host reinstalled;
     reinstalled.size = 180000;

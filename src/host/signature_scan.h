@@ -1,0 +1,41 @@
+// The colour table's signature tested at every position of a block at once:
+// a bitmap of the block's zero bytes, 64 positions per word, and the
+// signature's tests as shifts and ANDs of that bitmap. The work per block is
+// the same whatever the bytes are, so the search costs what reading the file
+// costs plus a small constant share, on every kind of host.
+#pragma once
+
+#include <cstdint>
+
+// The most bytes one scan looks at (one search block).
+constexpr int signature_block_bytes = 30720;
+constexpr int signature_block_words = signature_block_bytes / 64;
+// Places from the first tested byte (byte 6 of the lead record) to the last.
+constexpr int signature_span = 146;
+// The first tested byte's place in the lead record.
+constexpr int signature_lead_byte = 6;
+
+// Bitmaps of one scan, held by the caller so that the search's memory is
+// fixed and visible: the block's zero bytes, pairs of zero bytes, and the
+// region records' part of the signature. The words past the block stay 0.
+struct signature_bitmaps {
+    static constexpr int words = signature_block_words + 9; // the block and the passes' reach
+    uint64_t zero[words];
+    uint64_t pair[words];
+    uint64_t region[words];
+};
+
+// Whether the signature matches with its first tested byte at `tested`; reads
+// tested[0] to tested[signature_span - 1].
+bool signature_matches(const uint8_t* tested);
+
+// The vector code a scan uses; `best` is the fastest this processor runs.
+enum class signature_code { portable, sse2, avx2, best };
+
+bool signature_code_available(signature_code code);
+
+// The lowest position c in [first, length - signature_span] of `block` at
+// which the signature matches, its tested bytes c .. c + 145 all within the
+// block's `length` bytes (at most signature_block_bytes); -1 when there is none.
+int64_t scan_signature(const uint8_t* block, int64_t length, int64_t first,
+                       signature_bitmaps& bitmaps, signature_code code = signature_code::best);
