@@ -212,8 +212,9 @@ TEST(keys, WithoutUtf8TheTopBitIsMeta) {
 // A prefix of a longer sequence waits for more bytes while they may follow,
 // and is never taken as Esc plus letters.
 TEST(keys, PrefixesWaitForMoreWhileMoreMayFollow) {
-    const char* prefixes[] = {"\x1b",    "\x1b[",  "\x1b[1",   "\x1b[1;",   "\x1b[21;3", "\x1bO",
-                              "\x1bO1;", "\x1b[[", "\x1b\x1b", "\x1b\x1b[", "\xe2\x95"};
+    const char* prefixes[] = {"\x1b",     "\x1b[",      "\x1b[1", "\x1b[1;",  "\x1b[21;3",
+                              "\x1bO",    "\x1bO1;",    "\x1b[[", "\x1b\x1b", "\x1b\x1b[",
+                              "\xe2\x95", "\x1bO;;5;3;"}; // the last: SS3 with the most parameters
     for (const char* p : prefixes) {
         con::decoded_key k = con::decode_key(p, true, {});
         EXPECT_EQ(k.used, 0u) << show(p);
@@ -429,6 +430,90 @@ void decode_long_inputs() {
 // they stand for; the same whatever size the reads have.
 TEST(keys, LongHostileInputsDecodeOnASmallStack) {
     on_small_stack(decode_long_inputs);
+}
+
+// Wherever a read ends, the keys are those of the whole input. An SS3 key
+// with the most parameters it holds was taken as Alt-O when a read ended just
+// before its final byte, and as that key when the byte came in the same read.
+TEST(keys, ReadsEndingAnywhereGiveTheKeysOfTheWholeInput) {
+    const long_case cases[] = {
+        {"SS3 with the most parameters after Esc Esc (Meta)",
+         "\x01\x1b\x1b\x1bO;;5;3;u\xe4",
+         {1, 27, 27, '5', 0, 32},
+         false},
+        {"SS3 Alt-F1 with the most parameters", "\x1bO001;03Px", {0, 104, 'x'}},
+        {"SS3 with one parameter too many is Alt-O", "\x1bO;;;;;;;P",
+         bytes{0, 24} + times(7, bytes{';'}) + bytes{'P'}},
+        {"Alt prefix on SS3 with the most parameters", "\x1b\x1bO;;;;;;Q", {0, 105}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        con::key_options options;
+        options.utf8 = c.utf8;
+        for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, c.input.size()})
+            EXPECT_EQ(decode_as_read(c.input, chunk, options), c.dos) << "chunk " << chunk;
+    }
+}
+
+// The first key of input decoded from each of its beginnings with more to
+// come must be the key of the whole input, a wait, or (for an overlong
+// sequence) the part passed over so far. Returns what went wrong, or nothing.
+std::string cut_fault(std::string_view input, const con::key_options& options) {
+    const con::decoded_key whole = con::decode_key(input, false, options);
+    for (size_t held = 1; held <= input.size(); ++held) {
+        const con::decoded_key k = con::decode_key(input.substr(0, held), true, options);
+        if (k.used == 0) {
+            if (held <= 64) continue;
+            return "waits on " + std::to_string(held) + " bytes";
+        }
+        const bool passing_over_long = k.in_long_sequence && k.used == held && k.dos.empty() &&
+                                       whole.dos.empty() && whole.used >= held;
+        if (passing_over_long || (k.used == whole.used && k.dos == whole.dos &&
+                                  k.in_long_sequence == whole.in_long_sequence))
+            return "";
+        return "cut after " + std::to_string(held) + " bytes it gives another key";
+    }
+    return "";
+}
+
+// The rule the reader relies on, over pseudo-random mixes of the bytes every
+// key form is made of and runs of parameters: at every key of the input, a
+// key taken while more may follow is the key the whole input goes on with,
+// and waiting holds no more than the longest key.
+TEST(keys, AKeyTakenWhileMoreMayFollowIsTheKeyOfTheWholeInput) {
+    const char alphabet[] = "\x1b\x1b\x1b[[OO;1~u$^@AHPZajw<\xe2\x95\xc3\xa9\xe4\r\x7f";
+    const con::key_string terminal[] = {{"\x1b[OP1", 59}, {"\x1bO;x", 60}};
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 16;
+    };
+    int faults = 0;
+    for (int n = 0; n < 5000 && faults < 10; ++n) {
+        std::string input;
+        for (size_t length = 1 + next() % 80; input.size() < length;) {
+            if (next() % 4) {
+                input += alphabet[next() % (sizeof alphabet - 1)];
+            } else {
+                for (size_t run = next() % 40; run > 0; --run)
+                    input += "0123456789;:"[next() % 12];
+            }
+        }
+        con::key_options options;
+        options.utf8 = next() % 2;
+        options.in_long_sequence = next() % 4 == 0;
+        if (next() % 3 == 0) options.extra = terminal;
+        for (std::string_view rest = input; !rest.empty();) {
+            if (std::string fault = cut_fault(rest, options); !fault.empty()) {
+                ADD_FAILURE() << show(rest) << ": " << fault;
+                ++faults;
+            }
+            const con::decoded_key k = con::decode_key(rest, false, options);
+            ASSERT_GT(k.used, 0u);
+            rest.remove_prefix(k.used);
+            options.in_long_sequence = k.in_long_sequence;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // (Space is Alt-D's scan code, "q" Alt-F10's, "H" Up's).
 #pragma once
 
+#include "console/alt_keys.h"
 #include "console/keys.h"
 
 namespace dos_key {
@@ -28,11 +29,16 @@ constexpr int end = con::scan::end;
 constexpr int down = con::scan::down;
 constexpr int page_down = con::scan::page_down;
 
-// Scan codes of Alt with a letter or digit (the keyboard's rows from Q, A, Z and 1).
-constexpr int alt_q = 16, alt_w = 17, alt_e = 18, alt_y = 21, alt_u = 22, alt_i = 23;
-constexpr int alt_o = 24, alt_p = 25;
-constexpr int alt_a = 30, alt_s = 31, alt_f = 33, alt_h = 35, alt_l = 38;
-constexpr int alt_c = 46, alt_b = 48, alt_n = 49, alt_m = 50;
-constexpr int alt_1 = 120, alt_2 = 121;
+// Scan codes of Alt with a letter or digit, from the keyboard's Alt table.
+constexpr int alt_q = con::alt_scan_of('q'), alt_w = con::alt_scan_of('w');
+constexpr int alt_e = con::alt_scan_of('e'), alt_y = con::alt_scan_of('y');
+constexpr int alt_u = con::alt_scan_of('u'), alt_i = con::alt_scan_of('i');
+constexpr int alt_o = con::alt_scan_of('o'), alt_p = con::alt_scan_of('p');
+constexpr int alt_a = con::alt_scan_of('a'), alt_s = con::alt_scan_of('s');
+constexpr int alt_f = con::alt_scan_of('f'), alt_h = con::alt_scan_of('h');
+constexpr int alt_l = con::alt_scan_of('l'), alt_c = con::alt_scan_of('c');
+constexpr int alt_b = con::alt_scan_of('b'), alt_n = con::alt_scan_of('n');
+constexpr int alt_m = con::alt_scan_of('m');
+constexpr int alt_1 = con::alt_scan_of('1'), alt_2 = con::alt_scan_of('2');
 
 } // namespace dos_key

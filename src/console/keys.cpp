@@ -6,7 +6,6 @@
 #include "console/keys.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -54,44 +53,6 @@ constexpr code_scan letter_keys[] = {
 
 // The Linux console's F1-F5: ESC [ [ A .. E.
 constexpr code_scan linux_fkeys[] = {{'A', 59}, {'B', 60}, {'C', 61}, {'D', 62}, {'E', 63}};
-
-// The DOS keyboard's main block, row by row, as Alt sees it: what each key
-// types unshifted and shifted (for Backspace, the other byte terminals send
-// for it), and the scan code of Alt with the first key of the row; the codes
-// run on along a row.
-struct alt_row {
-    const char* plain;
-    const char* shifted;
-    uint8_t first;
-};
-constexpr alt_row alt_rows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 120},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 16},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
-    {"\b", "\x7f", 14}, // Backspace
-    {"\r", "", 28},     // Enter
-    {"\t", "", 165},    // Tab
-};
-
-constexpr size_t alt_key_count() {
-    size_t n = 0;
-    for (const auto& row : alt_rows)
-        n += std::string_view(row.plain).size();
-    return n;
-}
-
-constexpr std::array<alt_key, alt_key_count()> alt_table = [] {
-    std::array<alt_key, alt_key_count()> keys{};
-    size_t n = 0;
-    for (const auto& row : alt_rows) {
-        std::string_view plain(row.plain), shifted(row.shifted);
-        for (size_t i = 0; i < plain.size(); ++i)
-            keys[n++] = {plain[i], i < shifted.size() ? shifted[i] : '\0',
-                         static_cast<uint8_t>(row.first + i)};
-    }
-    return keys;
-}();
 
 constexpr terminfo_key terminfo_table[] = {
     {"kf1", 59},
@@ -267,10 +228,9 @@ decoded_key decode_ss3(std::string_view in, bool more) {
     size_t i = 2;
     while (i < in.size() && i < 8 && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';'))
         ++i;
-    if (i >= in.size()) {
-        if (more && i < 8) return need_more();
-        return extended(2, alt_scan('O'));
-    }
+    // The byte after the parameters decides, also after the most parameters
+    // held: wait for it while it may come.
+    if (i >= in.size()) return more ? need_more() : extended(2, alt_scan('O'));
     auto c = static_cast<uint8_t>(in[i]);
     if (c < 0x40 || c > 0x7E) return extended(2, alt_scan('O'));
     const size_t used = i + 1;
@@ -391,11 +351,7 @@ decoded_key decode_escape(std::string_view in, bool more, const key_options& opt
 } // namespace
 
 uint8_t alt_scan(uint8_t ch) {
-    if (ch == 0) return 0;
-    for (const alt_key& k : alt_table)
-        if (static_cast<uint8_t>(k.plain) == ch || static_cast<uint8_t>(k.shifted) == ch)
-            return k.scan;
-    return 0;
+    return alt_scan_of(ch);
 }
 
 std::span<const alt_key> alt_keys() {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/alt_keys.h"
+
 namespace con {
 
 // PC scan codes of the extended keys.
@@ -65,12 +67,7 @@ decoded_key decode_key(std::string_view input, bool more_may_follow, const key_o
 // other keys.
 uint8_t alt_scan(uint8_t ch);
 
-// The main block of the DOS keyboard as Alt sees it: the characters a key
-// types unshifted and shifted, and the scan code of Alt with it.
-struct alt_key {
-    char plain, shifted; // shifted is 0 for Backspace, Tab and Enter
-    uint8_t scan;
-};
+// The main block of the DOS keyboard as Alt sees it (alt_table).
 std::span<const alt_key> alt_keys();
 
 // The terminfo capabilities of the keys the program knows, with their scan codes.
