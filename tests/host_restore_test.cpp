@@ -17,27 +17,11 @@
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"
+#include "support/saved_files.h"
 
 namespace {
 
 using bytes_t = std::vector<uint8_t>;
-
-region_record record_of(uint8_t base) {
-    region_record r{};
-    for (int i = 0; i < 40; ++i)
-        r[i] = static_cast<uint8_t>(base + i);
-    for (int unused : {6, 7, 30, 31})
-        r[unused] = 0;
-    return r;
-}
-
-// A saved-colours file: the region byte and four records.
-bytes_t saved_file(uint8_t region, const std::array<region_record, 4>& records) {
-    bytes_t bytes{region};
-    for (const auto& r : records)
-        bytes.insert(bytes.end(), r.begin(), r.end());
-    return bytes;
-}
 
 class host_restore : public program_test {
   protected:

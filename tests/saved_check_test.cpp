@@ -18,27 +18,11 @@
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"
+#include "support/saved_files.h"
 
 namespace {
 
 using bytes_t = std::vector<uint8_t>;
-
-// Colours unlike the sample host's, with 0 where records always have it.
-region_record record_of(uint8_t base) {
-    region_record r{};
-    for (int i = 0; i < 40; ++i)
-        r[i] = static_cast<uint8_t>(base + i);
-    for (int unused : {6, 7, 30, 31})
-        r[unused] = 0;
-    return r;
-}
-
-bytes_t saved_file(uint8_t region, const std::array<region_record, 4>& records) {
-    bytes_t bytes{region};
-    for (const auto& r : records)
-        bytes.insert(bytes.end(), r.begin(), r.end());
-    return bytes;
-}
 
 struct run_result {
     int status;
