@@ -18,18 +18,12 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "support/key_reading.h"
 
 namespace {
 
 constexpr size_t longest_input = 64 * 1024;
 constexpr size_t read_sizes[] = {1, 2, 3, 7, 64, 256, 4096, longest_input};
-
-void check_key(const con::decoded_key& key, size_t available) {
-    if (key.used > available) std::abort();
-    if (key.dos.size() > 2) std::abort();
-    if (key.dos.size() == 2 && key.dos[0] != 0) std::abort();
-    if (key.mouse && !key.dos.empty()) std::abort();
-}
 
 std::string expand_runs(std::string_view script) {
     std::string out;
@@ -46,39 +40,15 @@ std::string expand_runs(std::string_view script) {
     return out;
 }
 
-// As the terminal reader does: the bytes arrive `chunk` at a time; what has
-// arrived is decoded as if more may come, and read on when the decoder asks
-// to wait; once everything has arrived the rest is taken as it stands.
-std::vector<uint8_t> decode_as_read(std::string_view all, size_t chunk, con::key_options options) {
-    std::vector<uint8_t> out;
-    // What has arrived and is not yet taken: all[begin, fed).
-    size_t begin = 0, fed = 0;
-    bool wants_more = false;
-    for (;;) {
-        if ((begin == fed || wants_more) && fed < all.size())
-            fed += std::min(chunk, all.size() - fed);
-        wants_more = false;
-        if (begin == fed) break;
-        const std::string_view input = all.substr(begin, fed - begin);
-        // Held: one read and at most the longest key beyond it.
-        if (input.size() > chunk + 64) std::abort();
-        con::decoded_key key = con::decode_key(input, fed < all.size(), options);
-        check_key(key, input.size());
-        if (key.used == 0) {
-            if (fed < all.size()) {
-                wants_more = true;
-                continue;
-            }
-            key = con::decode_key(input, false, options);
-            check_key(key, input.size());
-            if (key.used == 0) std::abort(); // no progress: the reader would spin
-        }
-        out.insert(out.end(), key.dos.begin(), key.dos.end());
-        options.in_long_sequence = key.in_long_sequence;
-        begin += key.used;
-    }
-    if (begin != all.size()) std::abort();
-    return out;
+// The keys of `input` read `chunk` bytes at a time, checked as the terminal
+// reader relies on them: progress on every call, never past the input, a
+// well-formed key each time, every byte taken, and no more held at once than
+// one read and the longest key beyond it.
+key_reading decode_as_read(std::string_view input, size_t chunk, con::key_options options) {
+    key_reading r = read_keys(input, chunk, options);
+    if (r.stalled || r.overran || r.malformed || r.taken != input.size()) std::abort();
+    if (r.most_held > chunk + 64) std::abort();
+    return r;
 }
 
 } // namespace
@@ -93,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = (flags & 0x80) ? expand_runs(rest) : std::string(rest);
     const size_t chunk = read_sizes[(flags >> 1) & 7];
 
-    std::vector<uint8_t> whole = decode_as_read(input, input.size() + 1, options);
-    std::vector<uint8_t> in_reads = decode_as_read(input, chunk, options);
-    if (whole != in_reads) std::abort();
+    key_reading whole = decode_as_read(input, input.size() + 1, options);
+    key_reading in_reads = decode_as_read(input, chunk, options);
+    if (whole.dos != in_reads.dos || whole.mouse_reports != in_reads.mouse_reports) std::abort();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "support/key_reading.h"
 
 namespace {
 
@@ -299,41 +300,15 @@ TEST(keys, EveryAltKeyOfTheTableDecodes) {
     EXPECT_EQ(codes.size(), con::alt_keys().size()) << "one scan code per key";
 }
 
-// What the terminal reader does: whatever it has read so far, decoded with
-// more to come, bytes arriving `chunk` at a time; at the end the input is taken
-// as it stands. Returns the DOS bytes and checks that every byte is taken.
-bytes decode_as_read(std::string_view all, size_t chunk, const con::key_options& base = {}) {
-    bytes out;
-    // What has arrived and is not yet taken: all[begin, fed).
-    size_t begin = 0, fed = 0;
-    con::key_options options = base;
-    bool wants_more = false;
-    for (;;) {
-        if ((begin == fed || wants_more) && fed < all.size())
-            fed += std::min(chunk, all.size() - fed);
-        wants_more = false;
-        if (begin == fed) break;
-        const std::string_view input = all.substr(begin, fed - begin);
-        con::decoded_key k = con::decode_key(input, fed < all.size(), options);
-        if (k.used == 0) {
-            if (fed < all.size()) {
-                wants_more = true;
-                continue;
-            }
-            k = con::decode_key(input, false, options);
-        }
-        if (k.used == 0 || k.used > input.size()) {
-            ADD_FAILURE() << "no progress";
-            break;
-        }
-        // The reader holds no more than one read beyond the longest key.
-        EXPECT_LE(input.size(), chunk + 64);
-        out.insert(out.end(), k.dos.begin(), k.dos.end());
-        options.in_long_sequence = k.in_long_sequence;
-        begin += k.used;
-    }
-    EXPECT_EQ(begin, all.size()) << "every byte taken";
-    return out;
+// The keys as the terminal reader gets them, bytes arriving `chunk` at a
+// time; checks that every call makes progress, every byte is taken, and no
+// more than one read beyond the longest key is held.
+bytes decode_as_read(std::string_view all, size_t chunk, const con::key_options& options = {}) {
+    key_reading r = read_keys(all, chunk, options);
+    EXPECT_FALSE(r.stalled || r.overran) << "no progress";
+    EXPECT_LE(r.most_held, chunk + 64);
+    EXPECT_EQ(r.taken, all.size()) << "every byte taken";
+    return r.dos;
 }
 
 bytes operator+(bytes a, const bytes& b) {
