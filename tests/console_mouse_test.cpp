@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "support/key_reading.h"
 
 namespace {
 
@@ -55,6 +56,23 @@ TEST(console_mouse, TheDecoderFramesMouseReportsOnlyWhileTheyAreOn) {
         EXPECT_EQ(k.used, c.used);
         EXPECT_EQ(k.mouse, c.mouse);
         EXPECT_EQ(k.dos, c.dos);
+    }
+}
+
+TEST(console_mouse, ReportsCutByReadsAnywhereAreFramedAlike) {
+    const std::string input = "\x1b[<0;12;5M"
+                              "a"
+                              "\x1b[M !!"
+                              "\x1b[<64;3;4M\x1b[<0;12;5m"
+                              "b";
+    con::key_options options;
+    options.mouse_reports = true;
+    for (size_t chunk = 1; chunk <= input.size(); ++chunk) {
+        SCOPED_TRACE(chunk);
+        key_reading r = read_keys(input, chunk, options);
+        EXPECT_EQ(r.mouse_reports, 4u);
+        EXPECT_EQ(r.dos, (std::vector<uint8_t>{'a', 'b'}));
+        EXPECT_EQ(r.taken, input.size());
     }
 }
 
