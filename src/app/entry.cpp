@@ -182,14 +182,9 @@ void okay() {
     // written: the editor stays open to have them changed; a keyword ends.
     if (command_line == 0 && refuse_lockout(color_flag)) return;
     if (command_line != 0) {
-        uint8_t record[40];
+        uint8_t record[record_size];
         convert_to_array(record);
-        if (hides_table(record, color_flag)) {
-            clear_screen();
-            print_text(lockout_failure);
-            set_path();
-            end_program(1);
-        }
+        if (hides_table(record, color_flag)) fatal_exit(lockout_failure, screen_back::cleared);
     }
     restore_user_screen(); // not on a command-line run
     if (mode == 1) {

@@ -273,10 +273,6 @@ bool same_cell(const cell& a, const cell& b) {
     return a.ch == b.ch && a.attr == b.attr;
 }
 
-void forget_handed() {
-    handed_valid = false;
-}
-
 // The terminal around the model, blank in black.
 void draw_margins() {
     terminal_colour tc = terminal_colours(7, 0, colour_count);
@@ -292,6 +288,13 @@ void draw_margins() {
     }
 }
 
+// After the terminal has been blanked: nothing of the model or its margins
+// is there any more, so the next frame draws them all.
+void draw_all_next_frame() {
+    margins_stale = true;
+    handed_valid = false;
+}
+
 // In a terminal made too small for the model: one line that says so, until
 // it is large enough again.
 void show_too_small() {
@@ -300,7 +303,7 @@ void show_too_small() {
     const char* notice =
         utf8 && fits ? "make the window at least 80 \u00D7 25" : "make the window at least 80 x 25";
     erase();
-    forget_handed();
+    draw_all_next_frame();
     // Cut to the window's width, so that it stays one line.
     mvaddnstr(LINES / 2, fits ? (COLS - width) / 2 : 0, notice, fits ? -1 : COLS);
     curs_set(0);
@@ -338,8 +341,7 @@ void handle_resize() {
     if (window_size(cols, rows)) resize_term(rows, cols);
     place_model();
     clear();
-    margins_stale = true;
-    forget_handed();
+    draw_all_next_frame();
     present(screen());
 }
 
@@ -550,7 +552,7 @@ int term_open() {
     set_key_source(next_key_byte);
     place_model();
     clear();
-    margins_stale = true;
+    draw_all_next_frame();
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     return 0;
 }
@@ -572,7 +574,6 @@ void term_close() {
     held = nullptr;
     mouse_end();
     mouse_reports = false;
-    forget_handed(); // the next terminal starts from a cleared screen
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
     have_saved_in = have_saved_out = false;

@@ -71,7 +71,7 @@ void draw_note() {
 } // namespace
 
 bool refuse_lockout(int region) {
-    uint8_t record[40];
+    uint8_t record[record_size];
     convert_to_array(record);
     if (!hides_table(record, region)) return false;
 

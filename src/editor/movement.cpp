@@ -81,6 +81,18 @@ void grid_up() {
         move_marker(horiz - 1, left, right);
 }
 
+// From the lower area into the editor box, at the field of `row` between
+// the marker columns given.
+void enter_grid(int row, int new_left, int new_right) {
+    int from = current_control();
+    if (from != ctl::none) draw_control(from, false);
+    grid_window();
+    horiz = row;
+    left = new_left;
+    right = new_right;
+    make_high();
+}
+
 } // namespace
 
 void leftarrow() {
@@ -114,24 +126,12 @@ void tab() {
         horiz = first_control_row;
         return;
     }
-    int from = current_control();
-    if (from != ctl::none) draw_control(from, false);
-    grid_window();
-    left = hold_left;
-    right = hold_right;
-    horiz = hold_horiz;
-    make_high();
+    enter_grid(hold_horiz, hold_left, hold_right);
 }
 
 void select_field(int row, int new_left, int new_right) {
     if (cursor_in_grid()) return move_marker(row, new_left, new_right);
-    int from = current_control();
-    if (from != ctl::none) draw_control(from, false);
-    grid_window();
-    horiz = row;
-    left = new_left;
-    right = new_right;
-    make_high();
+    enter_grid(row, new_left, new_right);
 }
 
 void select_control(int id) {

@@ -3,21 +3,17 @@
 #include "host/saved_check.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "colour/colour.h"
+#include "host/host_io.h"
 
 namespace {
 
-constexpr int record_size = 40;
-constexpr int saved_size = 1 + 4 * record_size;
+constexpr int saved_size = 1 + block_size;
 constexpr int unused_bytes[] = {6, 7, 30, 31};
-constexpr int signature_zeros[] = {6, 30, 31};
 
 const char* const region_names[] = {"", "B&W", "Color1", "Laptop", "Color2"};
-
-bool all_zero(const uint8_t* record) {
-    for (int i = 0; i < record_size; ++i)
-        if (record[i] != 0) return false;
-    return true;
-}
 
 } // namespace
 
@@ -25,11 +21,25 @@ const char* const table_key_field = "Dialog Boxes, Inverse";
 
 saved_verdict restore_verdict;
 
+bool unsaved_record(const uint8_t* record) {
+    for (int i = 0; i < record_size; ++i)
+        if (record[i] != 0) return false;
+    return true;
+}
+
 bool hides_table(const uint8_t* record, int region) {
-    if (region < 1 || region > 3) return false;
-    for (int b : signature_zeros)
-        if (record[b] != 0) return true;
-    return record[table_key_byte] == 0;
+    if (region < 1 || region > 4) return false;
+    // A colour table as this program writes one (0 in the bytes that every
+    // record leaves unused, something else in all the others), which the
+    // search finds, with `record` in the place of region `region`: whether
+    // the search still finds it is the search's own test.
+    uint8_t table[record_size + block_size];
+    std::memset(table, 1, sizeof table);
+    for (int n = 0; n <= 4; ++n)
+        for (int b : unused_bytes)
+            table[record_size * n + b] = 0;
+    std::memcpy(table + record_size * region, record, record_size);
+    return !table_signature(table);
 }
 
 saved_verdict check_saved_colours(const uint8_t* image, long length) {
@@ -43,7 +53,7 @@ saved_verdict check_saved_colours(const uint8_t* image, long length) {
     bool any = false;
     for (int n = 1; n <= 4; ++n) {
         const uint8_t* record = image + 1 + record_size * (n - 1);
-        if (all_zero(record)) continue;
+        if (unsaved_record(record)) continue;
         any = true;
         for (int b : unused_bytes)
             if (record[b] != 0) return {saved_fault::stray_bytes, length, n, b};

@@ -17,12 +17,6 @@ constexpr const char* saved_name = "DOVARIZ.CLR";
 constexpr const char* saved_temporary = "DOVARIZ.CL~";
 constexpr int saved_mode = 0666; // as any new file: the umask decides
 
-bool all_zero(const uint8_t* record) {
-    for (int i = 0; i < record_size; ++i)
-        if (record[i] != 0) return false;
-    return true;
-}
-
 // The runs of records a restore writes: only those the host has, and none
 // saved as zeros (the missing fourth record of a three-region host). A record
 // that does not lie wholly within the file is left out, so that a table near
@@ -36,12 +30,12 @@ int restore_runs(const uint8_t* block, int64_t table, int64_t host_size, record_
         static_cast<int>(std::clamp<int64_t>(whole_records, 0, host_region_count()));
     int count = 0;
     for (int first = 0; first < regions;) {
-        if (all_zero(block + record_size * first)) {
+        if (unsaved_record(block + record_size * first)) {
             ++first;
             continue;
         }
         int end = first + 1;
-        while (end < regions && !all_zero(block + record_size * end))
+        while (end < regions && !unsaved_record(block + record_size * end))
             ++end;
         runs[count++] = {first, end};
         first = end;
@@ -127,7 +121,7 @@ int restore_colors() {
         return 1;
     }
     uint8_t before[block_size];
-    const long span = count == 0 ? 0 : record_size * runs[count - 1].end;
+    const long span = record_size * runs[count - 1].end;
     if (!read_at(reader.get(), table + 40, before, span)) return 3;
     reader.close();
 
