@@ -23,7 +23,7 @@ int64_t find_offset();
 // find_vudidu, then find_offset: the table's offset (10 or more), or the
 // failure code of the first that failed (1 to 9).
 int64_t find_table();
-int get_info(long* size, char* date, char* time, long* offset);
+int get_info(int64_t* size, char* date, char* time, int64_t* offset);
 
 int vudidu_colors(uint8_t* record);
 int get_colors();

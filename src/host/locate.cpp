@@ -138,7 +138,7 @@ int64_t find_table() {
     return find_offset();
 }
 
-int get_info(long* size, char* date, char* time, long* offset) {
+int get_info(int64_t* size, char* date, char* time, int64_t* offset) {
     if (find_vudidu() != 0) return 1;
     int64_t found = find_offset();
     *offset = found;
