@@ -65,7 +65,8 @@ bool write_new_file(const std::string& path, const std::vector<uint8_t>& bytes) 
 
 // `text` as one word of a shell command line.
 std::string shell_word(const std::string& text) {
-    if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-") ==
+    if (text.find_first_not_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-") ==
         std::string::npos)
         return text;
     std::string quoted = "'";
@@ -100,11 +101,9 @@ int main(int argc, char** argv) {
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
         return fail(dir + ": " + std::strerror(errno));
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(dir + ": not a directory");
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(dir + ": not a directory");
     std::string there = host_already_in(dir);
-    if (!there.empty())
-        return fail(dir + "/" + there + " is already there; it is left as it is.");
+    if (!there.empty()) return fail(dir + "/" + there + " is already there; it is left as it is.");
 
     const std::string path = dir + "/VUDIDU.EXE";
     if (!write_new_file(path, sample_host_bytes(host)) || !stamp_sample_host(path, host))
