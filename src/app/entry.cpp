@@ -90,13 +90,18 @@ struct region_keyword {
 void current_path() {
     disk = dos_getdisk();
     std::string dir;
-    if (dos_getcurdir(0, dir) != 0) dir.clear();
+    // A directory that is not known, or that DOS cannot name, is not
+    // remembered: going back to another one in its place would be wrong.
+    if (dos_getcurdir(0, dir) != 0) {
+        path.clear();
+        return;
+    }
     path = "\\" + dir;
 }
 
 void set_path() {
     dos_setdisk(disk);
-    dos_chdir(path.c_str());
+    if (!path.empty()) dos_chdir(path.c_str());
 }
 
 void get_help(std::FILE* stream) {
