@@ -11,14 +11,17 @@ namespace {
 constexpr const char* backup_name = "VUDIDU.BAK";
 constexpr const char* backup_temporary = "VUDIDU.BA~";
 constexpr int private_mode = 0600; // nobody else reads the copy while it is made
+// Copies go in pieces this large: few enough calls that a copy costs about
+// what the system's own copying does, and a fixed amount of memory.
+constexpr long copy_piece = 128 * 1024;
 
 } // namespace
 
 bool copy_file(int from, int to) {
     if (dos_seek(from, 0, SEEK_SET) != 0) return false;
-    auto buffer = std::make_unique<uint8_t[]>(search_block);
+    auto buffer = std::make_unique<uint8_t[]>(copy_piece);
     for (;;) {
-        long got = dos_read(from, buffer.get(), search_block);
+        long got = dos_read(from, buffer.get(), copy_piece);
         if (got < 0) return false;
         if (got == 0) return true;
         if (write_full(to, buffer.get(), got) != got) return false;
