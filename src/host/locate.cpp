@@ -34,7 +34,7 @@ constexpr int run_blocks = 32;
 
 // What one search holds, whatever the host's size: a block and its bitmaps.
 struct search_space {
-    uint8_t block[search_block];
+    alignas(64) uint8_t block[search_block]; // the kernel copies fastest to whole cache lines
     signature_bitmaps bitmaps;
 };
 static_assert(search_block == signature_block_bytes);
