@@ -58,14 +58,20 @@ int restore_keyword() {
     hold_until_exit();
     restore_verdict = {};
     int result = write_changes(2);
-    if (result == 0) return write_status(result);
+    if (result == 0) {
+        report_write(); // a step after the restore that failed says so
+        return write_status(result);
+    }
     std::string why = saved_fault_text(restore_verdict);
-    if (!why.empty())
+    if (!why.empty()) {
         print_text(why.c_str());
-    else if (!report_write()) // the transaction's own line, when it has one, says it
-        // not_checked: the host or its colour table is not there.
+        report_write(); // the cause, when there is one
+    } else if (!report_write()) {
+        // The transaction's own line, when it has one, says it. not_checked:
+        // the host or its colour table is not there.
         print_text(restore_verdict.fault == saved_fault::not_checked ? read_failure
                                                                      : write_failure);
+    }
     return write_status(result);
 }
 
@@ -207,10 +213,13 @@ void okay() {
 }
 
 bool report_write() {
-    const char* note = last_write().note;
-    if (!note) return false;
     con::term_close();
-    std::fputs(note, stderr);
+    const std::string kept = take_user_lines();
+    std::fputs(kept.c_str(), stderr);
+    const write_outcome& outcome = last_write();
+    for (const char* note : outcome.notes)
+        std::fputs(note, stderr);
+    std::fputs(outcome.cause.c_str(), stderr);
     std::fflush(stderr);
-    return true;
+    return !outcome.notes.empty();
 }

@@ -69,6 +69,8 @@ int open_terminal() {
 
 void end_program(int status) {
     con::term_close();
+    // What the host store kept for the user, now that the screen is theirs.
+    std::fputs(take_user_lines().c_str(), stderr);
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_now) exit_now(status);
