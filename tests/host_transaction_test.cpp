@@ -119,7 +119,7 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
             ASSERT_TRUE(write_sample_host(host_path(), other));
         }
         const bytes_t replaced = read_file(host_path());
-        for (char write_mode : {1, 0}) {
+        for (char write_mode : {char{1}, char{0}}) {
             EXPECT_EQ(write_changes(write_mode), 1);
             EXPECT_EQ(write_status(1), 1);
             EXPECT_STREQ(last_write().note, changed_note);
@@ -227,20 +227,22 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
         const char* fatal; // the line on standard output after the screen is cleared
         const char* note;  // the line on standard error
     } cases[] = {
-        {"all done", "", "", 0, true, "", ""},
+        {"all done", "", "", 0, true, "VUDIDU.EXE: Color1 written (Spring).\n", ""},
         {"lock refused", "lock", "", 1, false, "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
          "Cannot lock VUDIDU.EXE.  Nothing was written.\n"
-         "Locking VUDIDU.EXE failed: Input/output error.\n"},
+         "dovariz: Locking VUDIDU.EXE failed: Input/output error.\n"},
         {"stamp not set back", "setftime", "open_write", 1, false,
          "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
          "The date of VUDIDU.EXE could not be set back.\n"
-         "Setting the date of VUDIDU.EXE failed: Input/output error.\n"},
-        {"backup not deleted", "unlink", "unlink", 2, true, "",
+         "dovariz: Setting the date of VUDIDU.EXE failed: Input/output error.\n"},
+        {"backup not deleted", "unlink", "unlink", 2, true,
+         "VUDIDU.EXE: Color1 written (Spring).\n",
          "VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n"
-         "Removing VUDIDU.BAK failed: Input/output error.\n"},
-        {"saved colours not renamed", "rename", "open_write", 2, true, "",
+         "dovariz: Removing VUDIDU.BAK failed: Input/output error.\n"},
+        {"saved colours not renamed", "rename", "open_write", 2, true,
+         "VUDIDU.EXE: Color1 written (Spring).\n",
          "VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n"
-         "Renaming DOVARIZ.CL~ to DOVARIZ.CLR failed: Input/output error.\n"},
+         "dovariz: Renaming DOVARIZ.CL~ to DOVARIZ.CLR failed: Input/output error.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/failure_causes.h"
+#include "app/written.h"
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
@@ -41,6 +43,8 @@ int open_editor() {
     if (get_colors() != 0) {
         clear_screen();
         print_text(read_failure);
+        explain_read_failure();
+        report_write(); // the step that failed, and what a leftover write left
         return 1;
     }
     return run_editor(false);
@@ -59,6 +63,7 @@ int restore_keyword() {
     restore_verdict = {};
     int result = write_changes(2);
     if (result == 0) {
+        report_written("saved colours", "from DOVARIZ.CLR");
         report_write(); // a step after the restore that failed says so
         return write_status(result);
     }
@@ -66,11 +71,14 @@ int restore_keyword() {
     if (!why.empty()) {
         print_text(why.c_str());
         report_write(); // the cause, when there is one
-    } else if (!report_write()) {
-        // The transaction's own line, when it has one, says it. not_checked:
-        // the host or its colour table is not there.
-        print_text(restore_verdict.fault == saved_fault::not_checked ? read_failure
-                                                                     : write_failure);
+    } else if (report_write()) {
+        // The transaction's own line said it.
+    } else if (restore_verdict.fault == saved_fault::not_checked) {
+        // The host or its colour table is not there.
+        print_text(read_failure);
+        explain_read_failure();
+    } else {
+        print_text(write_failure);
     }
     return write_status(result);
 }
@@ -99,7 +107,7 @@ void set_path() {
     if (!path.empty()) dos_chdir(path.c_str());
 }
 
-void get_help() {
+void get_help(std::FILE* stream) {
     clear_screen();
     static const char* const usage[] = {
         "\n\n",
@@ -114,7 +122,8 @@ void get_help() {
         "[?]       : This screen\n",
     };
     for (const char* line : usage)
-        print_text(line);
+        std::fputs(line, stream);
+    std::fflush(stream);
 }
 
 int get_preset(char** argv) {
@@ -152,8 +161,14 @@ int get_preset(char** argv) {
         return open_editor();
     }
 
-    get_help();
-    return 0;
+    // "?" asks for the usage text; anything else is a mistake that a script
+    // calling the program must be able to see.
+    if (std::strcmp(word, "?") == 0) {
+        get_help(stdout);
+        return 0;
+    }
+    get_help(stderr);
+    return usage_status;
 }
 
 int dovariz_main(int argc, char** argv) {
@@ -165,12 +180,15 @@ int dovariz_main(int argc, char** argv) {
         if (get_colors() != 0) {
             clear_screen();
             print_text(read_failure);
+            explain_read_failure();
+            report_write(); // the step that failed, and what a leftover write left
             set_path();
             return 1;
         }
         if (version == 2) {
             clear_screen();
             print_text(version_failure);
+            explain_version_failure();
             set_path();
             return 1;
         }
@@ -184,19 +202,18 @@ int dovariz_main(int argc, char** argv) {
         set_path();
         return status;
     }
-    get_help();
-    return 0;
+    get_help(stderr);
+    return usage_status;
 }
 
 void okay() {
     // Colours that would hide the colour table from every later run are never
     // written: the editor stays open to have them changed; a keyword ends.
     if (command_line == 0 && refuse_lockout(color_flag)) return;
-    if (command_line != 0) {
-        uint8_t record[record_size];
-        convert_to_array(record);
-        if (hides_table(record, color_flag)) fatal_exit(lockout_failure, screen_back::cleared);
-    }
+    uint8_t record[record_size];
+    convert_to_array(record);
+    if (command_line != 0 && hides_table(record, color_flag))
+        fatal_exit(lockout_failure, screen_back::cleared);
     restore_user_screen(); // not on a command-line run
     if (mode == 1) {
         clear_screen();
@@ -205,7 +222,10 @@ void okay() {
     hold_until_exit(); // the status and the lines below stay true until the end
     int result = write_changes(static_cast<char>(mode));
     clear_screen();
-    if (result != 0) print_text(write_failure);
+    if (result != 0)
+        print_text(write_failure);
+    else
+        report_region_written(color_flag, record);
     report_write();
     if (command_line == 0) con::setcursortype(2);
     set_path();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/written.h"
 #include "colour/colour.h"
 #include "console/console.h"
 #include "console/terminal.h"
@@ -23,10 +24,10 @@ uint8_t screen[4096];
 int disk = 0;
 std::string path;
 
-const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.";
+const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
 const char* const write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
 const char* const version_failure =
-    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later";
+    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later\n";
 
 namespace {
 exit_function exit_now = nullptr;
@@ -41,6 +42,7 @@ void reset_app_state() {
     std::memset(screen, 0, sizeof screen);
     disk = 0;
     path.clear();
+    forget_written();
 }
 
 void reset_program_state() {
@@ -71,6 +73,8 @@ void end_program(int status) {
     con::term_close();
     // What the host store kept for the user, now that the screen is theirs.
     std::fputs(take_user_lines().c_str(), stderr);
+    print_written(); // on the user's own screen, after everything else
+
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_now) exit_now(status);

@@ -53,8 +53,8 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
     if (static_cast<double>(host_id.size) * 1.2 > static_cast<double>(free_bytes)) {
         char line[160];
         std::snprintf(line, sizeof line,
-                      "Not enough free space for VUDIDU.BAK: %" PRId64 " bytes needed, %" PRId64
-                      " free.\n",
+                      "dovariz: not enough free space for VUDIDU.BAK: %" PRId64
+                      " bytes needed, %" PRId64 " free.\n",
                       static_cast<int64_t>(static_cast<double>(host_id.size) * 1.2), free_bytes);
         note_cause_text(line);
         return 3;

@@ -99,7 +99,7 @@ write_outcome& outcome();
 void note_failure(const char* text);
 void note_failure_first(const char* text);
 // Notes the step that failed with the reason the platform gave (errno, read
-// at once), unless a cause is noted already: "`step` failed: reason.".
+// at once), unless a cause is noted already: "dovariz: `step` failed: reason.".
 void note_cause(const char* step);
 void note_cause_text(const std::string& line);
 

@@ -69,7 +69,7 @@ void note_failure_first(const char* text) {
 void note_cause(const char* step) {
     const int error = errno;
     if (!last.cause.empty()) return;
-    last.cause = std::string(step) + " failed: " + dos_error_text(error) + ".\n";
+    last.cause = std::string("dovariz: ") + step + " failed: " + dos_error_text(error) + ".\n";
 }
 
 void note_cause_text(const std::string& line) {

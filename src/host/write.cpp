@@ -36,7 +36,7 @@ int open_locked_host_for_writing(int locked) {
     dos_identity opened, held;
     if (dos_identify(handle, &opened) != 0 || dos_identify(locked, &held) != 0 ||
         !opened.same_file(held)) {
-        note_cause_text("VUDIDU.EXE opened for writing is not the file locked.\n");
+        note_cause_text("dovariz: VUDIDU.EXE opened for writing is not the file locked.\n");
         dos_close(handle);
         return -1;
     }
