@@ -43,8 +43,8 @@ bool backup_is_the_copy(int backup, const write_journal& record) {
     return total == record.backup_size && hash == record.backup_hash;
 }
 
-// The host is the file the backup was taken of: the same size, and the same
-// bytes outside the span the write may have changed.
+// The host (open for reading) is the file the backup was taken of: the same
+// size, and the same bytes outside the span the write may have changed.
 bool host_is_the_original(int host, int backup, const write_journal& record) {
     dos_identity id;
     if (dos_identify(host, &id) != 0 || id.size != record.backup_size) return false;
@@ -125,7 +125,7 @@ int recover_unfinished_write() {
         note_failure(not_put_back_line);
         return 1;
     }
-    if (!host_is_the_original(host.get(), backup.get(), record)) {
+    if (!host_is_the_original(lock.handle(), backup.get(), record)) {
         forget_journal(host_replaced_line);
         return 0;
     }
