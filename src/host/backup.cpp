@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "host/host.h"
 #include "host/host_io.h"
@@ -17,21 +18,23 @@ constexpr int private_mode = 0600; // nobody else reads the copy while it is mad
 
 } // namespace
 
-bool copy_file(int from, int to, uint64_t* hash) {
-    if (dos_seek(from, 0, SEEK_SET) != 0) {
-        note_cause("Reading VUDIDU.EXE");
+bool copy_file(const copy_ends& ends, uint64_t* hash) {
+    const std::string reading = std::string("Reading ") + ends.from_name;
+    const std::string writing = std::string("Writing ") + ends.to_name;
+    if (dos_seek(ends.from, 0, SEEK_SET) != 0) {
+        note_cause(reading.c_str());
         return false;
     }
     auto buffer = std::make_unique<uint8_t[]>(search_block);
     for (;;) {
-        long got = dos_read(from, buffer.get(), search_block);
+        long got = dos_read(ends.from, buffer.get(), search_block);
         if (got < 0) {
-            note_cause("Reading the file copied");
+            note_cause(reading.c_str());
             return false;
         }
         if (got == 0) return true;
-        if (write_full(to, buffer.get(), got) != got) {
-            note_cause("Writing the copy");
+        if (write_full(ends.to, buffer.get(), got) != got) {
+            note_cause(writing.c_str());
             return false;
         }
         if (hash) *hash = fnv_hash(*hash, buffer.get(), got);
@@ -69,7 +72,7 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
     uint64_t copied_hash = fnv_start;
     int result = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
         // The host's permissions once the copy is whole; its stamp last.
-        if (!copy_file(host, copy, &copied_hash)) return false;
+        if (!copy_file({host, copy, "VUDIDU.EXE", backup_temporary}, &copied_hash)) return false;
         if (dos_copy_permissions(host, copy) != 0) {
             note_cause("Setting the permissions of VUDIDU.BA~");
             return false;

@@ -145,8 +145,13 @@ int replace_file(const char* name, const char* temporary, int mode,
                  const std::function<bool(int handle)>& fill);
 
 // Copies the whole file at `from` (from its start) to `to`; `hash`, when
-// given, is continued over the bytes copied.
-bool copy_file(int from, int to, uint64_t* hash = nullptr);
+// given, is continued over the bytes copied. The names are for the line that
+// names a step that failed.
+struct copy_ends {
+    int from, to;
+    const char *from_name, *to_name;
+};
+bool copy_file(const copy_ends& ends, uint64_t* hash = nullptr);
 // Makes VUDIDU.BAK a copy of the host open at `host`: 0, or backup's codes.
 // `hash` gets the hash of the copy's bytes and `size` its size.
 int backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullptr);

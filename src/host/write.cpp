@@ -64,7 +64,7 @@ bool roll_back(int locked, bool journal) {
         note_cause("Reading the date of VUDIDU.BAK");
         back = false;
     }
-    back = back && copy_file(copy.get(), host.get());
+    back = back && copy_file({copy.get(), host.get(), "VUDIDU.BAK", "VUDIDU.EXE"});
     if (back && dos_setftime(host.get(), &stamp) != 0) {
         note_cause("Setting the date of VUDIDU.EXE");
         back = false;
