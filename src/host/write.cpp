@@ -289,6 +289,39 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
     return 0;
 }
 
+namespace {
+
+// The host found, locked, whole again after a write that did not finish, and
+// still the file whose table was found: 0 and the table's offset in *table,
+// or the failure's code.
+int ready_host(const host_lock& lock, int64_t* table) {
+    if (lock.result() != 0) return 1;
+    if (recover_unfinished_write() != 0) return 1;
+    *table = find_offset();
+    if (*table <= 9) return static_cast<int>(*table);
+    // Another VUDIDU.EXE moved in since the table was found (a reinstall while
+    // the editor was open): the cached offset means nothing in it.
+    if (!same_host(lock.handle(), *table)) {
+        note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int write_records(const record_change* changes, int count, bool with_backup) {
+    signal_hold hold;
+    outcome() = write_outcome{};
+    int result = find_vudidu();
+    if (result != 0) return result;
+    host_lock lock;
+    int64_t table = 0;
+    result = ready_host(lock, &table);
+    if (result != 0) return result;
+    return transact(lock.handle(), table, changes, count, with_backup);
+}
+
 int write_changes(char write_mode) {
     // An ending signal waits until the host is written and verified, or rolled back.
     signal_hold hold;
@@ -298,16 +331,9 @@ int write_changes(char write_mode) {
     int result = find_vudidu();
     if (result != 0) return result;
     host_lock lock;
-    if (lock.result() != 0) return 1;
-    if (recover_unfinished_write() != 0) return 1;
-    int64_t table = find_offset();
-    if (table <= 9) return static_cast<int>(table);
-    // Another VUDIDU.EXE moved in since the table was found (a reinstall while
-    // the editor was open): the cached offset means nothing in it.
-    if (!same_host(lock.handle(), table)) {
-        note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return 1;
-    }
+    int64_t table = 0;
+    result = ready_host(lock, &table);
+    if (result != 0) return result;
     if (write_mode == 2) {
         result = restore_colors();
         outcome().complete = result == 0 && outcome().notes.empty();
