@@ -128,9 +128,9 @@ bool write_host(const std::string& dir, size_t size, host_filler filler) {
 // ---- In process -------------------------------------------------------------
 
 double time_search(int64_t* found) {
-    reset_host_state();
+    host_table table; // nothing cached: the search runs
     auto start = clock_type::now();
-    *found = find_offset();
+    *found = find_offset(table).offset;
     return seconds_since(start);
 }
 
@@ -192,18 +192,18 @@ std::string self_path() {
 
 // ---- One host ---------------------------------------------------------------
 
-struct host_result {
+struct size_figures {
     double in_search, in_read, out_read;
     std::vector<double> out_programs;
     bool all_found = true;
 };
 
-host_result measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
-                    int rounds) {
+size_figures measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
+                     int rounds) {
     const long expected = table_offset(size);
     std::vector<double> search, read, read_process;
     std::vector<std::vector<double>> restore(programs.size());
-    host_result result{};
+    size_figures result{};
     const std::vector<std::string> reader = {self_path(), "--plain-read", "VUDIDU.EXE"};
     for (int round = -1; round < rounds; ++round) { // round -1 warms everything
         int64_t found = 0;
@@ -246,12 +246,11 @@ host_result measure(const std::string& dir, size_t size, const std::vector<std::
 
 size_t search_peak(const std::string& dir, size_t size, long* rss_kib, const std::string& program) {
     if (!write_host(dir, size, host_filler::executable)) return 0;
-    reset_host_state();
-    find_offset(); // the services' own first-use setup is not the search's
-    reset_host_state();
+    host_table first, table;
+    find_offset(first); // the services' own first-use setup is not the search's
     size_t base = heap_now;
     heap_peak = heap_now;
-    int64_t found = find_offset();
+    int64_t found = find_offset(table).offset;
     size_t peak = heap_peak - base;
     *rss_kib = run_process({program, "RESTORE"}, dir).max_rss_kib;
     std::printf("  host %5zu MiB: table at %lld, peak heap of the search %zu bytes, "
@@ -322,7 +321,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const int rounds = size >= (size_t(1) << 30) ? 9 : 15;
-            host_result r = measure(dir, size, programs, rounds);
+            size_figures r = measure(dir, size, programs, rounds);
             std::printf("%-19s %5zu | %8.1f %8.1f %6.2f | %8.1f", host_filler_name(filler),
                         size >> 20, r.in_read * 1e3, r.in_search * 1e3, r.in_search / r.in_read,
                         r.out_read * 1e3);

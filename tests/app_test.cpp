@@ -27,26 +27,8 @@ const char* const usage_text = "\n\n"
                                "[restore] : Restores previously saved colors\n\n"
                                "[?]       : This screen\n";
 
-struct run_result {
-    int status;
-    std::string out;
-};
-
-// Runs the entry with the given arguments, catching the program's end.
-run_result run(std::vector<std::string> args) {
-    args.insert(args.begin(), "dovariz");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    int status;
-    try {
-        status = dovariz_main(static_cast<int>(args.size()), argv.data());
-    } catch (const program_ended& end) {
-        status = end.status;
-    }
-    return {status, testing::internal::GetCapturedStdout()};
+run_result run(const std::vector<std::string>& args) {
+    return run_printing(args);
 }
 
 std::string cwd() {
@@ -88,7 +70,7 @@ TEST_F(app_entry, SchemeKeywordsInAnyCaseWriteRegionTwo) {
         {"fall", scheme_fall},        {"wInTeR", scheme_winter}, {"default1", scheme_default1},
         {"DEFAULT2", scheme_default2}};
     for (const auto& [word, scheme] : cases) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         make_host();
         auto r = run({word});
@@ -141,7 +123,7 @@ TEST_F(app_entry, RestoreIsSilentWhenItRestoresAndSaysWhyWhenNot) {
     sample_host moved;
     moved.offset = 120000;
     ASSERT_TRUE(write_sample_host(host_file(), moved));
-    reset_program_state();
+    reset_run();
     catch_program_end();
     auto r = run({"Restore"});
     EXPECT_EQ(r.out, "");
@@ -152,7 +134,7 @@ TEST_F(app_entry, RestoreIsSilentWhenItRestoresAndSaysWhyWhenNot) {
 
 TEST_F(app_entry, EditorPathsReportAMissingHost) {
     for (const char* word : {"b&w", "LAPTOP", "color1", "COLOR2", "noback"}) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         auto r = run({word});
         EXPECT_EQ(r.out, "Fatal Error!  Can not find or open VUDIDU.EXE.") << word;
@@ -172,12 +154,12 @@ TEST_F(app_entry, OldHostIsRefusedOnlyWithoutArgument) {
     EXPECT_EQ(r.status, 1);
     // A region keyword does not look at the version: it reads the host and
     // goes on to open the editor (refused here: the tests have no terminal).
-    reset_program_state();
+    reset_run();
     catch_program_end();
     auto keyword = run({"laptop"});
     EXPECT_EQ(keyword.out, "");
-    EXPECT_EQ(color_flag, 3);
-    EXPECT_STREQ(color_type, "Laptop?");
+    EXPECT_EQ(edited_region(), 3);
+    EXPECT_STREQ(sess().display_name.c_str(), "Laptop?");
 }
 
 TEST_F(app_entry, RegionKeywordsChooseTheRegionAndItsName) {
@@ -194,12 +176,12 @@ TEST_F(app_entry, RegionKeywordsChooseTheRegionAndItsName) {
                                  {"COLOR2", 4, "Color2?", 1},
                                  {"NoBack", 2, "Color1?", 0}};
     for (const auto& c : cases) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         run({c.word});
-        EXPECT_EQ(color_flag, c.flag) << c.word;
-        EXPECT_STREQ(color_type, c.name) << c.word;
-        EXPECT_EQ(mode, c.mode) << c.word;
+        EXPECT_EQ(edited_region(), c.flag) << c.word;
+        EXPECT_STREQ(sess().display_name.c_str(), c.name) << c.word;
+        EXPECT_EQ(static_cast<int>(sess().backup), c.mode) << c.word;
     }
 }
 
@@ -208,9 +190,9 @@ TEST_F(app_entry, Color2OnAVersionThreeHostEditsColor1) {
     v3.version = 3;
     make_host(v3);
     run({"color2"});
-    EXPECT_EQ(color_flag, 2);
-    EXPECT_STREQ(color_type, "Color1?");
-    EXPECT_EQ(version, 3);
+    EXPECT_EQ(edited_region(), 2);
+    EXPECT_STREQ(sess().display_name.c_str(), "Color1?");
+    EXPECT_EQ(sess().version, 3);
 }
 
 } // namespace

@@ -58,8 +58,8 @@ const std::array<uint8_t, 240>& packed_schemes() {
     return packed;
 }
 
-void assign_scheme(int scheme) {
-    convert_to_variables(scheme_record(scheme).data());
+void assign_scheme(int scheme, colours& to) {
+    convert_to_variables(scheme_record(scheme).data(), to);
 }
 
 int matching_scheme(const uint8_t* record) {

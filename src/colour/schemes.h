@@ -34,8 +34,8 @@ std::array<uint8_t, record_size> scheme_record(int scheme);
 // The six schemes, 36 bytes each in record order, then 24 zero bytes.
 const std::array<uint8_t, 240>& packed_schemes();
 
-// Sets the 72 colour variables to scheme s; nothing else.
-void assign_scheme(int scheme);
+// Sets the colours to scheme s; nothing else.
+void assign_scheme(int scheme, colours& to);
 
 // Index of the first scheme whose compared bytes equal the record, or -1.
 int matching_scheme(const uint8_t* record);

@@ -47,11 +47,11 @@ int backup_of(int host) {
     return result == 2 ? 2 : 3;
 }
 
-int backup() {
-    if (find_vudidu() != 0) return 1;
+host_result backup(host_table& table) {
+    if (host_result found = find_vudidu(table); failed(found)) return found;
     host_file host(dos_open_read("VUDIDU.EXE"));
-    if (!host.ok()) return 1;
-    return backup_of(host.get());
+    if (!host.ok()) return host_result::unavailable;
+    return result_of(backup_of(host.get()));
 }
 
 int delete_backup() {

@@ -86,7 +86,7 @@ void release_transaction_holds();
 
 // The file open at `handle` is still the one the table was found in, of the
 // same size, and the signature still matches at the table's offset.
-bool same_host(int handle, int64_t table);
+bool same_host(const host_table& table, int handle);
 // The signature test of the table search, on the lead record's bytes (at
 // least 152 of them).
 bool table_signature(const uint8_t* lead_record);
@@ -113,10 +113,13 @@ bool copy_file(int from, int to);
 // Makes VUDIDU.BAK a copy of the host open at `host`: 0, or backup's codes.
 int backup_of(int host);
 
-// Host versions by file date (FAT packed, compared unsigned): up to 1 October
-// 1989 version 2, up to 1 January 1993 version 3 (three regions), later 4.
-constexpr uint16_t last_version2_date = 4929;
-constexpr uint16_t last_version3_date = 6689;
+// The host's failure code of a step (0-3) as the store's result.
+constexpr host_result result_of(int code) {
+    return static_cast<host_result>(code);
+}
 
-// The number of region records the host described by `info` has: 3 or 4.
-int host_region_count();
+// The program's own files beside the host.
+host_result save_colour_file(host_table& table, region r, const region_record& record);
+int restore_colors(host_table& table, restore_report& report);
+// The lock's wait, as set_lock_wait left it.
+int lock_wait();

@@ -31,8 +31,8 @@ void note_failure(const char* text) {
     if (!last.note) last.note = text;
 }
 
-int write_status(int result) {
-    if (result == 0 && last.complete) return 0;
+int write_status(host_result result) {
+    if (result == host_result::done && last.complete) return 0;
     return last.host_new ? 2 : 1;
 }
 
@@ -67,7 +67,7 @@ host_lock::host_lock() {
         note_failure("Cannot open VUDIDU.EXE.\n");
         return;
     }
-    int locked = dos_lock(handle, lock_wait_ms);
+    int locked = dos_lock(handle, lock_wait());
     if (locked != 0) {
         dos_close(handle);
         note_failure(locked == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was "
@@ -90,11 +90,11 @@ int host_lock::handle() const {
     return lock_handle;
 }
 
-bool same_host(int handle, int64_t table) {
+bool same_host(const host_table& table, int handle) {
     dos_identity now;
-    if (dos_identify(handle, &now) != 0 || !now.same_file(table_host) ||
-        now.size != table_host.size)
+    if (dos_identify(handle, &now) != 0 || !now.same_file(table.identity) ||
+        now.size != table.identity.size)
         return false;
     uint8_t lead[152];
-    return read_at(handle, table, lead, sizeof lead) && table_signature(lead);
+    return read_at(handle, table.offset, lead, sizeof lead) && table_signature(lead);
 }

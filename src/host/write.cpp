@@ -3,7 +3,6 @@
 // file whose table was found, a flushed backup, the record written in place
 // with the stamp kept and flushed, verification, roll-back in place, and the
 // saved colours.
-#include "app/app.h"
 #include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
@@ -54,22 +53,23 @@ void drop_backup() {
     }
 }
 
-// Writes the record of region `color_flag` with the host's stamp kept, and
+// Writes the record of region `r` with the host's stamp kept, and
 // flushes it. 0 written; 1 host not openable or its stamp not readable; 2
 // seek failed (or the record would not lie within the file); 3 short write,
 // or the stamp not set back, or the flush failed; then *touched tells
 // whether any byte may have changed.
-int write_record(int locked, int64_t table, const uint8_t* record, bool* touched) {
+int write_record(int locked, const host_table& table, region r, const region_record& record,
+                 bool* touched) {
     *touched = false;
     host_file host(open_locked_host_for_writing(locked));
     if (!host.ok()) return 1;
     dos_ftime stamp;
     if (dos_getftime(host.get(), &stamp) != 0) return 1;
-    int64_t at = table + 40LL * color_flag;
-    if (at + record_size > table_host.size) return 2;
+    const int64_t at = record_offset(table.offset, r);
+    if (at + record_size > table.identity.size) return 2;
     if (dos_seek(host.get(), at, SEEK_SET) != at) return 2;
     *touched = true;
-    if (write_full(host.get(), record, record_size) != record_size) return 3;
+    if (write_full(host.get(), record.data(), record_size) != record_size) return 3;
     // The date tells the host's version: one not set back is a failed write.
     if (dos_setftime(host.get(), &stamp) != 0) {
         note_failure("The date of VUDIDU.EXE could not be set back.\n");
@@ -103,65 +103,87 @@ const char* own_name_in_the_way(bool with_backup) {
 
 } // namespace
 
-int write_changes(char write_mode) {
+namespace {
+
+// The steps every write shares: the host found and locked, its table found,
+// and the host still the file the table was found in; then `write` with the
+// lock's handle.
+template <class Write> host_result transaction(host_table& table, Write write) {
     // An ending signal waits until the host is written and verified, or rolled back.
     signal_hold hold;
     outcome() = write_outcome{};
-    const bool with_backup = write_mode == 1;
 
-    int result = find_vudidu();
-    if (result != 0) return result;
+    if (host_result found = find_vudidu(table); failed(found)) return found;
     host_lock lock;
-    if (lock.result() != 0) return 1;
-    int64_t table = find_offset();
-    if (table <= 9) return static_cast<int>(table);
+    if (lock.result() != 0) return host_result::unavailable;
+    if (table_lookup found = find_offset(table); !found.found()) return found.result;
     // Another VUDIDU.EXE moved in since the table was found (a reinstall while
     // the editor was open): the cached offset means nothing in it.
-    if (!same_host(lock.handle(), table)) {
+    if (!same_host(table, lock.handle())) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return 1;
+        return host_result::unavailable;
     }
-    if (write_mode == 2) {
-        result = restore_colors();
-        outcome().complete = result == 0;
-        return result;
-    }
+    return write(lock.handle());
+}
+
+host_result write_locked(host_table& table, int locked, region r, const region_record& record,
+                         bool with_backup) {
     if (const char* in_the_way = own_name_in_the_way(with_backup)) {
         note_failure(in_the_way);
-        return 2;
+        return host_result::not_placed;
     }
-    if (with_backup && (result = backup_of(lock.handle())) != 0) return result;
+    if (with_backup)
+        if (int result = backup_of(locked); result != 0) return result_of(result);
 
-    uint8_t record[record_size];
-    convert_to_array(record);
     bool touched = false;
-    result = write_record(lock.handle(), table, record, &touched);
-    if (result != 0) {
+    if (int result = write_record(locked, table, r, record, &touched); result != 0) {
         // Part of the record may have gone in: the untouched copy goes back.
         if (with_backup && touched)
-            roll_back(lock.handle());
+            roll_back(locked);
         else if (with_backup)
             drop_backup();
         else if (touched)
             note_failure("VUDIDU.EXE may be partly written; there is no backup.\n");
-        return result;
+        return result_of(result);
     }
-    if (verify_changes(record) != 0) {
+    if (failed(verify_changes(table, r, record))) {
         if (with_backup)
-            roll_back(lock.handle());
+            roll_back(locked);
         else
             note_failure("VUDIDU.EXE does not hold the new colours; there is no backup.\n");
-        return 1;
+        return host_result::unavailable;
     }
     outcome().host_new = true;
     if (with_backup && delete_backup() != 0) {
         note_failure("VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n");
-        return 1;
+        return host_result::unavailable;
     }
-    if (save_colors(record) != 0) {
+    if (failed(save_colour_file(table, r, record))) {
         note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
-        return 0;
+        return host_result::done;
     }
     outcome().complete = true;
-    return 0;
+    return host_result::done;
+}
+
+} // namespace
+
+host_result write_changes(host_table& table, region r, const region_record& record,
+                          write_mode mode) {
+    if (mode == write_mode::restore) {
+        restore_report ignored;
+        return restore_changes(table, ignored);
+    }
+    return transaction(table, [&](int locked) {
+        return write_locked(table, locked, r, record, mode == write_mode::with_backup);
+    });
+}
+
+host_result restore_changes(host_table& table, restore_report& report) {
+    report = {};
+    return transaction(table, [&](int) {
+        const int result = restore_colors(table, report);
+        outcome().complete = result == 0;
+        return result_of(result);
+    });
 }
