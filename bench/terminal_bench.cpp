@@ -192,7 +192,7 @@ std::vector<frame> model_frames(const std::string& host_dir, const std::vector<i
     fs::path old = fs::current_path();
     fs::current_path(host_dir);
     setenv("PATH", "", 1);
-    reset_program_state();
+    reset_run();
     size_t next = 0;
     con::set_key_source([&]() {
         frames.push_back(snapshot());

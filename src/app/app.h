@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "colour/colour.h"
@@ -31,13 +32,19 @@ int dovariz_main(int argc, char** argv, program& p);
 int get_preset(program& p, char** argv); // the exit status of the path taken
 void current_path(program& p);
 void set_path(const program& p);
-void get_help();
+// Clears the screen and prints the usage text on `stream`: standard output
+// when it was asked for, standard error after a mistake.
+void get_help(std::FILE* stream);
+// The exit status of a command line that names no keyword.
+constexpr int usage_status = 2;
 // Writes the edited region and ends the program.
 [[noreturn]] void okay(program& p);
 // Ends the program as the editor's outcome says.
 [[noreturn]] void act_on(program& p, const editor_outcome& outcome);
-// Prints the line naming what went wrong in the last write, if there is one,
-// on standard error once the terminal is the user's again. True when printed.
+// Prints the lines naming what went wrong in the last write, if there are
+// any, and the step that failed with its reason, on standard error once the
+// terminal is the user's again, after the lines the host store kept for the
+// user. True when a line of what went wrong was printed.
 bool report_write();
 
 // The user's screen back in plain colours with the normal cursor (the first
@@ -49,7 +56,8 @@ void restore_user_screen(const program& p);
 void clear_screen();
 void print_text(const char* text);
 
-// The text of the failure that ends a run on a host that is too old.
+// The text of the failure that ends a run on a host that is too old (it ends
+// its line, so that the shell's prompt does not stick to it).
 extern const char* const version_failure;
 
 // Ends a failed run: the screen given back (cleared, or the user's screen put

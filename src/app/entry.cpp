@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/failure_causes.h"
 #include "colour/colour.h"
 #include "colour/schemes.h"
 #include "console/console.h"
@@ -13,6 +14,7 @@
 #include "editor/windows.h"
 #include "host/host.h"
 #include "host/saved_check.h"
+#include "host/written.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ bool read_colours(program& p) {
     if (!failed(get_colors(p.host, p.s, p.as_read, p.now))) return true;
     clear_screen();
     print_text(read_failure);
+    explain_read_failure(p.host);
+    report_write(); // the step that failed, and what a leftover write left
     return false;
 }
 
@@ -54,13 +58,24 @@ int restore_keyword(program& p) {
     hold_until_exit();
     restore_report report;
     const host_result result = restore_changes(p.host, report);
-    if (!failed(result)) return write_status(result);
+    if (!failed(result)) {
+        report_written("saved colours", "from DOVARIZ.CLR");
+        report_write(); // a step after the restore that failed says so
+        return write_status(result);
+    }
     std::string why = saved_fault_text(report.verdict);
-    if (!why.empty())
+    if (!why.empty()) {
         print_text(why.c_str());
-    else if (!report_write()) // the transaction's own line, when it has one, says it
-        // not_checked: the host or its colour table is not there.
-        print_text(report.verdict.fault == saved_fault::not_checked ? read_failure : write_failure);
+        report_write(); // the cause, when there is one
+    } else if (report_write()) {
+        // The transaction's own line said it.
+    } else if (report.verdict.fault == saved_fault::not_checked) {
+        // The host or its colour table is not there.
+        print_text(read_failure);
+        explain_read_failure(p.host);
+    } else {
+        print_text(write_failure);
+    }
     return write_status(result);
 }
 
@@ -73,16 +88,21 @@ editor editor_of(program& p) {
 void current_path(program& p) {
     p.disk = dos_getdisk();
     std::string dir;
-    if (dos_getcurdir(0, dir) != 0) dir.clear();
+    // A directory that is not known, or that DOS cannot name, is not
+    // remembered: going back to another one in its place would be wrong.
+    if (dos_getcurdir(0, dir) != 0) {
+        p.path.clear();
+        return;
+    }
     p.path = "\\" + dir;
 }
 
 void set_path(const program& p) {
     dos_setdisk(p.disk);
-    dos_chdir(p.path.c_str());
+    if (!p.path.empty()) dos_chdir(p.path.c_str());
 }
 
-void get_help() {
+void get_help(std::FILE* stream) {
     clear_screen();
     static const char* const usage[] = {
         "\n\n",
@@ -97,7 +117,8 @@ void get_help() {
         "[?]       : This screen\n",
     };
     for (const char* line : usage)
-        print_text(line);
+        std::fputs(line, stream);
+    std::fflush(stream);
 }
 
 int get_preset(program& p, char** argv) {
@@ -138,8 +159,14 @@ int get_preset(program& p, char** argv) {
         return open_editor(p);
     }
 
-    get_help();
-    return 0;
+    // "?" asks for the usage text; anything else is a mistake that a script
+    // calling the program must be able to see.
+    if (std::strcmp(word, "?") == 0) {
+        get_help(stdout);
+        return 0;
+    }
+    get_help(stderr);
+    return usage_status;
 }
 
 int dovariz_main(int argc, char** argv, program& p) {
@@ -154,6 +181,7 @@ int dovariz_main(int argc, char** argv, program& p) {
         if (p.s.version == 2) {
             clear_screen();
             print_text(version_failure);
+            explain_version_failure(p.host);
             set_path(p);
             return 1;
         }
@@ -167,14 +195,15 @@ int dovariz_main(int argc, char** argv, program& p) {
         set_path(p);
         return status;
     }
-    get_help();
-    return 0;
+    get_help(stderr);
+    return usage_status;
 }
 
 void okay(program& p) {
     // Colours that would hide the colour table from every later run are never
     // written; the editor refuses them before it gets here.
-    if (p.s.command_line && hides_table(convert_to_array(p.now).data(), record_index(p.s.edited)))
+    const region_record record = convert_to_array(p.now);
+    if (p.s.command_line && hides_table(record.data(), record_index(p.s.edited)))
         fatal_exit(p, lockout_failure, screen_back::cleared);
     restore_user_screen(p); // not on a command-line run
     if (p.s.backup == write_mode::with_backup) {
@@ -185,7 +214,10 @@ void okay(program& p) {
     const host_result result =
         write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup);
     clear_screen();
-    if (failed(result)) print_text(write_failure);
+    if (failed(result))
+        print_text(write_failure);
+    else
+        report_region_written(p.s.edited, record.data());
     report_write();
     if (!p.s.command_line) con::setcursortype(2);
     set_path(p);
@@ -203,6 +235,11 @@ void act_on(program& p, const editor_outcome& outcome) {
         set_path(p);
         end_program(undone ? 2 : 0);
     }
+    case editor_outcome::kind::end:
+        restore_user_screen(p);
+        report_write();
+        set_path(p);
+        end_program(outcome.status);
     case editor_outcome::kind::fail:
         break;
     }
@@ -210,10 +247,13 @@ void act_on(program& p, const editor_outcome& outcome) {
 }
 
 bool report_write() {
-    const char* note = last_write().note;
-    if (!note) return false;
     con::term_close();
-    std::fputs(note, stderr);
+    const std::string kept = take_user_lines();
+    std::fputs(kept.c_str(), stderr);
+    const write_outcome& outcome = last_write();
+    for (const char* note : outcome.notes)
+        std::fputs(note, stderr);
+    std::fputs(outcome.cause.c_str(), stderr);
     std::fflush(stderr);
-    return true;
+    return !outcome.notes.empty();
 }

@@ -11,9 +11,10 @@
 #include "dos/dos.h"
 #include "editor/windows.h"
 #include "host/host.h"
+#include "host/written.h"
 
 const char* const version_failure =
-    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later";
+    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later\n";
 
 namespace {
 exit_function exit_now = nullptr;
@@ -25,6 +26,7 @@ void reset_program_state() {
     con::reset();
     dos_reset();
     reset_host_state();
+    forget_written();
 }
 
 void set_exit_function(exit_function function) {
@@ -41,6 +43,10 @@ int open_terminal() {
 
 void end_program(int status) {
     con::term_close();
+    // What the host store kept for the user, now that the screen is theirs.
+    std::fputs(take_user_lines().c_str(), stderr);
+    print_written(); // on the user's own screen, after everything else
+
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_now) exit_now(status);

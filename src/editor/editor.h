@@ -39,14 +39,15 @@ struct editor_state {
 };
 
 // What ends the editor: write the region (OK), leave without writing (Esc,
-// Cancel), or a failure that ends the program with a message.
+// Cancel), end with `status` after a write of the save dialog (an ending
+// signal waited for it), or a failure that ends the program with a message.
 enum class screen_back { cleared, restored };
 struct editor_outcome {
-    enum class kind { write, leave, fail } what = kind::leave;
+    enum class kind { write, leave, end, fail } what = kind::leave;
     region target = region::color1; // write
     const char* message = nullptr;  // fail: the line printed once the screen is back
     screen_back how = screen_back::cleared;
-    int status = 1;
+    int status = 1; // end, fail
 };
 
 // What the editor works on, handed in by the program.

@@ -11,6 +11,7 @@
 #include "editor/lockout_note.h"
 #include "editor/windows.h"
 #include "host/host.h"
+#include "host/written.h"
 
 using namespace vga;
 
@@ -93,13 +94,24 @@ bool save_region(editor& ed) {
     con::cputs("Please wait...");
     con::show_now(); // the backup of a large host takes a moment
 
-    const host_result result =
-        write_changes(ed.host, ed.s.leaving, convert_to_array(ed.now), ed.s.backup);
+    const region_record record = convert_to_array(ed.now);
+    // An ending signal waits until the outcome is told, as after OK.
+    hold_until_exit();
+    const host_result result = write_changes(ed.host, ed.s.leaving, record, ed.s.backup);
     if (failed(result)) {
         ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.leaving, write_failure,
                                     screen_back::restored, write_status(result)};
         return false;
     }
+    report_region_written(ed.s.leaving, record.data()); // told when the editor ends
+    if (ending_signal_waiting()) {
+        // The region is written: the program ends saying so, not as one
+        // that wrote nothing.
+        ed.outcome = editor_outcome{editor_outcome::kind::end, ed.s.leaving, nullptr,
+                                    screen_back::restored, write_status(result)};
+        return false;
+    }
+    release_hold();
     return true;
 }
 

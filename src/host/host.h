@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "colour/colour.h"
 #include "colour/region.h"
@@ -13,8 +14,8 @@
 #include "dos/dos.h"
 #include "host/saved_check.h"
 
-// The lines that end the program when the host's region cannot be read (no
-// line end) and when a write failed (with one).
+// The lines that end the program when the host's region cannot be read and
+// when a write failed; each ends its line.
 extern const char* const read_failure;
 extern const char* const write_failure;
 
@@ -84,14 +85,28 @@ struct restore_report {
 // The saved colours back into the host, as one transaction.
 host_result restore_changes(host_table& table, restore_report& report);
 
+// One region record to write: where it goes and its bytes.
+struct record_change {
+    region target;
+    uint8_t bytes[record_size];
+};
+// Writes `count` records into the host as one transaction, under the lock,
+// after putting back what a write that did not finish left, with VUDIDU.BAK
+// and DOVARIZ.JNL around it when `with_backup`: every record or none. The
+// saved colours are the caller's; last_write() tells the rest.
+host_result write_records(host_table& table, const record_change* changes, int count,
+                          bool with_backup);
+
 host_result backup(host_table& table);
 int delete_backup();
 
 // How the last write_changes ended, beyond its result.
 struct write_outcome {
-    bool host_new = false;      // the host holds the new colours, flushed
-    bool complete = false;      // and every step after that was done too
-    const char* note = nullptr; // one line naming what went wrong, or nullptr
+    bool host_new = false;          // the host holds the new colours, flushed
+    bool complete = false;          // and every step after that was done too
+    const char* note = nullptr;     // the first line naming what went wrong, or nullptr
+    std::vector<const char*> notes; // every such line, that one first
+    std::string cause;              // the step that failed and why, as a line, or empty
 };
 const write_outcome& last_write();
 // The exit status that tells the outcome: 0 done; 1 the host is as it was
@@ -102,11 +117,20 @@ int write_status(host_result result);
 // for the paths that end right after their write, so that what they report
 // is still true of the files when the program is gone.
 void hold_until_exit();
+// Lets go of what hold_until_exit holds, the last outcome kept: for a write
+// after which the program goes on.
+void release_hold();
+// An ending signal arrived while held and waits.
+bool ending_signal_waiting();
 
 // How long a write waits for another instance's write to the same host, in
 // milliseconds (tests shorten it).
 constexpr int usual_lock_wait_ms = 10000;
 void set_lock_wait(int milliseconds);
+
+// The lines the host store kept for the user (see tell_user), taken: for
+// the app to print once the terminal is the user's again.
+std::string take_user_lines();
 
 // Lets go of what the store holds for the rest of the run (the lock, the
 // signals, the last outcome, the lock wait): for tests, which go on after

@@ -79,6 +79,10 @@ bool table_signature(const uint8_t* lead_record) {
     return signature_matches(lead_record + signature_lead_byte);
 }
 
+const char* host_name(const host_table& table) {
+    return table.entry.name[0] ? table.entry.name : "VUDIDU.EXE";
+}
+
 host_result find_vudidu(host_table& table) {
     if (dos_findfirst("VUDIDU.EXE", &table.entry) == 0) return host_result::done;
 
@@ -88,24 +92,33 @@ host_result find_vudidu(host_table& table) {
     const size_t name_length = std::strlen("\\VUDIDU.EXE");
     if (found.size() < name_length) return host_result::unavailable;
     std::string dir = found.substr(0, found.size() - name_length);
+    // The name as found: another entry that differs only in case (a FIFO
+    // called VUDIDU.EXE beside vudidu.exe) is not the file found.
+    const std::string name = found.substr(found.size() - name_length + 1);
     if (dos_chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
     if (dos_chdir(dir.c_str()) != 0) return host_result::not_placed;
     dos_setdisk(dir[0] - 'A');
-    dos_findfirst("VUDIDU.EXE", &table.entry);
+    if (dos_findfirst(name.c_str(), &table.entry) != 0) table.entry = dos_dirent{};
     return host_result::done;
 }
 
 table_lookup find_offset(host_table& table) {
     if (table.offset != 0) return {host_result::done, table.offset};
 
-    host_file host(dos_open_read("VUDIDU.EXE"));
+    host_file host(dos_open_read(host_name(table)));
     if (!host.ok()) {
         if (failed(find_vudidu(table))) return {};
-        host.reset(dos_open_read("VUDIDU.EXE"));
-        if (!host.ok()) return {};
+        host.reset(dos_open_read(host_name(table)));
+        if (!host.ok()) {
+            note_cause("Opening VUDIDU.EXE");
+            return {};
+        }
     }
     int64_t file_size = dos_seek(host.get(), 0, SEEK_END);
-    if (file_size < 0) return {host_result::not_placed};
+    if (file_size < 0) {
+        note_cause("Seeking in VUDIDU.EXE");
+        return {host_result::not_placed};
+    }
     // The file searched is the one a write may later patch: what identifies it.
     dos_identity searched;
     if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return {};
@@ -121,7 +134,10 @@ table_lookup find_offset(host_table& table) {
         int64_t match = -1;
         int result = search_run_forward(host.get(), first, last, *space, &match);
         if (result == 3) result = search_run_backward(host.get(), first, last, *space, &match);
-        if (result != 0) return {result_of(result)};
+        if (result != 0) {
+            note_cause(result == 2 ? "Seeking in VUDIDU.EXE" : "Reading VUDIDU.EXE");
+            return {result_of(result)};
+        }
         if (match >= 0) {
             // A table in the first ten bytes is no usable table: not remembered.
             if (match < first_usable_table) return {};
@@ -135,11 +151,13 @@ table_lookup find_offset(host_table& table) {
 
 table_lookup find_table(host_table& table) {
     if (host_result found = find_vudidu(table); failed(found)) return {found};
+    if (recover_unfinished_write(table) != 0) return {};
     return find_offset(table);
 }
 
 host_result get_info(host_table& table, host_info& info) {
     if (failed(find_vudidu(table))) return host_result::unavailable;
+    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
     const table_lookup found = find_offset(table);
     if (!found.found()) return host_result::unavailable;
     const dos_dirent& e = table.entry;

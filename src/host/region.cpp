@@ -8,9 +8,10 @@
 host_result read_region(host_table& table, region r, region_record& record) {
     const table_lookup found = find_table(table);
     if (!found.found()) return host_result::unavailable;
-    host_file host(dos_open_read("VUDIDU.EXE"));
+    host_file host(dos_open_read(host_name(table)));
     if (!host.ok()) {
-        std::fputs("Cannot open VUDIDU.EXE.\n", stderr);
+        note_cause("Opening VUDIDU.EXE");
+        tell_user("Cannot open VUDIDU.EXE.\n");
         return host_result::unavailable;
     }
     const int64_t at = record_offset(found.offset, r);

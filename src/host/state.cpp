@@ -2,7 +2,7 @@
 #include "host/host.h"
 #include "host/host_io.h"
 
-const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.";
+const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
 const char* const write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
 
 namespace {

@@ -21,10 +21,13 @@ run_result run_printing(const std::vector<std::string>& args) {
         argv.push_back(word.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const int status = status_of([&] {
+        // As main does: the lines told at the end come out.
         end_program(dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
     });
-    return {status, testing::internal::GetCapturedStdout()};
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
 }
 
 scratch_dir::scratch_dir() {

@@ -12,10 +12,11 @@
 #include "support/run_values.h"
 
 // A run of the entry on `args` (without the program's name) as main runs it,
-// with no terminal for the editor, and what it printed on standard output.
+// with no terminal for the editor, and what it printed on standard output
+// and standard error.
 struct run_result {
     int status;
-    std::string out;
+    std::string out, err;
 };
 run_result run_printing(const std::vector<std::string>& args);
 
