@@ -45,9 +45,9 @@ void frame_writer::restart(int cols, int rows) {
     fresh_ = true;
 }
 
-frame_writer::pen frame_writer::pen_of(const cell& c) const {
-    terminal_colour tc = terminal_colours(c.attr & 15, (c.attr >> 4) & 7, s_.colours);
-    return {tc.fg, tc.bg, tc.bold, tc.reverse, (c.attr & 0x80) != 0};
+frame_writer::pen frame_writer::pen_of(uint8_t attr) const {
+    terminal_colour tc = terminal_colours(attr & 15, (attr >> 4) & 7, s_.colours);
+    return {tc.fg, tc.bg, tc.bold, tc.reverse, (attr & 0x80) != 0};
 }
 
 frame_writer::pen frame_writer::margin_pen() const {
@@ -66,75 +66,103 @@ void frame_writer::reset_pen() {
     pen_known_ = true;
 }
 
-void frame_writer::set_pen(const pen& p) {
-    if (pen_known_ && pen_ == p) return;
+// Attributes go off only all at once, with the reset; after it, every part
+// of the pen is set.
+std::string frame_writer::pen_change(const pen& p) const {
+    if (pen_known_ && pen_ == p) return "";
     const bool turns_off =
         (pen_.bold && !p.bold) || (pen_.reverse && !p.reverse) || (pen_.blink && !p.blink);
-    if (!pen_known_ || turns_off) reset_pen(); // attributes go off only all at once
+    const bool reset = !pen_known_ || turns_off;
+    const int colour = s_.colours >= 8 ? default_colour : -1;
+    const pen from = reset ? pen{colour, colour, false, false, false} : pen_;
     std::vector<std::string> parts;
-    if (p.bold && !pen_.bold) parts.push_back(s_.bold);
-    if (p.reverse && !pen_.reverse) parts.push_back(s_.reverse);
-    if (p.blink && !pen_.blink) parts.push_back(s_.blink);
-    if (p.fg >= 0 && p.fg != pen_.fg && s_.foreground) parts.push_back(s_.foreground(p.fg));
-    if (p.bg >= 0 && p.bg != pen_.bg && s_.background) parts.push_back(s_.background(p.bg));
-    out_ += merged(parts);
+    if (p.bold && !from.bold) parts.push_back(s_.bold);
+    if (p.reverse && !from.reverse) parts.push_back(s_.reverse);
+    if (p.blink && !from.blink) parts.push_back(s_.blink);
+    if (p.fg >= 0 && p.fg != from.fg && s_.foreground) parts.push_back(s_.foreground(p.fg));
+    if (p.bg >= 0 && p.bg != from.bg && s_.background) parts.push_back(s_.background(p.bg));
+    return (reset ? s_.reset : "") + merged(parts);
+}
+
+void frame_writer::set_pen(const pen& p) {
+    out_ += pen_change(p);
     pen_ = p;
+    pen_known_ = true;
 }
 
 bool frame_writer::is_bottom_right(int x, int y) const {
     return x == cols_ - 1 && y == rows_ - 1;
 }
 
-void frame_writer::advance(int x, int n) {
-    cursor_x_ = x + n;
-    // At the last column the terminal waits to wrap, or has wrapped: from
-    // there only an absolute move is sure.
-    if (cursor_x_ >= cols_) cursor_known_ = false;
+// The cheapest move along row y from the cursor's column to x: a column
+// move, a step right or left, or the unchanged cells in between written
+// again where they are in the pen in use.
+std::string frame_writer::horizontal(int x, int y) const {
+    const int from = cursor_x_;
+    if (from == x) return "";
+    std::string best = s_.to_column ? s_.to_column(x) : "";
+    auto consider = [&](std::string way) {
+        if (best.empty() || way.size() < best.size()) best = std::move(way);
+    };
+    if (x > from && s_.right) consider(s_.right(x - from));
+    if (x < from && s_.left) consider(s_.left(from - x));
+    const int my = y - origin_y_;
+    if (x > from && x - from <= 8 && my >= 0 && my < screen_rows && from >= origin_x_ &&
+        x <= origin_x_ + screen_cols) {
+        std::string again;
+        for (int cx = from; cx < x; ++cx) {
+            const int mx = cx - origin_x_;
+            const cell& c = model_->cells[my][mx];
+            const cell& was = shown_[static_cast<size_t>(my * screen_cols + mx)];
+            if (c.ch != was.ch || c.attr != was.attr || !(pen_of(c.attr) == pen_)) return best;
+            again += glyph(c.ch);
+        }
+        consider(again);
+    }
+    return best;
 }
 
-// The cheapest way there: nothing, one of the terminal's moves, or writing
-// again the unchanged cells in between when they are in the current pen.
-void frame_writer::move_cursor(int x, int y, const model& m, int origin_x, int origin_y) {
-    if (cursor_known_ && cursor_x_ == x && cursor_y_ == y) return;
+// The cheapest way from the cursor to (x, y) of the terminal; empty when the
+// cursor is there. Absolute where the cursor is not known.
+std::string frame_writer::way_to(int x, int y) const {
+    if (cursor_known_ && cursor_x_ == x && cursor_y_ == y) return "";
     std::string best = s_.move_to ? s_.move_to(y, x) : "";
+    if (!cursor_known_) return best;
     auto consider = [&](std::string way) {
         if (way.size() < best.size()) best = std::move(way);
     };
-    if (cursor_known_ && cursor_y_ == y) {
-        if (s_.to_column) consider(s_.to_column(x));
-        if (x > cursor_x_ && s_.right) consider(s_.right(x - cursor_x_));
-        if (x > cursor_x_ && y >= origin_y && y < origin_y + screen_rows && cursor_x_ >= origin_x &&
-            x <= origin_x + screen_cols) {
-            std::string again;
-            bool can = true;
-            for (int cx = cursor_x_; cx < x && can; ++cx) {
-                const cell& c = m.cells[y - origin_y][cx - origin_x];
-                const cell& was =
-                    shown_[static_cast<size_t>((y - origin_y) * screen_cols + (cx - origin_x))];
-                can = c.ch == was.ch && c.attr == was.attr && pen_of(c) == pen_;
-                again += glyph(c.ch);
-            }
-            if (can) consider(again);
+    if (cursor_y_ == y) {
+        consider(horizontal(x, y));
+    } else {
+        if (s_.to_row) {
+            std::string row = s_.to_row(y);
+            consider(row + (x == cursor_x_ ? "" : horizontal(x, y)));
         }
-    } else if (cursor_known_) {
-        if (cursor_x_ == x && s_.to_row) consider(s_.to_row(y));
+        const bool down_keeps_column = s_.down_one != "\n" || s_.line_feed_keeps_column;
+        if (y == cursor_y_ + 1 && !s_.down_one.empty() && down_keeps_column)
+            consider(s_.down_one + horizontal(x, y));
         if (x == 0 && y == cursor_y_ + 1) consider("\r\n");
     }
-    out_ += best;
+    return best;
+}
+
+void frame_writer::move_cursor(int x, int y) {
+    out_ += way_to(x, y);
     cursor_x_ = x;
     cursor_y_ = y;
     cursor_known_ = true;
 }
 
-// n equal cells from terminal column x of the cursor's row.
-void frame_writer::write_run(const cell& c, int n, int x) {
+// n cells from terminal column x of the cursor's row, in the pen in use.
+void frame_writer::write_cells(const cell* cells, int n, int x) {
     if (is_bottom_right(x + n - 1, cursor_y_) && s_.auto_margin && !s_.wrap_waits)
         --n; // writing there would scroll this terminal
-    if (n <= 0) return;
-    const std::string g = glyph(c.ch);
     for (int i = 0; i < n; ++i)
-        out_ += g;
-    advance(x, n);
+        out_ += glyph(cells[i].ch);
+    cursor_x_ = x + n;
+    // At the last column the terminal waits to wrap, or has wrapped: from
+    // there only an absolute move is sure.
+    if (cursor_x_ >= cols_) cursor_known_ = false;
 }
 
 // Where erasing fills in the current background, the clear paints the
@@ -149,65 +177,98 @@ void frame_writer::clear_all() {
 
 // The terminal around the model, blank in black, where a clear leaves it in
 // the terminal's own background.
-void frame_writer::draw_margins(int origin_x, int origin_y) {
-    const cell blank{' ', 0x07};
+void frame_writer::draw_margins() {
+    const std::vector<cell> blanks(static_cast<size_t>(cols_), cell{' ', 0x07});
     for (int y = 0; y < rows_; ++y) {
-        const bool beside = y >= origin_y && y < origin_y + screen_rows;
-        const std::pair<int, int> spans[2] = {beside ? std::pair{0, origin_x} : std::pair{0, cols_},
-                                              beside ? std::pair{origin_x + screen_cols, cols_}
-                                                     : std::pair{0, 0}};
+        const bool beside = y >= origin_y_ && y < origin_y_ + screen_rows;
+        const std::pair<int, int> spans[2] = {
+            beside ? std::pair{0, origin_x_} : std::pair{0, cols_},
+            beside ? std::pair{origin_x_ + screen_cols, cols_} : std::pair{0, 0}};
         for (auto [from, to] : spans) {
             if (to <= from) continue;
-            if (s_.move_to) out_ += s_.move_to(y, from);
-            cursor_x_ = from;
-            cursor_y_ = y;
-            cursor_known_ = true;
+            move_cursor(from, y);
             set_pen(margin_pen());
-            write_run(blank, to - from, from);
+            write_cells(blanks.data(), to - from, from);
         }
     }
 }
 
-std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
-    out_.clear();
-    const bool redraw = fresh_ || origin_x != shown_x_ || origin_y != shown_y_;
-    if (redraw) {
-        clear_all();
-        if (!s_.erase_in_colour) draw_margins(origin_x, origin_y);
-        shown_.assign(static_cast<size_t>(screen_cols * screen_rows), cell{});
-        shown_x_ = origin_x;
-        shown_y_ = origin_y;
-        fresh_ = false;
-    }
+std::vector<frame_writer::stretch> frame_writer::changed_stretches(bool everything) const {
+    std::vector<stretch> out;
     for (int y = 0; y < screen_rows; ++y) {
-        int x = 0;
-        cell* shown_row = &shown_[static_cast<size_t>(y * screen_cols)];
-        auto changed = [&](int at) {
-            const cell& c = m.cells[y][at];
-            return redraw || c.ch != shown_row[at].ch || c.attr != shown_row[at].attr;
-        };
-        while (x < screen_cols) {
+        const cell* now = model_->cells[y];
+        const cell* was = &shown_[static_cast<size_t>(y * screen_cols)];
+        for (int x = 0; x < screen_cols;) {
+            auto changed = [&](int at) {
+                return everything || now[at].ch != was[at].ch || now[at].attr != was[at].attr;
+            };
             if (!changed(x)) {
                 ++x;
                 continue;
             }
-            const cell& c = m.cells[y][x];
             int n = 1;
-            while (x + n < screen_cols && changed(x + n) && m.cells[y][x + n].ch == c.ch &&
-                   m.cells[y][x + n].attr == c.attr)
+            while (x + n < screen_cols && changed(x + n) && now[x + n].attr == now[x].attr)
                 ++n;
-            move_cursor(origin_x + x, origin_y + y, m, origin_x, origin_y);
-            set_pen(pen_of(c));
-            write_run(c, n, origin_x + x);
-            for (int i = 0; i < n; ++i)
-                shown_row[x + i] = c;
+            out.push_back({x, y, n, now[x].attr});
             x += n;
         }
+    }
+    return out;
+}
+
+void frame_writer::write_stretch(stretch& s) {
+    move_cursor(origin_x_ + s.x, origin_y_ + s.y);
+    set_pen(pen_of(s.attr));
+    const cell* cells = &model_->cells[s.y][s.x];
+    write_cells(cells, s.n, origin_x_ + s.x);
+    for (int i = 0; i < s.n; ++i)
+        shown_[static_cast<size_t>(s.y * screen_cols + s.x + i)] = cells[i];
+    s.done = true;
+}
+
+std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
+    out_.clear();
+    model_ = &m;
+    const bool redraw = fresh_ || origin_x != origin_x_ || origin_y != origin_y_;
+    if (redraw) {
+        origin_x_ = origin_x;
+        origin_y_ = origin_y;
+        clear_all();
+        if (!s_.erase_in_colour) draw_margins();
+        shown_.assign(static_cast<size_t>(screen_cols * screen_rows), cell{});
+        fresh_ = false;
+    }
+    // In reading order, except that the next stretch in the pen in use comes
+    // first where reaching it costs less than changing the pen.
+    std::vector<stretch> todo = changed_stretches(redraw);
+    size_t next = 0;   // the first stretch not yet written
+    size_t in_pen = 0; // the first not yet written in the pen in use, looked for from here
+    for (size_t left = todo.size(); left > 0; --left) {
+        while (todo[next].done)
+            ++next;
+        stretch* pick = &todo[next];
+        if (pen_known_ && !(pen_of(pick->attr) == pen_)) {
+            if (in_pen < next) in_pen = next;
+            while (in_pen < todo.size() &&
+                   (todo[in_pen].done || !(pen_of(todo[in_pen].attr) == pen_)))
+                ++in_pen;
+            if (in_pen < todo.size()) {
+                stretch& same = todo[in_pen];
+                const size_t to_next = way_to(origin_x_ + pick->x, origin_y_ + pick->y).size() +
+                                       pen_change(pen_of(pick->attr)).size();
+                const size_t to_same = way_to(origin_x_ + same.x, origin_y_ + same.y).size();
+                if (to_same < to_next) pick = &same;
+            }
+        }
+        const pen before = pen_;
+        write_stretch(*pick);
+        if (!(before == pen_)) in_pen = next; // another pen: look again from the first left
     }
     int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
     cx = cx < 1 ? 1 : cx > screen_cols ? screen_cols : cx;
     cy = cy < 1 ? 1 : cy > screen_rows ? screen_rows : cy;
-    move_cursor(origin_x + cx - 1, origin_y + cy - 1, m, origin_x, origin_y);
+    move_cursor(origin_x_ + cx - 1, origin_y_ + cy - 1);
+    model_ = nullptr;
     return std::move(out_);
 }
 

@@ -1,10 +1,13 @@
 // The bytes that bring the terminal from what it shows to the screen model:
 // only the cells that changed, each pen change as the parts of the pen that
-// changed, in one sequence where the terminal takes one, and the cheapest
-// move between them. It remembers what the terminal shows, so nothing is
-// reset at the end of a frame.
+// changed (in one sequence where the terminal takes one), and the cheapest
+// move between them. The changed cells are written a stretch at a time,
+// where the next stretch in the current pen costs less to reach than a pen
+// change. It remembers what the terminal shows, so nothing is reset at the
+// end of a frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,28 +40,38 @@ class frame_writer {
         bool bold = false, reverse = false, blink = false;
         bool operator==(const pen&) const = default;
     };
+    // Changed cells of one row in one attribute, written in one go.
+    struct stretch {
+        int x, y, n; // model column and row, 0-based, and length
+        uint8_t attr;
+        bool done = false;
+    };
 
-    pen pen_of(const cell& c) const;
+    pen pen_of(uint8_t attr) const;
     pen margin_pen() const;
     std::string glyph(uint8_t ch) const;
     void reset_pen();
+    std::string pen_change(const pen& p) const; // from the pen in use
     void set_pen(const pen& p);
-    void move_cursor(int x, int y, const model& m, int origin_x, int origin_y);
-    void write_run(const cell& c, int n, int x);
+    std::string horizontal(int x, int y) const; // from the cursor's column, on row y
+    std::string way_to(int x, int y) const;
+    void move_cursor(int x, int y);
+    void write_cells(const cell* cells, int n, int x);
     void clear_all();
-    void draw_margins(int origin_x, int origin_y);
-    // What the cursor's column is after n cells were written from column x.
-    void advance(int x, int n);
+    void draw_margins();
+    std::vector<stretch> changed_stretches(bool everything) const;
+    void write_stretch(stretch& s);
     bool is_bottom_right(int x, int y) const;
 
     terminal_strings s_;
     int cols_ = 0, rows_ = 0;
-    bool fresh_ = true;       // nothing known: clear and draw everything
-    std::vector<cell> shown_; // the model's cells as the terminal shows them
-    int shown_x_ = -1, shown_y_ = -1;
+    bool fresh_ = true;            // nothing known: clear and draw everything
+    const model* model_ = nullptr; // during a frame
+    std::vector<cell> shown_;      // the model's cells as the terminal shows them
+    int origin_x_ = -1, origin_y_ = -1;
     pen pen_{};
     bool pen_known_ = false;
-    int cursor_x_ = 0, cursor_y_ = 0;
+    int cursor_x_ = 0, cursor_y_ = 0; // terminal cells
     bool cursor_known_ = false;
     std::string out_;
 };

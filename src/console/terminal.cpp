@@ -481,7 +481,11 @@ int term_open() {
     // from here on the frame writer draws.
     clear();
     refresh();
-    writer.emplace(terminal_strings_of_terminal(colour_count, utf8));
+    terminal_strings strings = terminal_strings_of_terminal(colour_count, utf8);
+    termios out_modes{};
+    strings.line_feed_keeps_column = tcgetattr(STDOUT_FILENO, &out_modes) == 0 &&
+                                     !((out_modes.c_oflag & OPOST) && (out_modes.c_oflag & ONLCR));
+    writer.emplace(std::move(strings));
     writer->restart(COLS, LINES);
     place_model();
     set_presenter(present);

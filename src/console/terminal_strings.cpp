@@ -71,6 +71,8 @@ terminal_strings terminal_strings_of_terminal(int colours, bool utf8) {
     s.to_column = with_number("hpa");
     s.to_row = with_number("vpa");
     s.right = with_number("cuf");
+    s.left = with_number("cub");
+    s.down_one = plain("cud1");
     return s;
 }
 
