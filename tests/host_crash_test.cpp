@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/app.h"
+#include "host/host.h"
 #include "sample/sample_host.h"
 #include "support/program.h"
 
@@ -164,9 +166,11 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
         }
         ASSERT_TRUE(write_sample_host(real, host));
         const bytes_t original = read_whole(real);
+        const timespec date = mtime_of(real);
         auto put_back = [&] {
             ASSERT_TRUE(write_file_bytes(real, original));
-            ASSERT_TRUE(set_file_local_time(real, 1993, 5, 14, host.hour, host.minute, 0));
+            const timespec times[2] = {date, date};
+            ASSERT_EQ(utimensat(AT_FDCWD, real.c_str(), times, 0), 0);
         };
         // A restore needs saved colours other than the host's: a summer run leaves them.
         if (c.run == how::restore) {
@@ -222,8 +226,18 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
             if (file_exists(dir + "/VUDIDU.BAK")) {
                 ++backups_left;
                 ASSERT_EQ(read_whole(dir + "/VUDIDU.BAK"), original) << "a partial VUDIDU.BAK";
-                std::remove((dir + "/VUDIDU.BAK").c_str());
             }
+            // The next run (here: reading the host, as the editor's start
+            // does) leaves it whole with its own date: a kill between the
+            // write and the date set back is put back from the backup.
+            reset_program_state();
+            ASSERT_EQ(chdir(dir.c_str()), 0);
+            get_colors();
+            const bytes_t next = read_whole(real);
+            EXPECT_TRUE(next == original || next == patched) << "after " << wait_us << " us";
+            EXPECT_TRUE(same_time(mtime_of(real), date)) << "the date lost after " << wait_us;
+            for (const char* left : {"/VUDIDU.BAK", "/DOVARIZ.JNL"})
+                std::remove((dir + left).c_str());
         }
         std::printf("%s: run of %ld us; killed %d times: %d untouched, %d patched, %d whole "
                     "backups left\n",

@@ -1,82 +1,170 @@
-// Writing the region being edited into the host as one transaction: under the
-// host's lock and with the ending signals held, the host checked to be the
-// file whose table was found, a flushed backup, the record written in place
-// with the stamp kept and flushed, verification, roll-back in place, and the
-// saved colours.
+// Writing region records into the host as one transaction: under the host's
+// lock and with the ending signals held, the host checked to be the file
+// whose table was found, a flushed backup and the journal that names it, the
+// records written in place with the stamp kept and flushed, read back from
+// the medium, roll-back in place, the journal's removal as the point where
+// the write is done, and the saved colours.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 #include "app/app.h"
 #include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
+#include "host/journal.h"
 
 namespace {
 
+bool running = false;
+
+// Marks the transaction as under way for as long as it is in scope.
+struct running_mark {
+    running_mark() { running = true; }
+    ~running_mark() { running = false; }
+    running_mark(const running_mark&) = delete;
+    running_mark& operator=(const running_mark&) = delete;
+};
+
 // The host's handle checked to be the locked file, or -1.
 int open_locked_host_for_writing(int locked) {
-    int handle = dos_open_write("VUDIDU.EXE");
-    if (handle < 0) return -1;
+    int handle = dos_open_write(host_name());
+    if (handle < 0) {
+        note_cause("Opening VUDIDU.EXE for writing");
+        return -1;
+    }
     dos_identity opened, held;
     if (dos_identify(handle, &opened) != 0 || dos_identify(locked, &held) != 0 ||
         !opened.same_file(held)) {
+        note_cause_text("dovariz: VUDIDU.EXE opened for writing is not the file locked.\n");
         dos_close(handle);
         return -1;
     }
     return handle;
 }
 
+// Drops the journal, then the backup: the order in which a crash leaves
+// nothing that the next run would take for an unfinished write.
+void drop_journal_and_backup(bool journal) {
+    if (journal && remove_journal() == 1) return; // the next run puts the host back
+    delete_backup();
+}
+
 // Puts the host's original bytes and stamp back from VUDIDU.BAK, in place, so
 // that the host stays the same file (a link's target, its other links, its
-// owner), then drops the backup. False leaves VUDIDU.BAK where it is.
-bool roll_back(int locked) {
+// owner), then drops the journal and the backup. False leaves both where
+// they are, for the next run to put the host back with.
+bool roll_back(int locked, bool journal) {
     host_file copy(dos_open_read("VUDIDU.BAK"));
-    host_file host(open_locked_host_for_writing(locked));
+    if (!copy.ok()) note_cause("Opening VUDIDU.BAK");
+    host_file host(copy.ok() ? open_locked_host_for_writing(locked) : -1);
     dos_ftime stamp;
-    bool back = copy.ok() && host.ok() && dos_getftime(copy.get(), &stamp) == 0 &&
-                copy_file(copy.get(), host.get()) && dos_setftime(host.get(), &stamp) == 0 &&
-                dos_fsync(host.get()) == 0;
-    back = host.close() == 0 && back;
+    bool back = copy.ok() && host.ok();
+    if (back && dos_getftime(copy.get(), &stamp) != 0) {
+        note_cause("Reading the date of VUDIDU.BAK");
+        back = false;
+    }
+    back = back && copy_file({copy.get(), host.get(), "VUDIDU.BAK", "VUDIDU.EXE"});
+    if (back && dos_setftime(host.get(), &stamp) != 0) {
+        note_cause("Setting the date of VUDIDU.EXE");
+        back = false;
+    }
+    if (back && dos_fsync(host.get()) != 0) {
+        note_cause("Flushing VUDIDU.EXE");
+        back = false;
+    }
+    host.close();
     if (!back) {
-        note_failure("VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n");
+        // This line comes first: it says what holds now.
+        note_failure_first("VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n");
         return false;
     }
     copy.close();
-    delete_backup();
+    drop_journal_and_backup(journal);
     return true;
 }
 
 // Nothing has been written yet, so the backup is not needed; should the host
 // itself have gone meanwhile, the backup takes its place instead.
-void drop_backup() {
+void drop_backup(bool journal) {
     dos_identity host;
-    if (dos_entry("VUDIDU.EXE", &host) == 0) {
-        delete_backup();
+    if (dos_entry(host_name(), &host) == 0) {
+        drop_journal_and_backup(journal);
     } else if (dos_rename("VUDIDU.BAK", "VUDIDU.EXE") == 0) {
         dos_fsync_dir();
+        if (journal) remove_journal();
     }
 }
 
-// Writes the record of region `color_flag` with the host's stamp kept, and
-// flushes it. 0 written; 1 host not openable or its stamp not readable; 2
-// seek failed (or the record would not lie within the file); 3 short write,
-// or the stamp not set back, or the flush failed; then *touched tells
-// whether any byte may have changed.
-int write_record(int locked, int64_t table, const uint8_t* record, bool* touched) {
-    *touched = false;
+// The span of the host the records cover.
+struct byte_range {
+    int64_t at = 0, end = 0;
+};
+byte_range range_of(int64_t table, const record_change* changes, int count) {
+    byte_range r{INT64_MAX, 0};
+    for (int i = 0; i < count; ++i) {
+        int64_t at = table + 40LL * changes[i].region;
+        r.at = std::min(r.at, at);
+        r.end = std::max(r.end, at + record_size);
+    }
+    return r;
+}
+
+// Writes the records with the host's stamp kept, and flushes them. 0
+// written; 1 host not openable or its stamp not readable; 2 seek failed; 3
+// short write, or the stamp not set back (*stamp_lost), or the flush failed;
+// then *touched tells whether any byte may have changed.
+int write_records(int locked, int64_t table, const record_change* changes, int count, bool* touched,
+                  bool* stamp_lost) {
+    *touched = *stamp_lost = false;
     host_file host(open_locked_host_for_writing(locked));
     if (!host.ok()) return 1;
     dos_ftime stamp;
-    if (dos_getftime(host.get(), &stamp) != 0) return 1;
-    int64_t at = table + 40LL * color_flag;
-    if (at + record_size > table_host.size) return 2;
-    if (dos_seek(host.get(), at, SEEK_SET) != at) return 2;
-    *touched = true;
-    if (write_full(host.get(), record, record_size) != record_size) return 3;
+    if (dos_getftime(host.get(), &stamp) != 0) {
+        note_cause("Reading the date of VUDIDU.EXE");
+        return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        int64_t at = table + 40LL * changes[i].region;
+        if (dos_seek(host.get(), at, SEEK_SET) != at) {
+            note_cause("Seeking in VUDIDU.EXE");
+            return 2;
+        }
+        *touched = true;
+        if (write_full(host.get(), changes[i].bytes, record_size) != record_size) {
+            note_cause("Writing VUDIDU.EXE");
+            return 3;
+        }
+    }
     // The date tells the host's version: one not set back is a failed write.
     if (dos_setftime(host.get(), &stamp) != 0) {
-        note_failure("The date of VUDIDU.EXE could not be set back.\n");
+        note_cause("Setting the date of VUDIDU.EXE");
+        *stamp_lost = true;
         return 3;
     }
-    if (dos_fsync(host.get()) != 0) return 3;
-    return host.close() == 0 ? 0 : 3;
+    if (dos_fsync(host.get()) != 0) {
+        note_cause("Flushing VUDIDU.EXE");
+        return 3;
+    }
+    host.close(); // flushed: a failing close loses nothing
+    return 0;
+}
+
+// The records read back from the medium, not from the cache of what was
+// just written, so that a device that lost the write is caught while the
+// backup is still there.
+bool records_read_back(int locked, int64_t table, const record_change* changes, int count) {
+    const byte_range range = range_of(table, changes, count);
+    dos_drop_cache(locked, range.at, range.end - range.at); // where it can; a read follows
+    for (int i = 0; i < count; ++i) {
+        uint8_t now[record_size];
+        if (!read_at(locked, table + 40LL * changes[i].region, now, record_size)) {
+            note_cause("Reading back VUDIDU.EXE");
+            return false;
+        }
+        if (std::memcmp(now, changes[i].bytes, record_size) != 0) return false;
+    }
+    return true;
 }
 
 // The program's own files that this write makes can take their new content
@@ -88,20 +176,151 @@ const char* own_name_in_the_way(bool with_backup) {
     static const struct {
         const char* name;
         const char* note;
+        bool backup_only;
     } names[] = {
-        {"DOVARIZ.CLR", "A directory is in the place of DOVARIZ.CLR.  Nothing was written.\n"},
-        {"DOVARIZ.CL~", "A directory is in the place of DOVARIZ.CL~.  Nothing was written.\n"},
-        {"VUDIDU.BAK", "A directory is in the place of VUDIDU.BAK.  Nothing was written.\n"},
-        {"VUDIDU.BA~", "A directory is in the place of VUDIDU.BA~.  Nothing was written.\n"},
+        {"DOVARIZ.CLR", "A directory is in the place of DOVARIZ.CLR.  Nothing was written.\n",
+         false},
+        {"DOVARIZ.CL~", "A directory is in the place of DOVARIZ.CL~.  Nothing was written.\n",
+         false},
+        {"VUDIDU.BAK", "A directory is in the place of VUDIDU.BAK.  Nothing was written.\n", true},
+        {"VUDIDU.BA~", "A directory is in the place of VUDIDU.BA~.  Nothing was written.\n", true},
+        {journal_name, "A directory is in the place of DOVARIZ.JNL.  Nothing was written.\n", true},
+        {journal_temporary, "A directory is in the place of DOVARIZ.JN~.  Nothing was written.\n",
+         true},
     };
-    for (int i = 0; i < (with_backup ? 4 : 2); ++i) {
+    for (const auto& n : names) {
         dos_identity entry;
-        if (dos_entry(names[i].name, &entry) == 0 && entry.directory) return names[i].note;
+        if ((with_backup || !n.backup_only) && dos_entry(n.name, &entry) == 0 && entry.directory)
+            return n.note;
     }
     return nullptr;
 }
 
+// The backup and the journal that names it, both on the medium: 0, or the
+// code of the step that failed (nothing of them is left then).
+int make_backup_and_journal(int locked, const byte_range& range) {
+    write_journal record;
+    int result = backup_of(locked, &record.backup_hash, &record.backup_size);
+    if (result != 0) return result;
+    dos_ftime stamp;
+    if (dos_getftime(locked, &stamp) != 0) {
+        note_cause("Reading the date of VUDIDU.EXE");
+        delete_backup();
+        return 1;
+    }
+    record.changed_at = range.at;
+    record.changed_length = range.end - range.at;
+    record.host_atime = stamp.atime;
+    record.host_mtime = stamp.mtime;
+    result = make_journal(record);
+    if (result == 0) return 0;
+    // A journal renamed into place but not surely on the medium goes too.
+    drop_journal_and_backup(result == 5);
+    if (result == 2) note_failure("Cannot create DOVARIZ.JNL.  Nothing was written.\n");
+    return result == 2 ? 2 : 3;
+}
+
 } // namespace
+
+bool transaction_running() {
+    return running;
+}
+
+int transact(int locked, int64_t table, const record_change* changes, int count, bool with_backup) {
+    running_mark mark;
+    if (const char* in_the_way = own_name_in_the_way(with_backup)) {
+        note_failure(in_the_way);
+        return 2;
+    }
+    const byte_range range = range_of(table, changes, count);
+    if (count <= 0 || range.end > table_host.size) return 2;
+    if (with_backup) {
+        int result = make_backup_and_journal(locked, range);
+        if (result != 0) return result;
+    }
+
+    bool touched = false, stamp_lost = false;
+    int result = write_records(locked, table, changes, count, &touched, &stamp_lost);
+    if (result != 0) {
+        // Part of the records may have gone in: the untouched copy goes back.
+        if (with_backup && stamp_lost)
+            note_failure("The date of VUDIDU.EXE could not be set back.\n");
+        if (with_backup && touched)
+            roll_back(locked, true);
+        else if (with_backup)
+            drop_backup(true);
+        else if (stamp_lost)
+            note_failure("VUDIDU.EXE was written, but its date could not be set back; there is "
+                         "no backup.\n");
+        else if (touched)
+            note_failure("VUDIDU.EXE may be partly written; there is no backup.\n");
+        return result;
+    }
+    if (!records_read_back(locked, table, changes, count)) {
+        if (with_backup)
+            roll_back(locked, true);
+        else
+            note_failure("VUDIDU.EXE does not hold the new colours; there is no backup.\n");
+        return 1;
+    }
+    if (!with_backup) {
+        outcome().host_new = true;
+        return 0;
+    }
+    // The write is done once its journal is gone from the medium.
+    switch (remove_journal()) {
+    case 0:
+        break;
+    case 1:
+        // Still marked unfinished: made so, rather than reported as done.
+        if (roll_back(locked, true))
+            note_failure("VUDIDU.EXE was put back as it was: DOVARIZ.JNL, which marks the write "
+                         "as under way, could not be removed.\n");
+        return 1;
+    default:
+        outcome().host_new = true;
+        note_failure("VUDIDU.EXE was written, but the disk did not confirm the end of the write; "
+                     "VUDIDU.BAK is kept.\n");
+        return 0;
+    }
+    outcome().host_new = true;
+    if (delete_backup() != 0)
+        note_failure("VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n");
+    return 0;
+}
+
+namespace {
+
+// The host found, locked, whole again after a write that did not finish, and
+// still the file whose table was found: 0 and the table's offset in *table,
+// or the failure's code.
+int ready_host(const host_lock& lock, int64_t* table) {
+    if (lock.result() != 0) return 1;
+    if (recover_unfinished_write() != 0) return 1;
+    *table = find_offset();
+    if (*table <= 9) return static_cast<int>(*table);
+    // Another VUDIDU.EXE moved in since the table was found (a reinstall while
+    // the editor was open): the cached offset means nothing in it.
+    if (!same_host(lock.handle(), *table)) {
+        note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int write_records(const record_change* changes, int count, bool with_backup) {
+    signal_hold hold;
+    outcome() = write_outcome{};
+    int result = find_vudidu();
+    if (result != 0) return result;
+    host_lock lock;
+    int64_t table = 0;
+    result = ready_host(lock, &table);
+    if (result != 0) return result;
+    return transact(lock.handle(), table, changes, count, with_backup);
+}
 
 int write_changes(char write_mode) {
     // An ending signal waits until the host is written and verified, or rolled back.
@@ -112,56 +331,32 @@ int write_changes(char write_mode) {
     int result = find_vudidu();
     if (result != 0) return result;
     host_lock lock;
-    if (lock.result() != 0) return 1;
-    int64_t table = find_offset();
-    if (table <= 9) return static_cast<int>(table);
-    // Another VUDIDU.EXE moved in since the table was found (a reinstall while
-    // the editor was open): the cached offset means nothing in it.
-    if (!same_host(lock.handle(), table)) {
-        note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return 1;
-    }
+    int64_t table = 0;
+    result = ready_host(lock, &table);
+    if (result != 0) return result;
     if (write_mode == 2) {
         result = restore_colors();
-        outcome().complete = result == 0;
+        outcome().complete = result == 0 && outcome().notes.empty();
         return result;
     }
-    if (const char* in_the_way = own_name_in_the_way(with_backup)) {
-        note_failure(in_the_way);
-        return 2;
-    }
-    if (with_backup && (result = backup_of(lock.handle())) != 0) return result;
 
-    uint8_t record[record_size];
-    convert_to_array(record);
-    bool touched = false;
-    result = write_record(lock.handle(), table, record, &touched);
-    if (result != 0) {
-        // Part of the record may have gone in: the untouched copy goes back.
-        if (with_backup && touched)
-            roll_back(lock.handle());
-        else if (with_backup)
-            drop_backup();
-        else if (touched)
-            note_failure("VUDIDU.EXE may be partly written; there is no backup.\n");
-        return result;
-    }
-    if (verify_changes(record) != 0) {
-        if (with_backup)
-            roll_back(lock.handle());
-        else
-            note_failure("VUDIDU.EXE does not hold the new colours; there is no backup.\n");
-        return 1;
-    }
-    outcome().host_new = true;
-    if (with_backup && delete_backup() != 0) {
-        note_failure("VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n");
-        return 1;
-    }
-    if (save_colors(record) != 0) {
+    record_change change{color_flag, {}};
+    convert_to_array(change.bytes);
+    result = transact(lock.handle(), table, &change, 1, with_backup);
+    if (result != 0) return result;
+    // The host holds the new colours: the saved colours follow them, whatever
+    // else went wrong after the write.
+    switch (save_colors(change.bytes)) {
+    case 0:
+        break;
+    case 4:
+        note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut may "
+                     "still lose it.\n");
+        break;
+    default:
         note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
-        return 0;
+        break;
     }
-    outcome().complete = true;
+    outcome().complete = outcome().notes.empty();
     return 0;
 }
