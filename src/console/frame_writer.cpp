@@ -10,6 +10,11 @@ namespace {
 
 constexpr int default_colour = -2;
 
+// Where model cell (x, y) stands in a row-by-row array of the model's cells.
+size_t cell_index(int x, int y) {
+    return static_cast<size_t>(y) * static_cast<size_t>(screen_cols) + static_cast<size_t>(x);
+}
+
 // "ESC [ parameters m" of select-graphic-rendition, or false.
 bool sgr_parameters(const std::string& sequence, std::string& parameters) {
     if (sequence.size() < 3 || sequence.compare(0, 2, "\033[") != 0 || sequence.back() != 'm')
@@ -113,7 +118,7 @@ std::string frame_writer::horizontal(int x, int y) const {
         for (int cx = from; cx < x; ++cx) {
             const int mx = cx - origin_x_;
             const cell& c = model_->cells[my][mx];
-            const cell& was = shown_[static_cast<size_t>(my * screen_cols + mx)];
+            const cell& was = shown_[cell_index(mx, my)];
             if (c.ch != was.ch || c.attr != was.attr || !(pen_of(c.attr) == pen_)) return best;
             again += glyph(c.ch);
         }
@@ -197,7 +202,7 @@ std::vector<frame_writer::stretch> frame_writer::changed_stretches(bool everythi
     std::vector<stretch> out;
     for (int y = 0; y < screen_rows; ++y) {
         const cell* now = model_->cells[y];
-        const cell* was = &shown_[static_cast<size_t>(y * screen_cols)];
+        const cell* was = &shown_[cell_index(0, y)];
         for (int x = 0; x < screen_cols;) {
             auto changed = [&](int at) {
                 return everything || now[at].ch != was[at].ch || now[at].attr != was[at].attr;
@@ -222,7 +227,7 @@ void frame_writer::write_stretch(stretch& s) {
     const cell* cells = &model_->cells[s.y][s.x];
     write_cells(cells, s.n, origin_x_ + s.x);
     for (int i = 0; i < s.n; ++i)
-        shown_[static_cast<size_t>(s.y * screen_cols + s.x + i)] = cells[i];
+        shown_[cell_index(s.x + i, s.y)] = cells[i];
     s.done = true;
 }
 
@@ -235,7 +240,7 @@ std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
         origin_y_ = origin_y;
         clear_all();
         if (!s_.erase_in_colour) draw_margins();
-        shown_.assign(static_cast<size_t>(screen_cols * screen_rows), cell{});
+        shown_.assign(cell_index(0, screen_rows), cell{});
         fresh_ = false;
     }
     // In reading order, except that the next stretch in the pen in use comes
