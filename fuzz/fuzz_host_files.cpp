@@ -136,10 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             color_flag = static_cast<int16_t>(flag);
             get_colors();
         }
-        long info_size = 0, info_offset = 0;
+        int64_t info_size = 0, info_offset = 0;
         char info_date[11], info_time[9];
         int info_result = get_info(&info_size, info_date, info_time, &info_offset);
-        FUZZ_CHECK(info_result != 0 || (info_offset == expected && info_size == (long)host.size()));
+        FUZZ_CHECK(info_result != 0 ||
+                   (info_offset == expected && info_size == static_cast<int64_t>(host.size())));
         FUZZ_CHECK(read_file("VUDIDU.EXE") == host);
 
         // Restore: at most the region records the host has.

@@ -455,10 +455,10 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
         host.year = c.year, host.month = c.month, host.day = c.day;
         host.hour = c.hour, host.minute = c.minute, host.second = 30;
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
-        long size = 0, offset = 0;
+        int64_t size = 0, offset = 0;
         char date[11] = {}, time[9] = {};
         EXPECT_EQ(get_info(&size, date, time, &offset), 0);
-        EXPECT_EQ(size, static_cast<long>(host.size));
+        EXPECT_EQ(size, static_cast<int64_t>(host.size));
         EXPECT_STREQ(date, c.date);
         EXPECT_STREQ(time, c.time);
         EXPECT_EQ(offset, host.offset);
@@ -466,7 +466,7 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
 }
 
 TEST_F(host_locate, InfoStoresTheOffsetEvenWhenTheSearchFails) {
-    long size = -1, offset = -1;
+    int64_t size = -1, offset = -1;
     char date[11] = {}, time[9] = {};
     EXPECT_EQ(get_info(&size, date, time, &offset), 1); // no host: nothing stored
     EXPECT_EQ(offset, -1);

@@ -7,8 +7,11 @@
 
 #include "console/console.h"
 
-// Cursor.
-extern int horiz, left, right, color_set;
+// Cursor. The terminal library has a function color_set of its own: the
+// highlighted region checkbox goes by another name in the object files, or a
+// static link would take one for the other.
+extern int horiz, left, right;
+extern int color_set __asm__("dovariz_color_set");
 extern int hold_left, hold_right, hold_horiz;
 extern int action, key, color_flag_old, skip;
 

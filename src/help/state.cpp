@@ -5,10 +5,10 @@
 
 int page = 0;
 const char* qmeversion = "1.00.24";
-long get_size = 0;
+int64_t get_size = 0;
 char get_date[11] = "";
 char get_time[9] = "";
-long get_offset = 0;
+int64_t get_offset = 0;
 
 void reset_help_state() {
     page = 0;

@@ -9,7 +9,7 @@
 
 #include "dos/dos.h"
 
-constexpr int search_block = 30720; // bytes of the host held while searching or copying
+constexpr int search_block = 30720; // bytes of the host held while searching
 
 // A DOS file holds at most 4 GiB - 1 bytes; a larger "host" is refused, so
 // that no offset or size ever needs more than the 32 bits of a directory entry.
@@ -25,7 +25,7 @@ int64_t find_offset();
 // find_vudidu, then find_offset: the table's offset (10 or more), or the
 // failure code of the first that failed (1 to 9).
 int64_t find_table();
-int get_info(long* size, char* date, char* time, long* offset);
+int get_info(int64_t* size, char* date, char* time, int64_t* offset);
 
 int vudidu_colors(uint8_t* record);
 int get_colors();

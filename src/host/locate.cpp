@@ -34,7 +34,7 @@ constexpr int run_blocks = 32;
 
 // What one search holds, whatever the host's size: a block and its bitmaps.
 struct search_space {
-    uint8_t block[search_block];
+    alignas(64) uint8_t block[search_block]; // the kernel copies fastest to whole cache lines
     signature_bitmaps bitmaps;
 };
 static_assert(search_block == signature_block_bytes);
@@ -155,7 +155,7 @@ int64_t find_table() {
     return find_offset();
 }
 
-int get_info(long* size, char* date, char* time, long* offset) {
+int get_info(int64_t* size, char* date, char* time, int64_t* offset) {
     if (find_vudidu() != 0) return 1;
     if (recover_unfinished_write() != 0) return 1;
     int64_t found = find_offset();
