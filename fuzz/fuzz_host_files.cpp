@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host_info info;
         const host_result info_result = get_info(table(), info);
         FUZZ_CHECK(failed(info_result) ||
-                   (info.offset == expected && info.size == (long)host.size()));
+                   (info.offset == expected && info.size == static_cast<int64_t>(host.size())));
         FUZZ_CHECK(read_file("VUDIDU.EXE") == host);
 
         // Restore: at most the region records the host has.

@@ -457,7 +457,7 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         host_info info;
         EXPECT_EQ(get_info(table(), info), host_result::done);
-        EXPECT_EQ(info.size, static_cast<long>(host.size));
+        EXPECT_EQ(info.size, static_cast<int64_t>(host.size));
         EXPECT_EQ(info.date, c.date);
         EXPECT_EQ(info.time, c.time);
         EXPECT_EQ(info.offset, host.offset);

@@ -266,7 +266,8 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
 }
 
 TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
-    // Sparse files: the filler reads as zeros, the table is near the end.
+    // Sparse files: the filler reads as zeros, the table is near the end. The
+    // largest host is 4 GiB - 1 bytes, on 32-bit systems as on 64-bit ones.
     struct {
         const char* what;
         int64_t size;
@@ -274,6 +275,8 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         bool usable;
     } cases[] = {
         {"a host past 2 GiB", (3LL << 30) + 200000, (3LL << 30) + 150000, true},
+        {"a host of 4 GiB - 1", (4LL << 30) - 1, (4LL << 30) - 50001, true},
+        {"a host of 4 GiB", 4LL << 30, (4LL << 30) - 50000, false},
         {"a host past 4 GiB", (4LL << 30) + 200000, (4LL << 30) + 150000, false},
     };
     for (const auto& c : cases) {
@@ -301,8 +304,10 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         uint8_t record[40];
         convert_to_array(cols(), record);
         EXPECT_EQ(std::memcmp(written, record, 40) == 0, c.usable);
-        EXPECT_TRUE(std::all_of(wrapped, wrapped + 40, [](uint8_t b) { return b == 0; }))
-            << "a byte written at a wrapped offset";
+        if ((c.table + 80) >> 32) {
+            EXPECT_TRUE(std::all_of(wrapped, wrapped + 40, [](uint8_t b) { return b == 0; }))
+                << "a byte written at a wrapped offset";
+        }
         std::remove(host_path().c_str());
     }
 }

@@ -95,10 +95,10 @@ TEST_F(info_box, shows_the_size_date_time_and_table_offset_of_the_host) {
 // frame (53 columns from column 5) for the widest values a host can give.
 TEST(info_host_line, narrows_only_for_values_that_would_reach_the_frame) {
     struct case_ {
-        long size;
+        int64_t size;
         const char* date;
         const char* time;
-        long offset;
+        int64_t offset;
         const char* line;
     } cases[] = {
         {200000, "3/7/105", "9:5", 150000, "VUDIDU.EXE   200000  3/7/105  9:5  OFFSET: 150000"},

@@ -1,6 +1,7 @@
 // The help viewer with its seven pages, and the info screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/host.h"
@@ -20,4 +21,4 @@ const char* info_screen(host_table& table);
 // The info box's line about the host: "VUDIDU.EXE   size  date  time  OFFSET:
 // offset", with narrower gaps, and then "VUDIDU" alone, for values so wide
 // (hosts of many megabytes) that it would reach the box's frame.
-std::string info_host_line(long size, const char* date, const char* time, long offset);
+std::string info_host_line(int64_t size, const char* date, const char* time, int64_t offset);

@@ -26,9 +26,9 @@ constexpr size_t host_line_room = box_width - host_line_col;
 
 // The line's layouts, widest first; the first that fits is used.
 const char* const host_layouts[] = {
-    "VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld",
-    "VUDIDU.EXE %ld %s %s OFFSET: %ld",
-    "VUDIDU %ld %s %s OFFSET: %ld",
+    "VUDIDU.EXE   %lld  %s  %s  OFFSET: %lld",
+    "VUDIDU.EXE %lld %s %s OFFSET: %lld",
+    "VUDIDU %lld %s %s OFFSET: %lld",
 };
 
 struct info_text {
@@ -62,10 +62,11 @@ void draw_frame() {
 
 } // namespace
 
-std::string info_host_line(long size, const char* date, const char* time, long offset) {
+std::string info_host_line(int64_t size, const char* date, const char* time, int64_t offset) {
     char line[128] = "";
     for (const char* layout : host_layouts) {
-        std::snprintf(line, sizeof line, layout, size, date, time, offset);
+        std::snprintf(line, sizeof line, layout, static_cast<long long>(size), date, time,
+                      static_cast<long long>(offset));
         if (std::strlen(line) <= host_line_room) break;
     }
     return std::string(line).substr(0, host_line_room);

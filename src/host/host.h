@@ -19,7 +19,7 @@
 extern const char* const read_failure;
 extern const char* const write_failure;
 
-constexpr int search_block = 30720; // bytes of the host held while searching or copying
+constexpr int search_block = 30720; // bytes of the host held while searching
 
 // A DOS file holds at most 4 GiB - 1 bytes; a larger "host" is refused, so
 // that no offset or size ever needs more than the 32 bits of a directory entry.
@@ -63,9 +63,9 @@ table_lookup find_table(host_table& table);
 
 // The info box's figures of the host.
 struct host_info {
-    long size = 0;
+    int64_t size = 0;
     std::string date, time; // "m/d/yy" from 80, "h:m"
-    long offset = 0;
+    int64_t offset = 0;
 };
 host_result get_info(host_table& table, host_info& info);
 

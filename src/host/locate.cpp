@@ -34,7 +34,7 @@ constexpr int run_blocks = 32;
 
 // What one search holds, whatever the host's size: a block and its bitmaps.
 struct search_space {
-    uint8_t block[search_block];
+    alignas(64) uint8_t block[search_block]; // the kernel copies fastest to whole cache lines
     signature_bitmaps bitmaps;
 };
 static_assert(search_block == signature_block_bytes);
@@ -165,6 +165,6 @@ host_result get_info(host_table& table, host_info& info) {
     std::snprintf(date, sizeof date, "%u/%u/%u", (e.date >> 5) & 15u, e.date & 31u,
                   80u + (e.date >> 9));
     std::snprintf(time, sizeof time, "%u:%u", e.time >> 11, (e.time >> 5) & 63u);
-    info = {static_cast<long>(e.size), date, time, static_cast<long>(found.offset)};
+    info = {e.size, date, time, found.offset};
     return host_result::done;
 }
