@@ -1,7 +1,7 @@
-// The real terminal behind the screen model, on ncursesw: the model is drawn
-// in the middle of the alternate screen when the program waits for a key,
-// and terminal input is read byte by byte and decoded into DOS key bytes and
-// mouse events.
+// The real terminal behind the screen model, on ncursesw: the library takes
+// the terminal and gives it back, the frame writer draws the model in the
+// middle of the alternate screen when the program waits for a key, and the
+// key reader turns terminal input into DOS key bytes and mouse events.
 // The console headers come before <curses.h>, whose macros (getch and
 // friends) would otherwise rename the model's functions.
 #include "console/terminal.h"
@@ -11,7 +11,6 @@
 #include "console/key_reader.h"
 #include "console/keys.h"
 #include "console/mouse_reporting.h"
-#include "console/palette.h"
 #include "console/term_check.h"
 #include "console/terminal_strings.h"
 #include "dos/ending_signals.h"
@@ -30,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
