@@ -133,9 +133,9 @@ bool write_host(const std::string& dir, size_t size, host_filler filler) {
 // ---- In process -------------------------------------------------------------
 
 double time_search(int64_t* found) {
-    reset_host_state();
+    host_table table; // nothing cached: the search runs
     auto start = clock_type::now();
-    *found = find_offset();
+    *found = find_offset(table).offset;
     return seconds_since(start);
 }
 
@@ -215,20 +215,20 @@ std::vector<signature_code> runnable_codes() {
     return codes;
 }
 
-struct host_result {
+struct size_figures {
     double in_search = 0, in_read = 0, floor = 0;
     // [code][program]
     std::vector<std::vector<double>> out_programs;
     bool all_found = true;
 };
 
-host_result measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
-                    const std::vector<signature_code>& codes, int rounds) {
+size_figures measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
+                     const std::vector<signature_code>& codes, int rounds) {
     const long expected = table_offset(size);
     std::vector<double> search, read, floor;
     std::vector<std::vector<std::vector<double>>> restore(
         codes.size(), std::vector<std::vector<double>>(programs.size()));
-    host_result result{};
+    size_figures result{};
     const std::vector<std::string> reader = {plain_reader_path(), "VUDIDU.EXE"};
     for (int round = -1; round < rounds; ++round) { // round -1 warms everything
         int64_t found = 0;
@@ -277,12 +277,11 @@ host_result measure(const std::string& dir, size_t size, const std::vector<std::
 
 size_t search_peak(const std::string& dir, size_t size, long* rss_kib, const std::string& program) {
     if (!write_host(dir, size, host_filler::executable)) return 0;
-    reset_host_state();
-    find_offset(); // the services' own first-use setup is not the search's
-    reset_host_state();
+    host_table first, table;
+    find_offset(first); // the services' own first-use setup is not the search's
     size_t base = heap_now;
     heap_peak = heap_now;
-    int64_t found = find_offset();
+    int64_t found = find_offset(table).offset;
     size_t peak = heap_peak - base;
     *rss_kib = run_process({program, "RESTORE"}, dir, nullptr).max_rss_kib;
     std::printf("  host %5zu MiB: table at %lld, peak heap of the search %zu bytes, "
@@ -372,7 +371,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const int rounds = size >= (size_t(1) << 30) ? 7 : 11;
-            host_result r = measure(dir, size, programs, codes, rounds);
+            size_figures r = measure(dir, size, programs, codes, rounds);
             for (size_t c = 0; c < codes.size(); ++c) {
                 if (c == 0)
                     std::printf("%-19s %5zu | %8.1f %8.1f %6.2f |", host_filler_name(filler),

@@ -84,7 +84,7 @@ using host_user_lines = program_test;
 
 TEST_F(host_user_lines, LinesSaidWhileTheEditorHoldsTheTerminalWaitForItsEnd) {
     ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), sample_host{}));
-    ASSERT_GT(find_offset(), 9);
+    ASSERT_GT(offset_now(), 9);
     on_a_terminal tty;
     ASSERT_TRUE(tty.ok());
     ASSERT_EQ(con::term_open(), 0);
@@ -93,7 +93,7 @@ TEST_F(host_user_lines, LinesSaidWhileTheEditorHoldsTheTerminalWaitForItsEnd) {
         service_faults faults;
         faults.at("open_read").fail(); // a region switch cannot read the host
         uint8_t record[40];
-        EXPECT_EQ(vudidu_colors(record), 1);
+        EXPECT_EQ(read_record_now(record), 1);
     }
     EXPECT_EQ(tty.error_output(), "") << "said onto the editor's screen";
     // The way out gives the terminal back, then says it.

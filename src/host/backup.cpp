@@ -94,11 +94,11 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
     return result == 2 ? 2 : 3;
 }
 
-int backup() {
-    if (find_vudidu() != 0) return 1;
-    host_file host(dos_open_read(host_name()));
-    if (!host.ok()) return 1;
-    return backup_of(host.get());
+host_result backup(host_table& table) {
+    if (failed(find_vudidu(table))) return host_result::unavailable;
+    host_file host(dos_open_read(host_name(table)));
+    if (!host.ok()) return host_result::unavailable;
+    return result_of(backup_of(host.get()));
 }
 
 int delete_backup() {

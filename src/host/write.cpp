@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app.h"
 #include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
@@ -27,8 +26,8 @@ struct running_mark {
 };
 
 // The host's handle checked to be the locked file, or -1.
-int open_locked_host_for_writing(int locked) {
-    int handle = dos_open_write(host_name());
+int open_locked_host_for_writing(const host_table& table, int locked) {
+    int handle = dos_open_write(host_name(table));
     if (handle < 0) {
         note_cause("Opening VUDIDU.EXE for writing");
         return -1;
@@ -54,10 +53,10 @@ void drop_journal_and_backup(bool journal) {
 // that the host stays the same file (a link's target, its other links, its
 // owner), then drops the journal and the backup. False leaves both where
 // they are, for the next run to put the host back with.
-bool roll_back(int locked, bool journal) {
+bool roll_back(const host_table& table, int locked, bool journal) {
     host_file copy(dos_open_read("VUDIDU.BAK"));
     if (!copy.ok()) note_cause("Opening VUDIDU.BAK");
-    host_file host(copy.ok() ? open_locked_host_for_writing(locked) : -1);
+    host_file host(copy.ok() ? open_locked_host_for_writing(table, locked) : -1);
     dos_ftime stamp;
     bool back = copy.ok() && host.ok();
     if (back && dos_getftime(copy.get(), &stamp) != 0) {
@@ -86,9 +85,9 @@ bool roll_back(int locked, bool journal) {
 
 // Nothing has been written yet, so the backup is not needed; should the host
 // itself have gone meanwhile, the backup takes its place instead.
-void drop_backup(bool journal) {
+void drop_backup(const host_table& table, bool journal) {
     dos_identity host;
-    if (dos_entry(host_name(), &host) == 0) {
+    if (dos_entry(host_name(table), &host) == 0) {
         drop_journal_and_backup(journal);
     } else if (dos_rename("VUDIDU.BAK", "VUDIDU.EXE") == 0) {
         dos_fsync_dir();
@@ -103,7 +102,7 @@ struct byte_range {
 byte_range range_of(int64_t table, const record_change* changes, int count) {
     byte_range r{INT64_MAX, 0};
     for (int i = 0; i < count; ++i) {
-        int64_t at = table + 40LL * changes[i].region;
+        const int64_t at = record_offset(table, changes[i].target);
         r.at = std::min(r.at, at);
         r.end = std::max(r.end, at + record_size);
     }
@@ -114,10 +113,10 @@ byte_range range_of(int64_t table, const record_change* changes, int count) {
 // written; 1 host not openable or its stamp not readable; 2 seek failed; 3
 // short write, or the stamp not set back (*stamp_lost), or the flush failed;
 // then *touched tells whether any byte may have changed.
-int write_records(int locked, int64_t table, const record_change* changes, int count, bool* touched,
-                  bool* stamp_lost) {
+int write_in_place(const host_table& table, int locked, const record_change* changes, int count,
+                   bool* touched, bool* stamp_lost) {
     *touched = *stamp_lost = false;
-    host_file host(open_locked_host_for_writing(locked));
+    host_file host(open_locked_host_for_writing(table, locked));
     if (!host.ok()) return 1;
     dos_ftime stamp;
     if (dos_getftime(host.get(), &stamp) != 0) {
@@ -125,7 +124,7 @@ int write_records(int locked, int64_t table, const record_change* changes, int c
         return 1;
     }
     for (int i = 0; i < count; ++i) {
-        int64_t at = table + 40LL * changes[i].region;
+        const int64_t at = record_offset(table.offset, changes[i].target);
         if (dos_seek(host.get(), at, SEEK_SET) != at) {
             note_cause("Seeking in VUDIDU.EXE");
             return 2;
@@ -158,7 +157,7 @@ bool records_read_back(int locked, int64_t table, const record_change* changes, 
     dos_drop_cache(locked, range.at, range.end - range.at); // where it can; a read follows
     for (int i = 0; i < count; ++i) {
         uint8_t now[record_size];
-        if (!read_at(locked, table + 40LL * changes[i].region, now, record_size)) {
+        if (!read_at(locked, record_offset(table, changes[i].target), now, record_size)) {
             note_cause("Reading back VUDIDU.EXE");
             return false;
         }
@@ -226,29 +225,30 @@ bool transaction_running() {
     return running;
 }
 
-int transact(int locked, int64_t table, const record_change* changes, int count, bool with_backup) {
+int transact(int locked, const host_table& table, const record_change* changes, int count,
+             bool with_backup) {
     running_mark mark;
     if (const char* in_the_way = own_name_in_the_way(with_backup)) {
         note_failure(in_the_way);
         return 2;
     }
-    const byte_range range = range_of(table, changes, count);
-    if (count <= 0 || range.end > table_host.size) return 2;
+    const byte_range range = range_of(table.offset, changes, count);
+    if (count <= 0 || range.end > table.identity.size) return 2;
     if (with_backup) {
         int result = make_backup_and_journal(locked, range);
         if (result != 0) return result;
     }
 
     bool touched = false, stamp_lost = false;
-    int result = write_records(locked, table, changes, count, &touched, &stamp_lost);
+    int result = write_in_place(table, locked, changes, count, &touched, &stamp_lost);
     if (result != 0) {
         // Part of the records may have gone in: the untouched copy goes back.
         if (with_backup && stamp_lost)
             note_failure("The date of VUDIDU.EXE could not be set back.\n");
         if (with_backup && touched)
-            roll_back(locked, true);
+            roll_back(table, locked, true);
         else if (with_backup)
-            drop_backup(true);
+            drop_backup(table, true);
         else if (stamp_lost)
             note_failure("VUDIDU.EXE was written, but its date could not be set back; there is "
                          "no backup.\n");
@@ -256,9 +256,9 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
             note_failure("VUDIDU.EXE may be partly written; there is no backup.\n");
         return result;
     }
-    if (!records_read_back(locked, table, changes, count)) {
+    if (!records_read_back(locked, table.offset, changes, count)) {
         if (with_backup)
-            roll_back(locked, true);
+            roll_back(table, locked, true);
         else
             note_failure("VUDIDU.EXE does not hold the new colours; there is no backup.\n");
         return 1;
@@ -273,7 +273,7 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
         break;
     case 1:
         // Still marked unfinished: made so, rather than reported as done.
-        if (roll_back(locked, true))
+        if (roll_back(table, locked, true))
             note_failure("VUDIDU.EXE was put back as it was: DOVARIZ.JNL, which marks the write "
                          "as under way, could not be removed.\n");
         return 1;
@@ -292,71 +292,75 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
 namespace {
 
 // The host found, locked, whole again after a write that did not finish, and
-// still the file whose table was found: 0 and the table's offset in *table,
-// or the failure's code.
-int ready_host(const host_lock& lock, int64_t* table) {
-    if (lock.result() != 0) return 1;
-    if (recover_unfinished_write() != 0) return 1;
-    *table = find_offset();
-    if (*table <= 9) return static_cast<int>(*table);
+// still the file whose table was found: done, or the failure.
+host_result ready_host(host_table& table, const host_lock& lock) {
+    if (lock.result() != 0) return host_result::unavailable;
+    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
+    if (table_lookup found = find_offset(table); !found.found()) return found.result;
     // Another VUDIDU.EXE moved in since the table was found (a reinstall while
     // the editor was open): the cached offset means nothing in it.
-    if (!same_host(lock.handle(), *table)) {
+    if (!same_host(table, lock.handle())) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return 1;
+        return host_result::unavailable;
     }
-    return 0;
+    return host_result::done;
+}
+
+// The steps every write shares, with the ending signals held: the host found,
+// locked and ready; then `write` with the lock's handle.
+template <class Write> host_result transaction(host_table& table, Write write) {
+    // An ending signal waits until the host is written and verified, or rolled back.
+    signal_hold hold;
+    outcome() = write_outcome{};
+    if (host_result found = find_vudidu(table); failed(found)) return found;
+    host_lock lock(table);
+    if (host_result ready = ready_host(table, lock); failed(ready)) return ready;
+    return write(lock.handle());
 }
 
 } // namespace
 
-int write_records(const record_change* changes, int count, bool with_backup) {
-    signal_hold hold;
-    outcome() = write_outcome{};
-    int result = find_vudidu();
-    if (result != 0) return result;
-    host_lock lock;
-    int64_t table = 0;
-    result = ready_host(lock, &table);
-    if (result != 0) return result;
-    return transact(lock.handle(), table, changes, count, with_backup);
+host_result write_records(host_table& table, const record_change* changes, int count,
+                          bool with_backup) {
+    return transaction(table, [&](int locked) {
+        return result_of(transact(locked, table, changes, count, with_backup));
+    });
 }
 
-int write_changes(char write_mode) {
-    // An ending signal waits until the host is written and verified, or rolled back.
-    signal_hold hold;
-    outcome() = write_outcome{};
-    const bool with_backup = write_mode == 1;
+host_result write_changes(host_table& table, region r, const region_record& record,
+                          write_mode mode) {
+    if (mode == write_mode::restore) {
+        restore_report ignored;
+        return restore_changes(table, ignored);
+    }
+    return transaction(table, [&](int locked) {
+        record_change change{r, {}};
+        std::copy(record.begin(), record.end(), change.bytes);
+        const int result = transact(locked, table, &change, 1, mode == write_mode::with_backup);
+        if (result != 0) return result_of(result);
+        // The host holds the new colours: the saved colours follow them, whatever
+        // else went wrong after the write.
+        switch (save_colour_file(table, r, record)) {
+        case 0:
+            break;
+        case 4:
+            note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut "
+                         "may still lose it.\n");
+            break;
+        default:
+            note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
+            break;
+        }
+        outcome().complete = outcome().notes.empty();
+        return host_result::done;
+    });
+}
 
-    int result = find_vudidu();
-    if (result != 0) return result;
-    host_lock lock;
-    int64_t table = 0;
-    result = ready_host(lock, &table);
-    if (result != 0) return result;
-    if (write_mode == 2) {
-        result = restore_colors();
+host_result restore_changes(host_table& table, restore_report& report) {
+    report = {};
+    return transaction(table, [&](int) {
+        const int result = restore_colors(table, report);
         outcome().complete = result == 0 && outcome().notes.empty();
-        return result;
-    }
-
-    record_change change{color_flag, {}};
-    convert_to_array(change.bytes);
-    result = transact(lock.handle(), table, &change, 1, with_backup);
-    if (result != 0) return result;
-    // The host holds the new colours: the saved colours follow them, whatever
-    // else went wrong after the write.
-    switch (save_colors(change.bytes)) {
-    case 0:
-        break;
-    case 4:
-        note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut may "
-                     "still lose it.\n");
-        break;
-    default:
-        note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
-        break;
-    }
-    outcome().complete = outcome().notes.empty();
-    return 0;
+        return result_of(result);
+    });
 }
