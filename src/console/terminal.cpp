@@ -85,6 +85,7 @@ void write_bytes(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue; // a resize: the rest of the frame still goes
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }

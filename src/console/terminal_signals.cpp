@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,7 @@ void write_all(const char* bytes, size_t length) {
     size_t done = 0;
     while (done < length) {
         ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
@@ -75,11 +77,14 @@ void note_resize(int) {
     resized = 1;
 }
 
+// The program goes on after it: errno is left as the interrupted code had it.
 void suspend(int signal) {
+    const int saved_errno = errno;
     write_all(suspend_off.data(), suspend_off.size());
     library_suspend(signal);
     write_all(suspend_on.data(), suspend_on.size());
     resized = 1; // the library has drawn its own idea of the screen
+    errno = saved_errno;
 }
 
 // No SA_RESTART: a resize must wake the key wait. An ending signal that the
