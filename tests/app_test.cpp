@@ -16,16 +16,20 @@
 
 namespace {
 
-const char* const usage_text = "\n\n"
-                               "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n"
-                               "[color]   : Enter predefined color setting, which are:\n"
-                               "            Default1, Default2, Spring, Summer, Fall, Winter\n\n"
-                               "[region]  : Select the color region you want to come up when \n"
-                               "            you enter QM Color Editor from the following\n"
-                               "            B&W, Laptop, Color1, Color2\n\n"
-                               "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n"
-                               "[restore] : Restores previously saved colors\n\n"
-                               "[?]       : This screen\n";
+const char* const usage_text =
+    "\n\n"
+    "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n"
+    "[color]   : Enter predefined color setting, which are:\n"
+    "            Default1, Default2, Spring, Summer, Fall, Winter\n\n"
+    "[region]  : Select the color region you want to come up when \n"
+    "            you enter QM Color Editor from the following\n"
+    "            B&W, Laptop, Color1, Color2\n\n"
+    "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n"
+    "[restore] : Restores previously saved colors\n\n"
+    "[?]       : This screen\n"
+    "\n"
+    "show [region]  : Shows a region's colours and how readable they are\n"
+    "export file    : Saves all colours in a scheme file (- for standard output)\n";
 
 struct run_result {
     int status;
@@ -70,9 +74,18 @@ class app_entry : public program_test {
 TEST_F(app_entry, UsageTextForEverythingThatIsNoKeyword) {
     make_host();
     auto before = read_file(host_file());
-    const std::vector<std::vector<std::string>> cases = {
-        {"?"},      {"SPRINGS"},          {"SPR"},         {"SPRING."}, {""},
-        {"a", "b"}, {"SPRING", "NOBACK"}, {"restore", "x"}};
+    const std::vector<std::vector<std::string>> cases = {{"?"},
+                                                         {"SPRINGS"},
+                                                         {"SPR"},
+                                                         {"SPRING."},
+                                                         {""},
+                                                         {"a", "b"},
+                                                         {"SPRING", "NOBACK"},
+                                                         {"restore", "x"},
+                                                         {"export"},
+                                                         {"export", "a", "b"},
+                                                         {"show", "purple"},
+                                                         {"show", "color1", "x"}};
     for (const auto& args : cases) {
         auto r = run(args);
         EXPECT_EQ(r.out, usage_text) << args[0];

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/verbs.h"
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
@@ -101,6 +102,9 @@ void get_help() {
         "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n",
         "[restore] : Restores previously saved colors\n\n",
         "[?]       : This screen\n",
+        "\n",
+        "show [region]  : Shows a region's colours and how readable they are\n",
+        "export file    : Saves all colours in a scheme file (- for standard output)\n",
     };
     for (const char* line : usage)
         print_text(line);
@@ -147,6 +151,7 @@ int get_preset(char** argv) {
 
 int dovariz_main(int argc, char** argv) {
     mode = 1;
+    if (int status = 0; run_verb(argc, argv, &status)) return status;
     if (argc == 1) {
         save_user_screen();
         current_path();

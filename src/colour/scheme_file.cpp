@@ -1,6 +1,7 @@
 #include "colour/scheme_file.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "colour/colour_names.h"
 #include "colour/field_keys.h"
@@ -309,9 +310,11 @@ std::string scheme_file_text(const scheme_file& header, const uint8_t* block, in
     std::string text = "; DOVARIZ colour scheme. A value is the attribute byte in hex or\n"
                        "; FOREGROUND on BACKGROUND; the field keys are listed in dovariz(1).\n"
                        "[scheme]\n";
-    text += "name = " + one_line_text(header.name) + "\n";
-    text += "author = " + one_line_text(header.author) + "\n";
-    text += "description = " + one_line_text(header.description) + "\n";
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"name", &header.name}, {"author", &header.author}, {"description", &header.description}};
+    for (const auto& [key, value] : texts)
+        text +=
+            std::string(key) + " =" + (value->empty() ? "" : " " + one_line_text(*value)) + "\n";
     if (header.base >= 0) text += std::string("base = ") + scheme_word(header.base) + "\n";
     for (int region = 1; region <= region_count; ++region) {
         text += std::string("\n[") + region_label(region) + "]\n";

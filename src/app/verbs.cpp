@@ -1,0 +1,56 @@
+// Which verb the command line names, and how many words it takes.
+#include "app/verbs.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "colour/field_keys.h"
+
+namespace {
+
+struct verb {
+    const char* word;
+    int least, most; // words after the verb
+    int (*run)(const char* argument);
+    bool (*takes)(const char* argument); // the word after the verb is one it knows; nullptr: any
+};
+
+bool region_word(const char* word) {
+    return region_of_label(word) != 0;
+}
+
+const verb verbs[] = {
+    {"SHOW", 0, 1, show_verb, region_word},
+    {"EXPORT", 1, 1, export_verb, nullptr},
+};
+
+bool same_word(const char* given, const char* word) {
+    for (; *given && *word; ++given, ++word) {
+        char c = *given >= 'a' && *given <= 'z' ? static_cast<char>(*given - 'a' + 'A') : *given;
+        if (c != *word) return false;
+    }
+    return *given == *word;
+}
+
+} // namespace
+
+void print_problem(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+bool run_verb(int argc, char** argv, int* status) {
+    if (argc < 2) return false;
+    const int words = argc - 2;
+    for (const verb& v : verbs) {
+        if (!same_word(argv[1], v.word) || words < v.least || words > v.most) continue;
+        if (words > 0 && v.takes && !v.takes(argv[2])) continue;
+        current_path();
+        *status = v.run(words > 0 ? argv[2] : nullptr);
+        set_path();
+        return true;
+    }
+    return false;
+}
