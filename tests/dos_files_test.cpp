@@ -342,6 +342,6 @@ TEST_P(dos_seam, FailsByItsOwnNameAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(services, dos_seam, ::testing::ValuesIn(seam_cases),
-                         [](const auto& info) { return std::string(info.param.service); });
+                         [](const auto& test) { return std::string(test.param.service); });
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(host_locate, TableSearchFollowsTheBlocksBackwardsFromTheEnd) {
                      std::to_string(c.tables.empty() ? -1 : c.tables[0]));
         reset_host_state();
         write_host(host_bytes(c.size, c.tables));
-        int32_t found = find_offset();
+        int64_t found = find_offset();
         if (c.expected == 0) {
             EXPECT_LE(found, 9);
             EXPECT_EQ(Goffset, 0);
@@ -184,9 +184,9 @@ bool reference_signature(const uint8_t* tested) {
 // `length` bytes of the block at file offset `start` whose tested bytes all
 // lie in the block and whose lead record does not begin before the file;
 // -1 for none.
-long reference_block_scan(const uint8_t* block, long length, long start) {
+long reference_block_scan(const uint8_t* bytes, long length, long start) {
     for (long c = 0; c + signature_span <= length; ++c)
-        if (start + c - 6 >= 0 && reference_signature(block + c)) return c;
+        if (start + c - 6 >= 0 && reference_signature(bytes + c)) return c;
     return -1;
 }
 
@@ -232,7 +232,7 @@ TEST_F(host_locate, SearchFindsWhatAPlainSearchBlockByBlockFinds) {
         for (long size : sizes)
             for (int round = 0; round < 3; ++round) {
                 std::vector<uint8_t> bytes(static_cast<size_t>(size));
-                fill_host(bytes, filler, random());
+                fill_host(bytes, filler, static_cast<uint32_t>(random()));
                 const int tables = static_cast<int>(random() % 4);
                 std::vector<long> places;
                 for (int t = 0; t < tables; ++t) {
@@ -280,7 +280,7 @@ TEST_F(host_locate, EveryFormOfTheBlockScanAgreesWithThePlainScan) {
             fill_host(bytes, filler, static_cast<uint32_t>(round));
             const long length = round % 5 == 0 ? block : any(0, block);
             const long start = round % 7 == 0 ? any(0, 8) : 1000000;
-            for (int t = any(0, 3); t > 0; --t) {
+            for (long t = any(0, 3); t > 0; --t) {
                 long c = round % 3 == 0 ? 64 * any(0, 480) + any(-2, 1) : any(0, length);
                 if (round % 11 == 0) c = length - signature_span + any(-2, 2);
                 if (round % 7 == 0) c = any(0, 7); // its lead record may begin before the file
@@ -310,7 +310,7 @@ TEST_F(host_locate, TableAtTheVeryStartIsNoUsableTable) {
         SCOPED_TRACE(table);
         reset_host_state();
         write_host(host_bytes(30680, {table}));
-        int32_t found = find_offset();
+        int64_t found = find_offset();
         if (table >= 10) {
             EXPECT_EQ(found, table);
         } else {

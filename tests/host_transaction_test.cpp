@@ -118,7 +118,7 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
             ASSERT_TRUE(write_sample_host(host_path(), other));
         }
         const bytes_t replaced = read_file(host_path());
-        for (char write_mode : {1, 0}) {
+        for (char write_mode : {char{1}, char{0}}) {
             EXPECT_EQ(write_changes(write_mode), 1);
             EXPECT_EQ(write_status(1), 1);
             EXPECT_STREQ(last_write().note, changed_note);

@@ -86,7 +86,7 @@ class host_write : public program_test {
 
 TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
     for (int region = 1; region <= 4; ++region) {
-        for (char write_mode : {0, 1}) {
+        for (char write_mode : {char{0}, char{1}}) {
             SCOPED_TRACE("region " + std::to_string(region) + " mode " +
                          std::to_string(write_mode));
             reset_host_state();
@@ -428,7 +428,7 @@ TEST_F(host_write, WrittenRecordHasZeroInTheUnusedBytes) {
     for (int unused : {6, 7, 30, 31})
         host.regions[3][unused] = 0x55;
     make_host(host);
-    for (int16_t region : {2, 4}) {
+    for (int16_t region : {int16_t{2}, int16_t{4}}) {
         color_flag = region;
         ASSERT_EQ(write_changes(1), 0);
         bytes_t now = read_file(host_path());
@@ -439,7 +439,7 @@ TEST_F(host_write, WrittenRecordHasZeroInTheUnusedBytes) {
 
 TEST_F(host_write, NoHostNoWrite) {
     std::remove(host_path().c_str());
-    for (char write_mode : {0, 1, 2}) {
+    for (char write_mode : {char{0}, char{1}, char{2}}) {
         SCOPED_TRACE(static_cast<int>(write_mode));
         EXPECT_EQ(write_changes(write_mode), 1);
         EXPECT_FALSE(file_exists(bak_path()));

@@ -47,13 +47,13 @@ enum class screen_back { cleared, restored };
 // standard output and exits with `status`. Tests replace the exit itself.
 [[noreturn]] void end_program(int status);
 using exit_function = void (*)(int status);
-void set_exit_function(exit_function exit_now); // nullptr: std::exit
+void set_exit_function(exit_function function); // nullptr: std::exit
 
 // Takes the terminal for the editor: con::term_open, unless tests, the fuzz
 // targets or a benchmark put a scripted terminal (the screen model alone, with
 // scripted keys) in its place. Non-zero when the terminal was refused.
 using terminal_function = int (*)();
-void set_terminal_function(terminal_function open_now); // nullptr: the real terminal
+void set_terminal_function(terminal_function function); // nullptr: the real terminal
 int open_terminal();
 
 // Every global of every subsystem back to its initial value.

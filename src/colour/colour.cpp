@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments are names, not expressions
 #define DOVARIZ_DEFINE_COLOUR(byte, field, row, column, back, fore, label, swatch)                 \
     int16_t back = 0, fore = 0;
 DOVARIZ_COLOUR_ITEMS(DOVARIZ_DEFINE_COLOUR)
@@ -13,6 +14,7 @@ const colour_item colour_items[item_count] = {
     DOVARIZ_COLOUR_ITEMS(DOVARIZ_ITEM_ENTRY)
 #undef DOVARIZ_ITEM_ENTRY
 };
+// NOLINTEND(bugprone-macro-parentheses)
 
 uint8_t colors[record_size];
 int16_t* ca[80];

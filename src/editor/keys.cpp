@@ -83,7 +83,8 @@ const key_entry key_table[28] = {
 } // namespace
 
 void dispatch_key(int byte) {
-    key = static_cast<signed char>(byte); // bytes 128-255 match nothing
+    const int low = byte & 0xFF;
+    key = low < 128 ? low : low - 256; // a DOS key byte is signed: 128-255 match nothing
     for (const key_entry& entry : key_table)
         if (entry.byte == key) return entry.run();
 }

@@ -38,23 +38,23 @@ const piece hint_line[] = {
     {24, 30, " to preview.", white, blue},
 };
 
-int column = 1; // the next column of the row being written
+int next_column = 1; // the next column of the row being written
 
 void put(const std::string& text, int fore, int back) {
     con::textcolor(fore);
     con::textbackground(back);
     con::cputs(text.c_str());
-    column += static_cast<int>(text.size());
+    next_column += static_cast<int>(text.size());
 }
 
 // Frame blanks (white on blue) up to `at`, then the text.
 void put_at(int at, const std::string& text, int fore, int back) {
-    if (at > column) put(std::string(static_cast<size_t>(at - column), ' '), white, blue);
+    if (at > next_column) put(std::string(static_cast<size_t>(at - next_column), ' '), white, blue);
     put(text, fore, back);
 }
 
 void begin_row() {
-    column = 1;
+    next_column = 1;
     put_at(2, "\xBA", white, blue);
 }
 
@@ -69,7 +69,7 @@ std::string repeat(int count, char ch) {
 }
 
 void frame_line(const char* first, const char* last) {
-    column = 1;
+    next_column = 1;
     put_at(2, first + repeat(76, '\xCD') + last, white, blue);
 }
 
@@ -156,10 +156,10 @@ std::vector<piece> lower_decor() {
     std::vector<piece> pieces;
     for (const control& c : controls) {
         if (c.kind != control_kind::button) continue;
-        const int column = control_column(c), row = control_screen_row(c);
+        const int first = control_column(c), row = control_screen_row(c);
         const int width = control_width(c);
-        pieces.push_back({row, column + width, "\xDC", black, blue});
-        pieces.push_back({row + 1, column + 1, repeat(width, '\xDF'), black, blue});
+        pieces.push_back({row, first + width, "\xDC", black, blue});
+        pieces.push_back({row + 1, first + 1, repeat(width, '\xDF'), black, blue});
     }
     pieces.insert(pieces.end(), std::begin(hint_line), std::end(hint_line));
     return pieces;

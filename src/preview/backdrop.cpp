@@ -144,8 +144,10 @@ scene make_pulldown_scene() {
         s.rows.push_back(row);
     }
     s.rows.push_back({22, {{43, G_SBL + rep(G_SH, 29) + G_SBR}}});
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma): two glyphs make one entry
     const char* beneath[] = {" 2", " 1", " 1",      " 1", " 1",     " 3",
                              " 3", " 3", G_SH G_SH, "le", G_DH G_DH};
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (int y = 4; y <= 14; ++y)
         s.shadow.push_back({y, 74, beneath[y - 4]});
     return s;
@@ -169,8 +171,8 @@ void title_line() {
 
 scene_row key_bar_row(const char* labels) {
     scene_row row{25, {{1, labels, label}, {1, "1", number}}};
-    for (int key = 2; key <= 9; ++key)
-        row.texts.push_back({8 * (key - 1), " " + std::to_string(key), number});
+    for (int number_key = 2; number_key <= 9; ++number_key)
+        row.texts.push_back({8 * (number_key - 1), " " + std::to_string(number_key), number});
     row.texts.push_back({72, " 10", number});
     return row;
 }
