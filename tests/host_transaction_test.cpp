@@ -70,22 +70,32 @@ TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes
     const long backup_flushed = position(calls, "fsync");
     const long backup_named = position(calls, "rename");
     const long backup_dir_flushed = position(calls, "fsync_dir");
+    // The colours before the write are kept in the history, flushed and named.
+    const long history_flushed = position(calls, "fsync", 2);
+    const long history_named = position(calls, "rename", 2);
+    const long history_dir_flushed = position(calls, "fsync_dir", 2);
     const long host_opened = position(calls, "open_write");
-    const long host_flushed = position(calls, "fsync", 2);
+    const long host_flushed = position(calls, "fsync", 3);
     const long backup_deleted = position(calls, "unlink");
-    const long saved_named = position(calls, "rename", 2);
-    const long saved_dir_flushed = position(calls, "fsync_dir", 2);
-    for (long at : {lock, backup_flushed, backup_named, backup_dir_flushed, host_opened,
-                    host_flushed, backup_deleted, saved_named, saved_dir_flushed})
+    const long saved_named = position(calls, "rename", 3);
+    const long saved_dir_flushed = position(calls, "fsync_dir", 3);
+    const long written_history_named = position(calls, "rename", 4);
+    for (long at : {lock, backup_flushed, backup_named, backup_dir_flushed, history_flushed,
+                    history_named, history_dir_flushed, host_opened, host_flushed, backup_deleted,
+                    saved_named, saved_dir_flushed, written_history_named})
         ASSERT_GE(at, 0);
     EXPECT_LT(lock, backup_flushed);
     EXPECT_LT(backup_flushed, backup_named);
     EXPECT_LT(backup_named, backup_dir_flushed);
-    EXPECT_LT(backup_dir_flushed, host_opened);
+    EXPECT_LT(backup_dir_flushed, history_flushed);
+    EXPECT_LT(history_flushed, history_named);
+    EXPECT_LT(history_named, history_dir_flushed);
+    EXPECT_LT(history_dir_flushed, host_opened);
     EXPECT_LT(host_opened, host_flushed);
     EXPECT_LT(host_flushed, backup_deleted);
     EXPECT_LT(backup_deleted, saved_named);
     EXPECT_LT(saved_named, saved_dir_flushed);
+    EXPECT_LT(saved_dir_flushed, written_history_named);
     // Nothing is ever created by truncating whatever sits at a name.
     EXPECT_EQ(faults.count("create"), 0);
 }

@@ -14,6 +14,7 @@
 #include "editor/layout.h"
 #include "editor/lockout_note.h"
 #include "editor/windows.h"
+#include "host/block_write.h"
 #include "host/host.h"
 #include "host/saved_check.h"
 
@@ -197,7 +198,8 @@ void okay() {
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
     hold_until_exit(); // the status and the lines below stay true until the end
-    int result = write_changes(static_cast<char>(mode));
+    int result = write_changes(static_cast<char>(mode),
+                               command_line != 0 ? write_kind::keyword : write_kind::editor);
     clear_screen();
     if (result != 0) print_text(write_failure);
     report_write();

@@ -12,6 +12,7 @@
 #include "editor/editor.h"
 #include "editor/layout.h"
 #include "help/help.h"
+#include "host/history_file.h"
 #include "host/host.h"
 #include "preview/preview.h"
 
@@ -69,6 +70,9 @@ int open_terminal() {
 
 void end_program(int status) {
     con::term_close();
+    // A history moved aside is told once the terminal is the user's again.
+    if (const std::string note = take_history_note(); !note.empty())
+        std::fputs(note.c_str(), stderr);
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_now) exit_now(status);

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "colour/field_keys.h"
+#include "host/host.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ bool region_word(const char* word) {
 const verb verbs[] = {
     {"SHOW", 0, 1, show_verb, region_word},
     {"EXPORT", 1, 1, export_verb, nullptr},
+    {"IMPORT", 1, 1, import_verb, nullptr},
+    {"UNDO", 0, 0, [](const char*) { return undo_verb(); }, nullptr},
+    {"HISTORY", 0, 0, [](const char*) { return history_verb(); }, nullptr},
 };
 
 bool same_word(const char* given, const char* word) {
@@ -53,4 +57,31 @@ bool run_verb(int argc, char** argv, int* status) {
         return true;
     }
     return false;
+}
+
+std::string regions_text(int regions) {
+    std::string text;
+    int left = 0;
+    for (int region = 1; region <= region_count_max; ++region)
+        left += regions >> (region - 1) & 1;
+    for (int region = 1; region <= region_count_max; ++region) {
+        if (!(regions >> (region - 1) & 1)) continue;
+        if (!text.empty())
+            text += --left == 0 ? " and " : ", ";
+        else
+            --left;
+        text += region_label(region);
+    }
+    return text;
+}
+
+int report_verb_write(int result, int regions, const std::string& name, const char* done) {
+    const int status = write_status(result);
+    if (status != 1 && regions != 0) {
+        std::string line = "VUDIDU.EXE: " + regions_text(regions) + " " + done;
+        if (!name.empty()) line += " (" + name + ")";
+        print_text((line + ".\n").c_str());
+    }
+    if (!report_write() && result != 0) print_problem(write_failure);
+    return status;
 }
