@@ -33,7 +33,7 @@ const char* const usage_text =
 
 struct run_result {
     int status;
-    std::string out;
+    std::string out, err;
 };
 
 // Runs the entry with the given arguments, catching the program's end.
@@ -44,14 +44,19 @@ run_result run(std::vector<std::string> args) {
         argv.push_back(a.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int status;
     try {
         status = dovariz_main(static_cast<int>(args.size()), argv.data());
+        end_program(status); // as main does: the lines told at the end come out
     } catch (const program_ended& end) {
         status = end.status;
     }
-    return {status, testing::internal::GetCapturedStdout()};
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
 }
+
+const char* const read_failure_line = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
 
 std::string cwd() {
     char buf[4096];
@@ -71,25 +76,34 @@ class app_entry : public program_test {
     }
 };
 
-TEST_F(app_entry, UsageTextForEverythingThatIsNoKeyword) {
+TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake) {
     make_host();
     auto before = read_file(host_file());
-    const std::vector<std::vector<std::string>> cases = {{"?"},
-                                                         {"SPRINGS"},
-                                                         {"SPR"},
-                                                         {"SPRING."},
-                                                         {""},
-                                                         {"a", "b"},
-                                                         {"SPRING", "NOBACK"},
-                                                         {"restore", "x"},
-                                                         {"export"},
-                                                         {"export", "a", "b"},
-                                                         {"show", "purple"},
-                                                         {"show", "color1", "x"}};
-    for (const auto& args : cases) {
+    auto asked = run({"?"});
+    EXPECT_EQ(asked.out, usage_text);
+    EXPECT_EQ(asked.err, "");
+    EXPECT_EQ(asked.status, 0);
+    // A typo or an extra argument must not look like success to a script.
+    const std::vector<std::vector<std::string>> mistakes = {{"sprng"},
+                                                            {"SPRINGS"},
+                                                            {"SPR"},
+                                                            {"SPRING."},
+                                                            {""},
+                                                            {"a", "b"},
+                                                            {"SPRING", "NOBACK"},
+                                                            {"restore", "x"},
+                                                            {"?", "spring"},
+                                                            {"export"},
+                                                            {"export", "a", "b"},
+                                                            {"show", "purple"},
+                                                            {"show", "color1", "x"}};
+    for (const auto& args : mistakes) {
+        reset_program_state();
+        catch_program_end();
         auto r = run(args);
-        EXPECT_EQ(r.out, usage_text) << args[0];
-        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_EQ(r.err, usage_text) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.status, 2) << args[0];
     }
     EXPECT_EQ(read_file(host_file()), before);
     EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CLR")));
@@ -100,13 +114,18 @@ TEST_F(app_entry, SchemeKeywordsInAnyCaseWriteRegionTwo) {
         {"spring", scheme_spring},    {"Spring", scheme_spring}, {"SUMMER", scheme_summer},
         {"fall", scheme_fall},        {"wInTeR", scheme_winter}, {"default1", scheme_default1},
         {"DEFAULT2", scheme_default2}};
+    const char* const names[] = {"Default #1", "Default #2", "Spring", "Summer", "Fall", "Winter"};
     for (const auto& [word, scheme] : cases) {
         reset_program_state();
         catch_program_end();
         make_host();
         auto r = run({word});
         EXPECT_EQ(r.status, 0) << word;
-        EXPECT_EQ(r.out, "Writing changes to VUDIDU.EXE.  Please wait...\n") << word;
+        EXPECT_EQ(r.out, std::string("Writing changes to VUDIDU.EXE.  Please wait...\n"
+                                     "VUDIDU.EXE: Color1 written (") +
+                             names[scheme] + ").\n")
+            << word;
+        EXPECT_EQ(r.err, "") << word;
         auto expected = scheme_record(scheme);
         EXPECT_EQ(region(2), std::vector<uint8_t>(expected.begin(), expected.end())) << word;
         auto bandw = sample_host::default_regions()[0];
@@ -144,7 +163,9 @@ TEST_F(app_entry, HostAlongPathIsWrittenAndTheUserDirectoryComesBack) {
 
 TEST_F(app_entry, RestoreIsSilentWhenItRestoresAndSaysWhyWhenNot) {
     auto missing = run({"restore"});
-    EXPECT_EQ(missing.out, "Fatal Error!  Can not find or open VUDIDU.EXE.");
+    EXPECT_EQ(missing.out, read_failure_line);
+    EXPECT_NE(missing.err.find("no VUDIDU.EXE in the current directory"), std::string::npos)
+        << missing.err;
     EXPECT_EQ(missing.status, 1);
 
     make_host();
@@ -157,22 +178,33 @@ TEST_F(app_entry, RestoreIsSilentWhenItRestoresAndSaysWhyWhenNot) {
     reset_program_state();
     catch_program_end();
     auto r = run({"Restore"});
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "VUDIDU.EXE: saved colours written (from DOVARIZ.CLR).\n");
     EXPECT_EQ(r.status, 0);
     auto bytes = read_file(host_file());
     EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), bytes.begin() + 120040));
 }
 
-TEST_F(app_entry, EditorPathsReportAMissingHost) {
-    for (const char* word : {"b&w", "LAPTOP", "color1", "COLOR2", "noback"}) {
+TEST_F(app_entry, AMissingHostEndsItsLineAndStderrSaysWhereItLookedAndWhatToDo) {
+    const std::string looked = "dovariz: no VUDIDU.EXE in the current directory (" +
+                               scratch.native() +
+                               ") or in a directory on PATH; run dovariz in QM's directory, or "
+                               "put that directory on PATH.\n";
+    for (const char* word : {"", "b&w", "LAPTOP", "color1", "COLOR2", "noback"}) {
         reset_program_state();
         catch_program_end();
-        auto r = run({word});
-        EXPECT_EQ(r.out, "Fatal Error!  Can not find or open VUDIDU.EXE.") << word;
+        auto r = *word ? run({word}) : run({});
+        EXPECT_EQ(r.out, read_failure_line) << word;
+        EXPECT_EQ(r.err, looked) << word;
         EXPECT_EQ(r.status, 1) << word;
     }
+    // A file that is there but holds no colour table is named as found.
+    ASSERT_TRUE(write_file_bytes(host_file(), std::vector<uint8_t>(5000, 0x41)));
+    reset_program_state();
+    catch_program_end();
     auto r = run({});
-    EXPECT_EQ(r.out, "Fatal Error!  Can not find or open VUDIDU.EXE.");
+    EXPECT_EQ(r.out, read_failure_line);
+    EXPECT_EQ(r.err, "dovariz: " + host_file() +
+                         " was found, but it could not be read or holds no QM colour table.\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -181,7 +213,10 @@ TEST_F(app_entry, OldHostIsRefusedOnlyWithoutArgument) {
     old.version = 2;
     make_host(old);
     auto r = run({});
-    EXPECT_EQ(r.out, "Version Error!  DOVARIZ will work only with QM, version 3.0 and later");
+    EXPECT_EQ(r.out, "Version Error!  DOVARIZ will work only with QM, version 3.0 and later\n");
+    EXPECT_EQ(r.err, "dovariz: " + host_file() +
+                         " is dated 1989-01-01, so it is a QM older than version 3.0; run "
+                         "dovariz in the directory of QM 3.0 or later.\n");
     EXPECT_EQ(r.status, 1);
     // A region keyword does not look at the version: it reads the host and
     // goes on to open the editor (refused here: the tests have no terminal).
@@ -224,6 +259,39 @@ TEST_F(app_entry, Color2OnAVersionThreeHostEditsColor1) {
     EXPECT_EQ(color_flag, 2);
     EXPECT_STREQ(color_type, "Color1?");
     EXPECT_EQ(version, 3);
+}
+
+// OK in the editor, and the save question of a region switch, each tell
+// their write once the editor has ended; leaving without a write says nothing.
+TEST_F(app_entry, EveryWriteOfTheEditorIsToldAtTheEnd) {
+    const int ctrl_j = 10, esc = 27, pg_up = 73, alt_l = 38, alt_y = 21;
+    struct case_ {
+        const char* what;
+        std::vector<int> keys;
+        const char* out;
+    } cases[] = {
+        {"OK", {ctrl_j}, "VUDIDU.EXE: Color1 written (Default #1).\n"},
+        {"Esc", {esc}, ""},
+        {"save question, then Esc",
+         {0, pg_up, 0, alt_l, 0, alt_y, esc},
+         "VUDIDU.EXE: Color1 written.\n"},
+        {"save question, then OK",
+         {0, pg_up, 0, alt_l, 0, alt_y, ctrl_j},
+         "VUDIDU.EXE: Color1 written.\nVUDIDU.EXE: Laptop written.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        make_host();
+        script_keys(c.keys);
+        testing::internal::CaptureStdout();
+        int status = run_dovariz();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        const std::string writing = "Writing changes to VUDIDU.EXE.  Please wait...\n";
+        if (out.rfind(writing, 0) == 0) out.erase(0, writing.size());
+        EXPECT_EQ(out, c.out);
+    }
 }
 
 } // namespace

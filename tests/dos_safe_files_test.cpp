@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -106,6 +108,71 @@ TEST_F(dos_safe_files, OffsetsPast4GiBDoNotWrap) {
     EXPECT_EQ(dos_seek(fd, 0, SEEK_END), size);
     EXPECT_EQ(dos_seek(fd, (4LL << 30) + 1, SEEK_SET), (4LL << 30) + 1);
     dos_close(fd);
+}
+
+} // namespace
+
+namespace {
+
+// What is at a name when a FIFO, a socket-like special file or a directory
+// stands there: no open waits for a writer or reader, and none succeeds.
+TEST_F(dos_safe_files, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
+    ASSERT_EQ(mkfifo(at("PIPE.EXE").c_str(), 0644), 0);
+    make_dir("DIR.EXE");
+    make_file("PLAIN.EXE", "abc");
+    make_link("PIPE.EXE", "LINK.EXE"); // a link to the FIFO is no regular file either
+    struct {
+        const char* name;
+        int error;
+    } cases[] = {{"PIPE.EXE", dos_not_regular},
+                 {"pipe.exe", dos_not_regular},
+                 {"LINK.EXE", dos_not_regular},
+                 {"DIR.EXE", EISDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto open_it : {dos_open_read, dos_open_write}) {
+            errno = 0;
+            EXPECT_EQ(open_it(c.name), -1);
+            // A FIFO without a reader refuses a writer with ENXIO before it is looked at.
+            if (errno != ENXIO) {
+                EXPECT_EQ(errno, c.error);
+            }
+        }
+    }
+    EXPECT_STREQ(dos_error_text(dos_not_regular), "not a regular file");
+    // A regular file opened for writing takes a write that blocks as usual.
+    int fd = dos_open_write("PLAIN.EXE");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(dos_close(fd), 0);
+}
+
+// The working directory is the truth for relative names: a name of it that
+// holds "\" is taken as it is (never as two directories), and has no DOS
+// form; one that cannot be read is not replaced by the root.
+TEST_F(dos_safe_files, TheWorkingDirectoryIsNeverTakenForAnother) {
+    make_file("q/we\\ird/HOST.EXE", "right");
+    make_file("q/we/ird/HOST.EXE", "decoy");
+    ASSERT_EQ(chdir(at("q/we\\ird").c_str()), 0);
+    dos_reset();
+    std::string native, dir = "kept";
+    ASSERT_TRUE(dos_resolve("HOST.EXE", native));
+    EXPECT_EQ(native, at("q/we\\ird/HOST.EXE"));
+    EXPECT_EQ(dos_getcurdir(0, dir), -1);
+    EXPECT_EQ(dir, "kept");
+    dos_dirent entry;
+    EXPECT_EQ(dos_findfirst("host.exe", &entry), 0);
+    EXPECT_EQ(entry.size, 5u);
+
+    make_dir("gone");
+    ASSERT_EQ(chdir(at("gone").c_str()), 0);
+    ASSERT_EQ(rmdir(at("gone").c_str()), 0);
+    dos_reset();
+    EXPECT_EQ(dos_getcurdir(0, dir), -1);
+    EXPECT_FALSE(dos_resolve("HOST.EXE", native));
+    EXPECT_EQ(dos_findfirst("HOST.EXE", &entry), -1);
+    EXPECT_TRUE(dos_resolve(("C:" + dos_root() + "\\q\\we\\ird\\HOST.EXE").c_str(), native))
+        << "absolute names still resolve";
 }
 
 } // namespace

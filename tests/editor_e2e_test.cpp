@@ -19,6 +19,7 @@ constexpr int ok_first = 5;       // the highlighted Ok button, columns 5-12
 using editor_e2e = end_to_end;
 
 TEST_F(editor_e2e, ColourChangeShowsAndOkWritesTheHost) {
+    run->after_program = "sleep 20"; // a dead pane shows nothing of what was printed
     start_editor();
     // Panels Normal of Color1 is light cyan on blue in the sample host.
     ASSERT_EQ(host_before[sample_record(2)], 0x1B);
@@ -57,6 +58,8 @@ TEST_F(editor_e2e, ColourChangeShowsAndOkWritesTheHost) {
     run->term.send_keys({"Enter"});
     EXPECT_EQ(run->wait_for_end(), 0) << run->error_output();
     expect_terminal_given_back();
+    // What was written stays on the user's screen.
+    EXPECT_TRUE(run->term.wait_for_text("VUDIDU.EXE: Color1 written.")) << run->term.text();
     auto after = read_file(run->host());
     ASSERT_EQ(after.size(), host_before.size());
     EXPECT_EQ(after[sample_record(2)], 0x1C);
@@ -68,6 +71,7 @@ TEST_F(editor_e2e, ColourChangeShowsAndOkWritesTheHost) {
 }
 
 TEST_F(editor_e2e, EscLeavesWithoutWriting) {
+    run->after_program = "sleep 20"; // a dead pane shows nothing of what was printed
     start_editor();
     run->term.send_keys({"PPage", "Home"});
     EXPECT_TRUE(eventually([&] { return cell_at(panels_normal, panels_row).bg == xterm_of(2); }));
@@ -75,9 +79,11 @@ TEST_F(editor_e2e, EscLeavesWithoutWriting) {
     EXPECT_EQ(run->wait_for_end(), 0);
     expect_terminal_given_back();
     expect_nothing_written();
+    EXPECT_FALSE(run->term.shows("written")) << run->term.text();
 }
 
 TEST_F(editor_e2e, RegionSwitchAsksToSaveAndYesWritesTheRegionLeft) {
+    run->after_program = "sleep 20"; // a dead pane shows nothing of what was printed
     start_editor();
     EXPECT_TRUE(run->term.shows("[\u221A] Color1"));
     run->term.send_keys({"PPage"});
@@ -120,6 +126,9 @@ TEST_F(editor_e2e, RegionSwitchAsksToSaveAndYesWritesTheRegionLeft) {
     run->term.send_keys({"Escape"});
     EXPECT_EQ(run->wait_for_end(), 0);
     expect_terminal_given_back();
+    // The write of the save question is told once the editor has ended.
+    EXPECT_TRUE(run->term.wait_for_text("VUDIDU.EXE: Color1 written.")) << run->term.text();
+    EXPECT_FALSE(run->term.shows("Laptop written")) << run->term.text();
 }
 
 TEST_F(editor_e2e, PreviewShowsTheEditedColoursAndEscGivesTheEditorBack) {

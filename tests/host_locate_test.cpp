@@ -272,8 +272,10 @@ TEST_F(host_locate, EveryFormOfTheBlockScanAgreesWithThePlainScan) {
     };
     auto bitmaps = std::make_unique<signature_bitmaps>();
     std::vector<uint8_t> bytes(block);
-    for (signature_code code : {signature_code::portable, signature_code::sse2,
-                                signature_code::avx2, signature_code::best}) {
+    std::vector<signature_code> codes(std::begin(all_signature_codes),
+                                      std::end(all_signature_codes));
+    codes.push_back(signature_code::best);
+    for (signature_code code : codes) {
         if (!signature_code_available(code)) continue;
         for (int round = 0; round < 400; ++round) {
             const host_filler filler = all_host_fillers[round % 4];
@@ -287,7 +289,7 @@ TEST_F(host_locate, EveryFormOfTheBlockScanAgreesWithThePlainScan) {
                 place_sample_table(bytes, c - 6, table_regions(), 4);
             }
             const long first = std::max(0L, 6 - start);
-            SCOPED_TRACE("code " + std::to_string(static_cast<int>(code)) + ", round " +
+            SCOPED_TRACE(std::string("code ") + signature_code_name(code) + ", round " +
                          std::to_string(round) + ", " + host_filler_name(filler) + ", length " +
                          std::to_string(length) + ", start " + std::to_string(start));
             const long expected = reference_block_scan(bytes.data(), length, start);
@@ -301,6 +303,29 @@ TEST_F(host_locate, EveryFormOfTheBlockScanAgreesWithThePlainScan) {
             }
         }
     }
+}
+
+TEST(signature_code, DovarizScanForcesAnyCodeThisProcessorRuns) {
+    // The variable names one code; one this processor does not run, a wrong
+    // spelling or none leaves the fastest it runs.
+    const signature_code fastest = signature_code_chosen(nullptr);
+    EXPECT_TRUE(signature_code_available(fastest));
+    EXPECT_NE(fastest, signature_code::best);
+    for (signature_code code : all_signature_codes) {
+        SCOPED_TRACE(signature_code_name(code));
+        const signature_code chosen = signature_code_chosen(signature_code_name(code));
+        EXPECT_EQ(chosen, signature_code_available(code) ? code : fastest);
+    }
+    EXPECT_EQ(signature_code_chosen("portable"), signature_code::portable);
+    for (const char* wrong : {"", "AVX2", "best", "neon2", "sse"})
+        EXPECT_EQ(signature_code_chosen(wrong), fastest) << wrong;
+#if defined(__x86_64__)
+    EXPECT_TRUE(signature_code_available(signature_code::sse2));
+    EXPECT_FALSE(signature_code_available(signature_code::neon));
+#elif defined(__aarch64__)
+    EXPECT_TRUE(signature_code_available(signature_code::neon));
+    EXPECT_EQ(fastest, signature_code::neon);
+#endif
 }
 
 TEST_F(host_locate, TableAtTheVeryStartIsNoUsableTable) {

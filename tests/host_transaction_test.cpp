@@ -236,7 +236,7 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
         const char* fatal; // the line on standard output after the screen is cleared
         const char* note;  // the line on standard error
     } cases[] = {
-        {"all done", "", "", 0, true, "", ""},
+        {"all done", "", "", 0, true, "VUDIDU.EXE: Color1 written (Spring).\n", ""},
         {"lock refused", "lock", "", 1, false, "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
          "Cannot lock VUDIDU.EXE.  Nothing was written.\n"},
         {"stamp not set back", "setftime", "open_write", 1, false,
@@ -245,7 +245,8 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
         {"backup not deleted", "unlink", "open_write", 2, true,
          "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
          "VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n"},
-        {"saved colours not renamed", "rename", "open_write", 2, true, "",
+        {"saved colours not renamed", "rename", "open_write", 2, true,
+         "VUDIDU.EXE: Color1 written (Spring).\n",
          "VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n"},
     };
     for (const auto& c : cases) {

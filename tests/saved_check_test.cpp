@@ -180,7 +180,7 @@ TEST_F(saved_colours_check, BadFilesRestoreNothingAndSayWhy) {
     }
 }
 
-TEST_F(saved_colours_check, GoodFilesRestoreSilently) {
+TEST_F(saved_colours_check, GoodFilesAreRestoredAndSaySo) {
     region_record black_dialog = stored[3];
     black_dialog[9] = 0; // the fourth region plays no part in finding the table
     const region_record zero{};
@@ -200,7 +200,7 @@ TEST_F(saved_colours_check, GoodFilesRestoreSilently) {
         ASSERT_TRUE(write_file_bytes(clr_path(), c.file));
         run_result r = run_keyword("restore");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, "VUDIDU.EXE: saved colours written (from DOVARIZ.CLR).\n");
         bytes_t expected = original;
         for (int n = 1; n <= 4; ++n) {
             const uint8_t* record = c.file.data() + 1 + 40 * (n - 1);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -256,6 +257,30 @@ TEST_F(terminal_e2e, SignalsGiveTheTerminalBackAndWriteNothing) {
         ASSERT_EQ(kill(pid, signal), 0);
         EXPECT_EQ(run->wait_for_end(), 128 + signal);
         expect_terminal_given_back();
+        expect_nothing_written();
+    }
+}
+
+// A fault in the editor (as the signal a fault raises) gives the terminal back
+// as an ending signal does: the main screen, the shell's modes, no mouse
+// reports and the normal attributes and cursor. The signal then ends the
+// program as it would have without the editor, so that the shell sees it.
+TEST_F(terminal_e2e, CrashSignalsGiveTheTerminalBackAndStillEndByTheSignal) {
+    const rlimit no_core{0, 0}; // the pane's programs inherit it from the tmux server
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+    for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        start_editor();
+        EXPECT_EQ(run->term.display("#{mouse_any_flag}"), "1");
+        run->term.send_keys({"PPage"});
+        ASSERT_TRUE(
+            eventually([&] { return cell_at(panels_normal, panels_row).fg == xterm_of(12); }));
+        pid_t pid = run->pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, signal), 0);
+        EXPECT_EQ(run->wait_for_end(), 128 + signal) << "the shell's status of a signal";
+        expect_terminal_given_back();
+        EXPECT_EQ(run->term.display("#{mouse_any_flag}"), "0") << "mouse reports off";
         expect_nothing_written();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 extern int16_t mode;         // 1 back up before writing, 0 not ("NOBACK")
@@ -17,7 +18,11 @@ int dovariz_main(int argc, char** argv);
 int get_preset(char** argv); // the exit status of the path taken
 void current_path();
 void set_path();
-void get_help();
+// Clears the screen and prints the usage text on `stream`: standard output
+// when it was asked for, standard error after a mistake.
+void get_help(std::FILE* stream);
+// The exit status of a command line that names no keyword.
+constexpr int usage_status = 2;
 // Writes and ends the program; in the editor it returns, leaving the editor
 // open, when the colours would hide the host's colour table from later runs.
 void okay();
@@ -31,7 +36,8 @@ void clear_screen();
 void print_text(const char* text);
 
 // The texts of the failures that end the program: a region that cannot be
-// read (no line end), a write that failed (with one), a host that is too old.
+// read, a write that failed, a host that is too old. Each ends its line, so
+// that the shell's prompt does not stick to it.
 extern const char* const read_failure;
 extern const char* const write_failure;
 extern const char* const version_failure;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/failure_causes.h"
 #include "app/verbs.h"
+#include "app/written.h"
 #include "colour/colour.h"
 #include "colour/scheme_ops.h"
 #include "console/console.h"
@@ -43,6 +45,7 @@ int open_editor() {
     if (get_colors() != 0) {
         clear_screen();
         print_text(read_failure);
+        explain_read_failure();
         return 1;
     }
     return run_editor(false);
@@ -60,14 +63,22 @@ int restore_keyword() {
     hold_until_exit();
     restore_verdict = {};
     int result = write_changes(2);
-    if (result == 0) return write_status(result);
+    if (result == 0) {
+        report_written("saved colours", "from DOVARIZ.CLR");
+        return write_status(result);
+    }
     std::string why = saved_fault_text(restore_verdict);
-    if (!why.empty())
+    if (!why.empty()) {
         print_text(why.c_str());
-    else if (!report_write()) // the transaction's own line, when it has one, says it
-        // not_checked: the host or its colour table is not there.
-        print_text(restore_verdict.fault == saved_fault::not_checked ? read_failure
-                                                                     : write_failure);
+    } else if (report_write()) {
+        // The transaction's own line said it.
+    } else if (restore_verdict.fault == saved_fault::not_checked) {
+        // The host or its colour table is not there.
+        print_text(read_failure);
+        explain_read_failure();
+    } else {
+        print_text(write_failure);
+    }
     return write_status(result);
 }
 
@@ -81,16 +92,21 @@ struct region_keyword {
 void current_path() {
     disk = dos_getdisk();
     std::string dir;
-    if (dos_getcurdir(0, dir) != 0) dir.clear();
+    // A directory that is not known, or that DOS cannot name, is not
+    // remembered: going back to another one in its place would be wrong.
+    if (dos_getcurdir(0, dir) != 0) {
+        path.clear();
+        return;
+    }
     path = "\\" + dir;
 }
 
 void set_path() {
     dos_setdisk(disk);
-    dos_chdir(path.c_str());
+    if (!path.empty()) dos_chdir(path.c_str());
 }
 
-void get_help() {
+void get_help(std::FILE* stream) {
     clear_screen();
     static const char* const usage[] = {
         "\n\n",
@@ -108,7 +124,8 @@ void get_help() {
         "export file    : Saves all colours in a scheme file (- for standard output)\n",
     };
     for (const char* line : usage)
-        print_text(line);
+        std::fputs(line, stream);
+    std::fflush(stream);
 }
 
 int get_preset(char** argv) {
@@ -146,8 +163,14 @@ int get_preset(char** argv) {
         return open_editor();
     }
 
-    get_help();
-    return 0;
+    // "?" asks for the usage text; anything else is a mistake that a script
+    // calling the program must be able to see.
+    if (std::strcmp(word, "?") == 0) {
+        get_help(stdout);
+        return 0;
+    }
+    get_help(stderr);
+    return usage_status;
 }
 
 int dovariz_main(int argc, char** argv) {
@@ -160,12 +183,14 @@ int dovariz_main(int argc, char** argv) {
         if (get_colors() != 0) {
             clear_screen();
             print_text(read_failure);
+            explain_read_failure();
             set_path();
             return 1;
         }
         if (version == 2) {
             clear_screen();
             print_text(version_failure);
+            explain_version_failure();
             set_path();
             return 1;
         }
@@ -179,19 +204,18 @@ int dovariz_main(int argc, char** argv) {
         set_path();
         return status;
     }
-    get_help();
-    return 0;
+    get_help(stderr);
+    return usage_status;
 }
 
 void okay() {
     // Colours that would hide the colour table from every later run are never
     // written: the editor stays open to have them changed; a keyword ends.
     if (command_line == 0 && refuse_lockout(color_flag)) return;
-    if (command_line != 0) {
-        uint8_t record[record_size];
-        convert_to_array(record);
-        if (hides_table(record, color_flag)) fatal_exit(lockout_failure, screen_back::cleared);
-    }
+    uint8_t record[record_size];
+    convert_to_array(record);
+    if (command_line != 0 && hides_table(record, color_flag))
+        fatal_exit(lockout_failure, screen_back::cleared);
     restore_user_screen(); // not on a command-line run
     if (mode == 1) {
         clear_screen();
@@ -201,7 +225,10 @@ void okay() {
     int result = write_changes(static_cast<char>(mode),
                                command_line != 0 ? write_kind::keyword : write_kind::editor);
     clear_screen();
-    if (result != 0) print_text(write_failure);
+    if (result != 0)
+        print_text(write_failure);
+    else
+        report_region_written(color_flag, record);
     report_write();
     if (command_line == 0) con::setcursortype(2);
     set_path();

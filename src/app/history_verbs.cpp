@@ -82,7 +82,7 @@ int undo_verb() {
         print_text("VUDIDU.EXE already holds the colours before the last write.\n");
         return report_verb_write(result, 0, "");
     }
-    return report_verb_write(result, regions, name, "put back as before the last write");
+    return report_verb_write(result, regions, name.empty() ? "undo" : "undo: " + name);
 }
 
 int history_verb() {

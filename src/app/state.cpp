@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/written.h"
 #include "colour/colour.h"
 #include "console/console.h"
 #include "console/terminal.h"
@@ -24,10 +25,10 @@ uint8_t screen[4096];
 int disk = 0;
 std::string path;
 
-const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.";
+const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
 const char* const write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
 const char* const version_failure =
-    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later";
+    "Version Error!  DOVARIZ will work only with QM, version 3.0 and later\n";
 
 namespace {
 exit_function exit_now = nullptr;
@@ -42,6 +43,7 @@ void reset_app_state() {
     std::memset(screen, 0, sizeof screen);
     disk = 0;
     path.clear();
+    forget_written();
 }
 
 void reset_program_state() {
@@ -70,6 +72,7 @@ int open_terminal() {
 
 void end_program(int status) {
     con::term_close();
+    print_written(); // on the user's own screen, after everything else
     // A history moved aside is told once the terminal is the user's again.
     if (const std::string note = take_history_note(); !note.empty())
         std::fputs(note.c_str(), stderr);

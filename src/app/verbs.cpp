@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/written.h"
 #include "colour/field_keys.h"
 #include "host/host.h"
 
@@ -75,13 +76,9 @@ std::string regions_text(int regions) {
     return text;
 }
 
-int report_verb_write(int result, int regions, const std::string& name, const char* done) {
+int report_verb_write(int result, int regions, const std::string& how) {
     const int status = write_status(result);
-    if (status != 1 && regions != 0) {
-        std::string line = "VUDIDU.EXE: " + regions_text(regions) + " " + done;
-        if (!name.empty()) line += " (" + name + ")";
-        print_text((line + ".\n").c_str());
-    }
+    if (status != 1 && regions != 0) report_written(regions_text(regions), how);
     if (!report_write() && result != 0) print_problem(write_failure);
     return status;
 }

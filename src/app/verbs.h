@@ -23,8 +23,7 @@ void print_problem(const std::string& text);
 
 // "B&W, Color1 and Laptop": the regions whose bits (n - 1 for region n) are set.
 std::string regions_text(int regions);
-// Tells how a verb's write ended: the line naming what was `done` (and
-// `name`, when there is one) on standard output when the host holds it, the
-// line of what went wrong on standard error. The exit status.
-int report_verb_write(int result, int regions, const std::string& name,
-                      const char* done = "written");
+// Tells how a verb's write ended: the line naming the regions written (and
+// `how`, when there is one) on standard output at the end when the host
+// holds them, the line of what went wrong on standard error. The exit status.
+int report_verb_write(int result, int regions, const std::string& how);

@@ -94,7 +94,19 @@ struct saved_action {
 };
 std::vector<saved_action> saved_actions;
 
-void give_back_and_exit(int signal) {
+// Faults of the program itself. The terminal is given back on them too, and
+// the signal then takes its default course, so that the status the shell
+// sees and any core dump stay what they would have been.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+
+// A stack of its own for the handlers, so that a stack overflow can still
+// give the terminal back.
+alignas(16) char handler_stack[64 * 1024];
+stack_t stack_before{};
+bool have_stack_before = false;
+
+// Async-signal-safe: write() and tcsetattr() of what was prepared before.
+void give_terminal_back() {
     if (restore_ready) {
         size_t done = 0;
         while (done < restore_length) {
@@ -105,14 +117,32 @@ void give_back_and_exit(int signal) {
     }
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
+}
+
+void give_back_and_exit(int signal) {
+    give_terminal_back();
     _exit(128 + signal);
+}
+
+// The signal is blocked while this runs: raised again with the default
+// action, it ends the program as soon as the handler returns (a fault's
+// instruction, run again, would raise it anew as well).
+void give_back_and_crash(int signal) {
+    give_terminal_back();
+    restore_ready = 0;
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal, &default_action, nullptr);
+    raise(signal);
 }
 
 void note_resize(int) {
     resized = 1;
 }
 
-void install(int signal, void (*handler)(int), bool keep_ignored) {
+// No SA_RESTART in `flags`: a resize must wake the key wait.
+void install(int signal, void (*handler)(int), bool keep_ignored, int flags = 0) {
     struct sigaction old {};
     sigaction(signal, nullptr, &old);
     saved_action saved{signal, old, false};
@@ -120,17 +150,28 @@ void install(int signal, void (*handler)(int), bool keep_ignored) {
         struct sigaction act {};
         act.sa_handler = handler;
         sigfillset(&act.sa_mask);
-        act.sa_flags = 0; // no SA_RESTART: a resize must wake the key wait
+        act.sa_flags = flags;
         sigaction(signal, &act, nullptr);
         saved.installed = true;
     }
     saved_actions.push_back(saved);
 }
 
+void install_crash_handlers() {
+    stack_t own{};
+    own.ss_sp = handler_stack;
+    own.ss_size = sizeof handler_stack;
+    have_stack_before = sigaltstack(&own, &stack_before) == 0;
+    for (int s : crash_signals)
+        install(s, give_back_and_crash, false, SA_ONSTACK);
+}
+
 void restore_signals() {
     for (const auto& s : saved_actions)
         sigaction(s.signal, &s.action, nullptr);
     saved_actions.clear();
+    if (have_stack_before) sigaltstack(&stack_before, nullptr);
+    have_stack_before = false;
 }
 
 sigset_t leaving_set() {
@@ -488,6 +529,7 @@ int term_open() {
     for (int s : leaving_signals)
         install(s, give_back_and_exit, true);
     install(SIGWINCH, note_resize, false);
+    install_crash_handlers();
     struct sigaction tstp {};
     sigaction(SIGTSTP, nullptr, &tstp);
     saved_actions.push_back({SIGTSTP, tstp, false});

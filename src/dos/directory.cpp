@@ -33,7 +33,11 @@ int dos_getcurdir(int drive, std::string& dir) {
     if (failing("getcurdir")) return -1;
     int number = drive == 0 ? current_drive() : drive - 1;
     if (!mapped(number)) return -1;
-    std::string below = below_root(number, drive_dir(number));
+    const std::string native = drive_dir(number);
+    if (native.empty()) return -1; // not known
+    std::string below = below_root(number, native);
+    // A name holding "\" would lead elsewhere once in the DOS form.
+    if (below.find('\\') != std::string::npos) return -1;
     for (char& c : below)
         if (c == '/') c = '\\';
     dir = below;

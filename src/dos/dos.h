@@ -52,7 +52,10 @@ void dos_setdisk(int drive);
 
 // Current directory of `drive` (0 = current drive, 1 = A, ...), without drive
 // and leading backslash: native path below the drive's root with "/" turned
-// into "\", case kept; "" for the root. 0 on success.
+// into "\", case kept; "" for the root. 0 on success; -1 when it is not known
+// (a working directory that cannot be read) or has no DOS form (a name that
+// holds "\"). Relative names on a drive whose directory is not known find
+// nothing.
 int dos_getcurdir(int drive, std::string& dir);
 
 // Changes the current directory of the drive the path names (or of the
@@ -68,7 +71,9 @@ int64_t dos_freespace();
 // Returns false when a directory part does not resolve.
 bool dos_resolve(const char* name, std::string& native);
 
-// File I/O by DOS name. Handles are POSIX descriptors; -1 on failure.
+// File I/O by DOS name. Handles are POSIX descriptors; -1 on failure. Only
+// regular files are opened, and an open never waits: a FIFO, a device or a
+// socket at the name fails with dos_not_regular, a directory with EISDIR.
 int dos_open_read(const char* name);
 int dos_open_write(const char* name); // write only, no truncation
 int dos_create(const char* name);     // create or truncate, write only
@@ -97,6 +102,9 @@ int dos_rename(const char* from, const char* to);
 
 // Flushes an open file's data and stamp to the medium. 0 on success.
 int dos_fsync(int handle);
+// Drops the cached pages of a range of an open file that are already on the
+// medium, so that the next read of it comes from the device. 0 on success.
+int dos_drop_cache(int handle, int64_t offset, int64_t length);
 // Flushes the current directory, so that a rename or a new entry outlives a
 // power cut. 0 on success.
 int dos_fsync_dir();
@@ -125,18 +133,40 @@ int dos_identify(int handle, dos_identity* id);
 // The entry `name` resolves to, links not followed. 0 it exists; -1 not (or error).
 int dos_entry(const char* name, dos_identity* id);
 
+// The errno a service gives when the name is not a regular file (a FIFO, a
+// device, a socket), and the text of any errno a service gave.
+inline constexpr int dos_not_regular = 0x10001;
+const char* dos_error_text(int error);
+
+// A call that changed a file or the directory, as the test observer sees it
+// once it has succeeded: the native names, the handle, and for a write the
+// bytes and where they went; for setftime the modification time now set.
+struct dos_call {
+    explicit dos_call(const char* name) : service(name) {}
+    const char* service;
+    int handle = -1;
+    std::string path, to; // to: the target of a rename
+    int64_t offset = 0;
+    const void* data = nullptr;
+    long length = 0;
+    timespec mtime{};
+};
+
 // Test seam: `fail`, when set, is asked before each service runs, with the
 // service's name without the "dos_" prefix: "findfirst", "searchpath",
 // "setdisk", "getcurdir", "chdir", "freespace", "open_read", "open_write",
 // "create", "create_new", "seek", "read", "write", "close", "getftime",
 // "setftime", "copy_permissions", "unlink", "rename", "fsync", "fsync_dir",
-// "lock", "identify", "entry". True makes that call fail as the
+// "drop_cache", "lock", "identify", "entry". True makes that call fail as the
 // platform would: -1 (or nothing done, for setdisk) and no effect, except that
-// a failing close still closes the descriptor. `freespace`, when set,
-// replaces the measured figure.
+// a failing close still closes the descriptor; errno is EIO unless `fail`
+// set another. `freespace`, when set, replaces the measured figure.
+// `observe`, when set, is told of every open, create, write, setftime,
+// fsync, fsync_dir, rename, unlink and close that succeeded (a close always).
 struct dos_seams {
     std::function<bool(const char* service)> fail;
     std::function<int64_t()> freespace;
+    std::function<void(const dos_call& call)> observe;
 };
 dos_seams& dos_test_seams();
 

@@ -16,7 +16,8 @@ bool failing(const char* service);
 // Drive table (drives.cpp). Drive numbers here are 0 = A.
 bool mapped(int drive);
 const std::string& drive_root(int drive);
-// The drive's current directory as a native absolute path. For the current
+// The drive's current directory as a native absolute path; empty when it
+// is not known (a working directory that cannot be read). For the current
 // drive this is the process's working directory.
 std::string drive_dir(int drive);
 void set_drive_dir(int drive, const std::string& native);
@@ -41,6 +42,9 @@ void append_parts(std::vector<std::string>& parts, const std::string& text);
 // Resolves `parts` under the native directory `base`, case-insensitively
 // component by component. `native` gets the result; false when a directory
 // part is missing.
+// Splits a native path below a drive's root on "/" only: its parts may hold
+// what DOS reads as a separator.
+void append_native_parts(std::vector<std::string>& parts, const std::string& native);
 bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
                    std::string& native);
 

@@ -75,6 +75,10 @@ void load() {
     if (drive >= 0) {
         table.current = drive;
         table.drives[drive].dir = cwd;
+    } else if (cwd.empty()) {
+        // A working directory that cannot be read (deleted, or too deep) is
+        // unknown, not the root: relative names then find nothing.
+        table.drives[table.current].dir.clear();
     }
 }
 

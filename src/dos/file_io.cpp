@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "dos/dos.h"
@@ -16,6 +17,9 @@ using namespace dos_internal;
 
 namespace {
 
+// Opens regular files only. The open itself never waits (a FIFO would wait
+// for a writer, a device for its line), and the file checked is the one
+// opened, so that nothing can be swapped in between.
 int open_by_name(const char* service, const char* name, int flags) {
     if (failing(service)) return -1;
     std::string native;
@@ -23,28 +27,78 @@ int open_by_name(const char* service, const char* name, int flags) {
         errno = ENOENT;
         return -1;
     }
-    int fd = open(native.c_str(), flags | O_CLOEXEC, 0666); // the umask trims the mode
+    // The umask trims the mode of a file created here.
+    int fd = open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return -1;
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd); // POSIX opens a directory for reading; DOS does not
-        errno = EISDIR;
+    int kind_error = 0;
+    if (fstat(fd, &st) != 0)
+        kind_error = errno;
+    else if (S_ISDIR(st.st_mode))
+        kind_error = EISDIR; // POSIX opens a directory for reading; DOS does not
+    else if (!S_ISREG(st.st_mode))
+        kind_error = dos_not_regular;
+    int status = fcntl(fd, F_GETFL);
+    if (kind_error == 0 && (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0))
+        kind_error = errno;
+    if (kind_error != 0) {
+        close(fd);
+        errno = kind_error;
         return -1;
     }
     return fd;
 }
 
+// Tells the test observer, if any, of a call that has succeeded.
+void observed(const dos_call& call) {
+    const dos_seams& seams = dos_test_seams();
+    if (seams.observe) seams.observe(call);
+}
+
+std::string native_of(const char* name) {
+    std::string native;
+    return dos_resolve(name, native) ? native : std::string();
+}
+
+// A handle just opened on `name`, told to the observer.
+int observed_open(const char* service, const char* name, int fd) {
+    if (fd >= 0 && dos_test_seams().observe) {
+        dos_call call{service};
+        call.handle = fd;
+        call.path = native_of(name);
+        observed(call);
+    }
+    return fd;
+}
+
+// Writes until all of `count` bytes are out, an error stops it or the
+// platform takes no more.
+long write_all(int handle, const void* buffer, long count) {
+    const char* at = static_cast<const char*>(buffer);
+    long done = 0;
+    while (done < count) {
+        ssize_t put = write(handle, at + done, static_cast<size_t>(count - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return done > 0 ? done : -1;
+        if (put == 0) break;
+        done += put;
+    }
+    return done;
+}
+
 } // namespace
 
 int dos_open_read(const char* name) {
-    return open_by_name("open_read", name, O_RDONLY);
+    return observed_open("open_read", name, open_by_name("open_read", name, O_RDONLY));
 }
 
 int dos_open_write(const char* name) {
-    return open_by_name("open_write", name, O_WRONLY);
+    return observed_open("open_write", name, open_by_name("open_write", name, O_WRONLY));
 }
 
 int dos_create(const char* name) {
-    return open_by_name("create", name, O_WRONLY | O_CREAT | O_TRUNC);
+    return observed_open("create", name,
+                         open_by_name("create", name, O_WRONLY | O_CREAT | O_TRUNC));
 }
 
 int dos_create_new(const char* name, int mode) {
@@ -54,8 +108,9 @@ int dos_create_new(const char* name, int mode) {
         errno = ENOENT;
         return -1;
     }
-    return open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                static_cast<mode_t>(mode));
+    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
+    return observed_open("create_new", name, fd);
 }
 
 int64_t dos_seek(int handle, int64_t offset, int whence) {
@@ -85,14 +140,15 @@ long dos_read(int handle, void* buffer, long count) {
 // the caller the disk is full.
 long dos_write(int handle, const void* buffer, long count) {
     if (failing("write") || count < 0 || (!buffer && count > 0)) return -1;
-    const char* at = static_cast<const char*>(buffer);
-    long done = 0;
-    while (done < count) {
-        ssize_t put = write(handle, at + done, static_cast<size_t>(count - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return done > 0 ? done : -1;
-        if (put == 0) break;
-        done += put;
+    const off_t start = dos_test_seams().observe ? lseek(handle, 0, SEEK_CUR) : 0;
+    long done = write_all(handle, buffer, count);
+    if (done > 0 && dos_test_seams().observe) {
+        dos_call call{"write"};
+        call.handle = handle;
+        call.offset = start;
+        call.data = buffer;
+        call.length = done;
+        observed(call);
     }
     return done;
 }
@@ -100,6 +156,9 @@ long dos_write(int handle, const void* buffer, long count) {
 int dos_close(int handle) {
     bool fail = failing("close");
     int closed = close(handle); // closed even when failing, so that nothing leaks
+    dos_call call{"close"};
+    call.handle = handle;
+    observed(call);
     return fail || closed != 0 ? -1 : 0;
 }
 
@@ -113,22 +172,40 @@ int dos_copy_permissions(int from_handle, int to_handle) {
 int dos_unlink(const char* name) {
     if (failing("unlink")) return -1;
     std::string native;
-    if (!dos_resolve(name, native)) return -1;
-    return unlink(native.c_str()) == 0 ? 0 : -1;
+    if (!dos_resolve(name, native)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (unlink(native.c_str()) != 0) return -1;
+    dos_call call{"unlink"};
+    call.path = native;
+    observed(call);
+    return 0;
 }
 
 // POSIX rename replaces an existing target in one step.
 int dos_rename(const char* from, const char* to) {
     if (failing("rename")) return -1;
     std::string source, target;
-    if (!dos_resolve(from, source) || !dos_resolve(to, target)) return -1;
-    return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+    if (!dos_resolve(from, source) || !dos_resolve(to, target)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (std::rename(source.c_str(), target.c_str()) != 0) return -1;
+    dos_call call{"rename"};
+    call.path = source;
+    call.to = target;
+    observed(call);
+    return 0;
 }
 
 int dos_fsync(int handle) {
     if (failing("fsync")) return -1;
     while (fsync(handle) != 0)
         if (errno != EINTR) return -1;
+    dos_call call{"fsync"};
+    call.handle = handle;
+    observed(call);
     return 0;
 }
 
@@ -140,8 +217,31 @@ int dos_fsync_dir() {
     // Some file systems cannot flush a directory by itself; their renames
     // reach the medium with the next flush of a file.
     if (result != 0 && (errno == EINVAL || errno == EROFS)) result = 0;
+    int error = errno;
     close(dir);
-    return result == 0 ? 0 : -1;
+    if (result != 0) {
+        errno = error;
+        return -1;
+    }
+    dos_call call{"fsync_dir"};
+    call.path = working_directory();
+    observed(call);
+    return 0;
+}
+
+int dos_drop_cache(int handle, int64_t offset, int64_t length) {
+    if (failing("drop_cache")) return -1;
+    int error = posix_fadvise(handle, static_cast<off_t>(offset), static_cast<off_t>(length),
+                              POSIX_FADV_DONTNEED);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+const char* dos_error_text(int error) {
+    return error == dos_not_regular ? "not a regular file" : std::strerror(error);
 }
 
 int dos_lock(int handle, int wait_ms) {

@@ -70,6 +70,16 @@ void append_parts(std::vector<std::string>& parts, const std::string& text) {
     }
 }
 
+void append_native_parts(std::vector<std::string>& parts, const std::string& native) {
+    size_t start = 0;
+    while (start <= native.size()) {
+        size_t end = native.find('/', start);
+        if (end == std::string::npos) end = native.size();
+        if (end > start) parts.push_back(native.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
                    std::string& native) {
     std::string path = base;
@@ -108,7 +118,13 @@ bool resolve_dos_name(const char* name, dos_name& out) {
     const std::string& root = drive_root(drive);
     std::vector<std::string> parts;
     bool absolute = !text.empty() && (text[0] == '\\' || text[0] == '/');
-    if (!absolute) append_parts(parts, below_root(drive, drive_dir(drive)));
+    if (!absolute) {
+        // A relative name needs a known directory, never the root in its place;
+        // the directory's own names are taken as they are, "\" and all.
+        const std::string dir = drive_dir(drive);
+        if (dir.empty()) return false;
+        append_native_parts(parts, below_root(drive, dir));
+    }
     append_parts(parts, text);
     if (!resolve_under(root, parts, out.native)) return false;
     out.last = parts.empty() ? std::string() : out.native.substr(out.native.rfind('/') + 1);

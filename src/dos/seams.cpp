@@ -12,11 +12,15 @@ dos_seams& dos_test_seams() {
 
 namespace dos_internal {
 
+// A failure reads as an I/O error unless the seam sets errno itself.
 bool failing(const char* service) {
     const dos_seams& seams = dos_test_seams();
-    if (!seams.fail || !seams.fail(service)) return false;
+    if (!seams.fail) return false;
+    const int before = errno;
     errno = EIO;
-    return true;
+    if (seams.fail(service)) return true;
+    errno = before;
+    return false;
 }
 
 } // namespace dos_internal

@@ -75,5 +75,13 @@ int dos_setftime(int handle, const dos_ftime* stamp) {
         times[1] = timespec{fat_to_time(stamp->date, stamp->time), 0};
         if (stamp->atime.tv_sec == 0 && stamp->atime.tv_nsec == 0) times[0].tv_nsec = UTIME_OMIT;
     }
-    return futimens(handle, times) == 0 ? 0 : -1;
+    if (futimens(handle, times) != 0) return -1;
+    if (dos_test_seams().observe) {
+        dos_call call{"setftime"};
+        call.handle = handle;
+        struct stat st;
+        if (fstat(handle, &st) == 0) call.mtime = st.st_mtim;
+        dos_test_seams().observe(call);
+    }
+    return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/written.h"
 #include "colour/colour.h"
 #include "console/console.h"
 #include "console/dos_keys.h"
@@ -101,6 +102,9 @@ int save_region() {
     int result = write_changes(static_cast<char>(mode));
     color_flag = switching_to;
     if (result != 0) fatal_exit(write_failure, screen_back::restored, write_status(result));
+    uint8_t record[record_size];
+    convert_to_array(record);
+    report_region_written(color_flag_old, record); // told when the editor ends
     return 1;
 }
 

@@ -19,7 +19,7 @@ constexpr int signature_lead_byte = 6;
 // fixed and visible: the block's zero bytes, pairs of zero bytes, and the
 // region records' part of the signature. The words past the block stay 0.
 struct signature_bitmaps {
-    static constexpr int words = signature_block_words + 9; // the block and the passes' reach
+    static constexpr int words = signature_block_words + 17; // the block and the passes' reach
     uint64_t zero[words];
     uint64_t pair[words];
     uint64_t region[words];
@@ -29,10 +29,23 @@ struct signature_bitmaps {
 // tested[0] to tested[signature_span - 1].
 bool signature_matches(const uint8_t* tested);
 
-// The vector code a scan uses; `best` is the fastest this processor runs.
-enum class signature_code { portable, sse2, avx2, best };
+// The code a scan runs: plain 64-bit words (every machine), SSE2, AVX2 and
+// AVX-512 on x86-64, NEON on 64-bit ARM. `best` is the fastest this processor
+// runs, unless the environment variable DOVARIZ_SCAN names another that it
+// runs (portable, sse2, avx2, avx512 or neon): benchmarks and tests use it to
+// measure or check each code on one machine.
+enum class signature_code { portable, sse2, avx2, avx512, neon, best };
+
+constexpr signature_code all_signature_codes[] = {signature_code::portable, signature_code::sse2,
+                                                  signature_code::avx2, signature_code::avx512,
+                                                  signature_code::neon};
 
 bool signature_code_available(signature_code code);
+// The name DOVARIZ_SCAN uses for `code` ("best" for best).
+const char* signature_code_name(signature_code code);
+// The code that `best` stands for when DOVARIZ_SCAN holds `forced` (null when
+// it is not set): that code if this processor runs it, else the fastest.
+signature_code signature_code_chosen(const char* forced);
 
 // The lowest position c in [first, length - signature_span] of `block` at
 // which the signature matches, its tested bytes c .. c + 145 all within the

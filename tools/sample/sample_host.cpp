@@ -97,14 +97,17 @@ bool set_file_local_time(const std::string& native_path, int year, int month, in
     return utimensat(AT_FDCWD, native_path.c_str(), times, 0) == 0;
 }
 
-bool write_sample_host(const std::string& native_path, const sample_host& host) {
-    bool ok = write_file_bytes(native_path, sample_host_bytes(host));
+bool stamp_sample_host(const std::string& native_path, const sample_host& host) {
     int year = host.year, month = host.month, day = host.day;
     if (year == 0) {
         year = host.version >= 4 ? 1993 : host.version == 3 ? 1992 : 1989;
         month = host.version >= 4 ? 5 : host.version == 3 ? 6 : 1;
         day = host.version >= 4 ? 14 : 1;
     }
-    return ok &&
-           set_file_local_time(native_path, year, month, day, host.hour, host.minute, host.second);
+    return set_file_local_time(native_path, year, month, day, host.hour, host.minute, host.second);
+}
+
+bool write_sample_host(const std::string& native_path, const sample_host& host) {
+    bool ok = write_file_bytes(native_path, sample_host_bytes(host));
+    return ok && stamp_sample_host(native_path, host);
 }

@@ -34,6 +34,9 @@ void place_sample_table(std::vector<uint8_t>& bytes, long offset,
                         const std::array<region_record, 4>& regions, int region_count);
 // Writes bytes to a file, replacing it; false on failure.
 bool write_file_bytes(const std::string& native_path, const std::vector<uint8_t>& bytes);
+// Gives a file the host's date and time (that of its version when the host
+// names none); false on failure.
+bool stamp_sample_host(const std::string& native_path, const sample_host& host);
 // Writes the file and gives it the host's date and time; false on failure.
 bool write_sample_host(const std::string& native_path, const sample_host& host);
 // Sets a file's modification (and access) time to a local date and time.

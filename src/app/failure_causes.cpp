@@ -1,0 +1,50 @@
+#include "app/failure_causes.h"
+
+#include <cstdio>
+#include <string>
+
+#include "dos/dos.h"
+#include "host/host.h"
+
+namespace {
+
+// The native path of a name in the current directory.
+std::string native_here(const char* name) {
+    std::string native;
+    if (!dos_resolve(name, native)) return name;
+    return native;
+}
+
+std::string native_current_dir() {
+    std::string file = native_here("VUDIDU.EXE");
+    size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+void print_cause(const std::string& line) {
+    std::fputs(("dovariz: " + line + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void explain_read_failure() {
+    if (find_vudidu() != 0) {
+        print_cause("no VUDIDU.EXE in the current directory (" + native_current_dir() +
+                    ") or in a directory on PATH; run dovariz in QM's directory, or put that "
+                    "directory on PATH.");
+        return;
+    }
+    print_cause(native_here(info.name) +
+                " was found, but it could not be read or holds no QM colour table.");
+}
+
+void explain_version_failure() {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1980 + (info.date >> 9),
+                  (info.date >> 5) & 15, info.date & 31);
+    print_cause(native_here(info.name) + " is dated " + date +
+                ", so it is a QM older than version 3.0; run dovariz in the directory of "
+                "QM 3.0 or later.");
+}

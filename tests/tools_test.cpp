@@ -1,0 +1,97 @@
+// The developer's and the user's own commands: the style gate, and the
+// sample-host maker that the package installs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "sample/sample_host.h"
+#include "support/program.h"
+
+namespace {
+
+// The tests run with PATH emptied; the scripts need the user's.
+const std::string user_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell command line: its exit status, its standard error in `err`.
+int shell(const std::string& command, const std::string& err_file, std::string* err) {
+    int raw = std::system(
+        ("PATH=" + quoted(user_path) + " " + command + " 2>" + quoted(err_file) + " >/dev/null")
+            .c_str());
+    auto bytes = read_file(err_file);
+    *err = std::string(bytes.begin(), bytes.end());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+using tools = program_test;
+
+// A gate that looked at nothing must not pass: neither when git cannot list
+// the files (no repository, or one it will not read, such as a clone of
+// another user as root) nor when it lists none.
+TEST_F(tools, TheStyleGateFailsLoudlyWhenItCanListNoSources) {
+    std::string err;
+    if (shell("git --version", scratch.file("err"), &err) != 0) GTEST_SKIP() << "no git";
+    const std::string gate = quoted(std::string(DOVARIZ_SOURCE_DIR) + "/tools/style");
+    ASSERT_EQ(shell("git init -q " + quoted(scratch.file("empty")), scratch.file("err"), &err), 0);
+    struct {
+        const char* what;
+        std::string git_dir;
+        const char* says;
+    } cases[] = {
+        {"no repository", scratch.file("none/.git"), "git cannot list the sources"},
+        {"a repository without sources", scratch.file("empty/.git"), "git lists no sources"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = shell("GIT_DIR=" + quoted(c.git_dir) + " " + gate, scratch.file("err"), &err);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.find("FAILED"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
+TEST_F(tools, TheSampleMakerWritesANewHostAndNeverReplacesOne) {
+    const std::string maker = quoted(std::string(DOVARIZ_BUILD_DIR) + "/dovariz-sample");
+    std::string err;
+    // A directory that is not there yet is made; the file is the sample host.
+    const std::string dir = scratch.file("new dir");
+    ASSERT_EQ(shell(maker + " " + quoted(dir), scratch.file("err"), &err), 0) << err;
+    EXPECT_TRUE(read_file(dir + "/VUDIDU.EXE") == sample_host_bytes(sample_host{}));
+    sample_host three;
+    three.version = 3;
+    const std::string dir3 = scratch.file("qm3");
+    ASSERT_EQ(shell(maker + " --qm3 " + quoted(dir3), scratch.file("err"), &err), 0) << err;
+    EXPECT_TRUE(read_file(dir3 + "/VUDIDU.EXE") == sample_host_bytes(three));
+
+    // A host already there, in any spelling, or a link in its place, stays.
+    const std::string taken = scratch.file("taken");
+    std::filesystem::create_directories(taken);
+    ASSERT_TRUE(write_file_bytes(taken + "/vudidu.exe", {1, 2, 3}));
+    EXPECT_EQ(shell(maker + " " + quoted(taken), scratch.file("err"), &err), 1);
+    EXPECT_NE(err.find("vudidu.exe is already there"), std::string::npos) << err;
+    EXPECT_TRUE(read_file(taken + "/vudidu.exe") == std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_FALSE(file_exists(taken + "/VUDIDU.EXE"));
+
+    const std::string linked = scratch.file("linked");
+    std::filesystem::create_directories(linked);
+    ASSERT_TRUE(write_file_bytes(scratch.file("target"), {4, 5}));
+    ASSERT_EQ(symlink(scratch.file("target").c_str(), (linked + "/VUDIDU.EXE").c_str()), 0);
+    EXPECT_EQ(shell(maker + " " + quoted(linked), scratch.file("err"), &err), 1);
+    EXPECT_TRUE(read_file(scratch.file("target")) == std::vector<uint8_t>({4, 5}));
+
+    EXPECT_EQ(shell(maker, scratch.file("err"), &err), 2); // no directory named
+    EXPECT_NE(err.find("usage: dovariz-sample"), std::string::npos) << err;
+}
+
+} // namespace

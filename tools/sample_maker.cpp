@@ -1,0 +1,114 @@
+// dovariz-sample: makes a synthetic VUDIDU.EXE for trying the editor without
+// QM. Installed with the program as `dovariz-sample`:
+//   dovariz-sample [--qm3] DIR
+// It writes only a new file: a VUDIDU.EXE already in DIR, in any spelling,
+// is left alone, since the editor would find that one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sample/sample_host.h"
+
+namespace {
+
+const char* const usage = "usage: dovariz-sample [--qm3] DIR\n"
+                          "Writes DIR/VUDIDU.EXE, a sample QM host (4.x, or 3.x with --qm3)\n"
+                          "to try dovariz on; DIR is made if it is not there.\n";
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "dovariz-sample: %s\n", what.c_str());
+    return 1;
+}
+
+// The name of an entry of `dir` that is VUDIDU.EXE in some spelling, or "".
+std::string host_already_in(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return "";
+    std::string found;
+    while (dirent* entry = readdir(d))
+        if (strcasecmp(entry->d_name, "VUDIDU.EXE") == 0) {
+            found = entry->d_name;
+            break;
+        }
+    closedir(d);
+    return found;
+}
+
+// Writes the bytes into a file that did not exist before, never through a
+// link; a failed write leaves no file behind.
+bool write_new_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = close(fd) == 0 && done == bytes.size();
+    if (!ok) {
+        int saved = errno;
+        unlink(path.c_str());
+        errno = saved;
+    }
+    return ok;
+}
+
+// `text` as one word of a shell command line.
+std::string shell_word(const std::string& text) {
+    if (text.find_first_not_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-") ==
+        std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    sample_host host;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--qm3") {
+            host.version = 3;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
+            dir = arg;
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    if (dir.empty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+        return fail(dir + ": " + std::strerror(errno));
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(dir + ": not a directory");
+    std::string there = host_already_in(dir);
+    if (!there.empty()) return fail(dir + "/" + there + " is already there; it is left as it is.");
+
+    const std::string path = dir + "/VUDIDU.EXE";
+    if (!write_new_file(path, sample_host_bytes(host)) || !stamp_sample_host(path, host))
+        return fail(path + ": " + std::strerror(errno));
+    std::printf("%s: a sample QM %s host. Try the editor on it:\n    cd %s && dovariz\n",
+                path.c_str(), host.version == 3 ? "3.x" : "4.x", shell_word(dir).c_str());
+    return 0;
+}
