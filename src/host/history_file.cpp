@@ -68,18 +68,40 @@ int save_history(const history& h) {
     });
 }
 
-std::string history_refusal(history_found found) {
+namespace {
+
+struct refusal {
+    const char* why;
+    const char* note;
+};
+
+refusal refusal_of(history_found found) {
     switch (found) {
     case history_found::none:
-        return "There is no DOVARIZ.HIS beside VUDIDU.EXE: DOVARIZ keeps one from its first write.";
+        return {"There is no DOVARIZ.HIS beside VUDIDU.EXE: DOVARIZ keeps one from its first "
+                "write.",
+                "There is no DOVARIZ.HIS beside VUDIDU.EXE: DOVARIZ keeps one from its first "
+                "write.  Nothing was written.\n"};
     case history_found::damaged:
-        return "DOVARIZ.HIS is damaged.";
+        return {"DOVARIZ.HIS is damaged.", "DOVARIZ.HIS is damaged.  Nothing was written.\n"};
     case history_found::foreign:
-        return "DOVARIZ.HIS belongs to another VUDIDU.EXE (its colour table differs).";
+        return {"DOVARIZ.HIS belongs to another VUDIDU.EXE (its colour table differs).",
+                "DOVARIZ.HIS belongs to another VUDIDU.EXE (its colour table differs).  Nothing "
+                "was written.\n"};
     case history_found::usable:
         break;
     }
-    return "";
+    return {"", ""};
+}
+
+} // namespace
+
+std::string history_refusal(history_found found) {
+    return refusal_of(found).why;
+}
+
+const char* history_refusal_note(history_found found) {
+    return refusal_of(found).note;
 }
 
 bool history_before_write(int host, int64_t table, const uint8_t* before, history& h, bool* begun) {

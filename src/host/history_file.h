@@ -27,6 +27,8 @@ history_found load_history(const history_owner& owner, history& h);
 int save_history(const history& h);
 // Why a history cannot be used, in one line; "" when it can.
 std::string history_refusal(history_found found);
+// The same followed by "  Nothing was written." and the line end.
+const char* history_refusal_note(history_found found);
 
 // Before a write (under the host's lock): the history loaded, or begun, with
 // `before` (what the host holds) kept in it and on the disk. A history that

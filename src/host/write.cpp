@@ -16,6 +16,7 @@
 #include "host/history_file.h"
 #include "host/host.h"
 #include "host/host_io.h"
+#include "host/saved_check.h"
 
 namespace {
 
@@ -167,9 +168,7 @@ int plan_undo(int locked, int64_t table, const uint8_t* before, write_plan& plan
         history_owner_of(locked, table, owner) ? load_history(owner, past) : history_found::damaged;
     if (found != history_found::usable) {
         // Never through a history that is not this host's: it is left as it is.
-        static std::string refusal;
-        refusal = history_refusal(found) + "  Nothing was written.\n";
-        note_failure(refusal.c_str());
+        note_failure(history_refusal_note(found));
         return 1;
     }
     keep_before_write(past, before, 0);
@@ -178,6 +177,13 @@ int plan_undo(int locked, int64_t table, const uint8_t* before, write_plan& plan
         note_failure("Nothing left to undo: VUDIDU.EXE holds the first colours of its history.\n");
         return 1;
     }
+    // States are what the host held, so this cannot happen unless the file was made elsewhere.
+    for (int region = 1; region <= 3; ++region)
+        if (hides_table(target->block.data() + record_size * (region - 1), region)) {
+            note_failure("The colours before the last write would lock DOVARIZ out.  Nothing was "
+                         "written.\n");
+            return 1;
+        }
     std::memcpy(plan.block, target->block.data(), block_size);
     plan.span = differing_span(before, plan.block);
     plan.changed = changed_regions(before, plan.block, host_region_count());
