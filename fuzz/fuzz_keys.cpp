@@ -1,16 +1,16 @@
-// The terminal key decoder over arbitrary input bytes: every call makes
-// progress, never reads past the input, and yields either nothing, one
-// character byte (Ctrl-@ gives 0), or 0 and a scan code; every byte is taken;
-// and what the keys are does not depend on how the bytes were split into
-// reads.
+// The terminal's key reader over arbitrary input bytes: every key the decoder
+// gives makes progress, never reads past the input, and is either nothing,
+// one character byte (Ctrl-@ gives 0), or 0 and a scan code; every byte is
+// taken; mouse events lie on the terminal; and what the keys and mouse events
+// are does not depend on how the bytes were split into reads.
 //
 // The first byte chooses the locale (bit 0: UTF-8), the size of the reads
-// (bits 1-3), whether mouse reports are on (bit 4; a report is framed as no
-// key) and how the rest is read (bit 7). With bit 7 clear the rest is
-// the input itself. With bit 7 set it is a list of runs, each a count byte, a
-// length byte and that many pattern bytes, the pattern repeated 16 x count
-// times (once for a count of 0): so that short fuzz inputs reach the long floods a paste brings
-// (thousands of Esc, CSI or UTF-8 lead bytes), up to 64 KiB.
+// (bits 1-3), whether mouse reports are on (bit 4; a report is read as a
+// mouse event or as nothing, never as a key) and how the rest is read (bit 7). With bit 7 clear the
+// rest is the input itself. With bit 7 set it is a list of runs, each a count byte, a length byte
+// and that many pattern bytes, the pattern repeated 16 x count times (once for a count of 0): so
+// that short fuzz inputs reach the long floods a paste brings (thousands of Esc, CSI or UTF-8 lead
+// bytes), up to 64 KiB.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -48,6 +48,9 @@ key_reading decode_as_read(std::string_view input, size_t chunk, con::key_option
     key_reading r = read_keys(input, chunk, options);
     if (r.stalled || r.overran || r.malformed || r.taken != input.size()) std::abort();
     if (r.most_held > chunk + 64) std::abort();
+    for (const con::mouse_event& e : r.events)
+        if (e.x < 1 || e.y < 1) std::abort();
+    if (r.events.size() > r.mouse_reports) std::abort();
     return r;
 }
 
@@ -65,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     key_reading whole = decode_as_read(input, input.size() + 1, options);
     key_reading in_reads = decode_as_read(input, chunk, options);
-    if (whole.dos != in_reads.dos || whole.mouse_reports != in_reads.mouse_reports) std::abort();
+    if (whole.dos != in_reads.dos || whole.events != in_reads.events ||
+        whole.mouse_reports != in_reads.mouse_reports)
+        std::abort();
     return 0;
 }

@@ -36,6 +36,11 @@ std::string x10_click(int x, int y) {
     auto b = [](int v) { return std::string(1, static_cast<char>(32 + v)); };
     return "\033[M" + b(0) + b(x) + b(y) + "\033[M" + b(3) + b(x) + b(y);
 }
+// A turn of the wheel in the older form (Shift adds 4 to the button, Ctrl 16).
+std::string x10_wheel(bool up, int x, int y, int modifiers = 0) {
+    auto b = [](int v) { return std::string(1, static_cast<char>(32 + v)); };
+    return "\033[M" + b((up ? 64 : 65) + modifiers) + b(x) + b(y);
+}
 
 // Screen positions (1-based) on the 80 x 25 editor screen.
 constexpr int dialog_inverse_x = 44, dialog_row = 8; // Dialog Boxes, Inverse swatch
@@ -194,6 +199,67 @@ TEST_F(mouse_e2e, TheOlderReportsOfTmuxsOwnTerminalTypeWorkToo) {
     EXPECT_EQ(run->wait_for_end(), 0) << run->error_output();
     EXPECT_EQ(mouse_modes(), "000");
     expect_terminal_given_back();
+    expect_nothing_written();
+}
+
+// Shift or Ctrl with the wheel change the background, as they do under xterm:
+// the modifiers come in the older reports too.
+TEST_F(mouse_e2e, ShiftAndCtrlWithTheWheelWorkUnderTmuxsOwnTerminalType) {
+    run->start("", 80, 25, "/usr/bin/env TERM=tmux-256color");
+    ASSERT_TRUE(run->wait_for_editor()) << run->term.text() << run->error_output();
+    run->term.send_bytes(x10_click(dialog_inverse_x, dialog_row));
+    ASSERT_TRUE(eventually([&] { return marker_at(dialog_inverse_x - 2, dialog_row); }))
+        << run->term.text();
+    const seen_cell before = cell_at(dialog_inverse_x, dialog_row);
+    const int record = host_before[sample_record(2) + record_byte_of(dialog_inverse_field)];
+    const int fore = record & 15, back = record >> 4 & 7;
+    struct turn {
+        int modifiers;
+        bool up;
+        int fore, back; // what the swatch shows after it
+    };
+    const turn turns[] = {
+        {4, true, fore, (back + 1) % 8},            // Shift: Home, background forward
+        {16, true, fore, (back + 2) % 8},           // Ctrl: the same
+        {4 | 16, false, fore, (back + 1) % 8},      // End, background back
+        {0, true, (fore + 1) % 16, (back + 1) % 8}, // PgUp, foreground forward
+    };
+    for (const turn& t : turns) {
+        SCOPED_TRACE(t.modifiers);
+        run->term.send_bytes(x10_wheel(t.up, dialog_inverse_x, dialog_row, t.modifiers));
+        EXPECT_TRUE(eventually([&] {
+            seen_cell c = cell_at(dialog_inverse_x, dialog_row);
+            return c.fg == xterm_of(t.fore) && c.bg == xterm_of(t.back);
+        })) << run->term.styled_text();
+    }
+    EXPECT_NE(cell_at(dialog_inverse_x, dialog_row), before);
+    run->term.send_keys({"Escape"});
+    EXPECT_EQ(run->wait_for_end(), 0);
+    expect_nothing_written();
+}
+
+// While the editor is suspended (Ctrl-Z in an interactive shell) the shell
+// has the terminal as it was, with no mouse reports; once it goes on again
+// (fg), the editor and its reports are back.
+TEST_F(mouse_e2e, ASuspendedEditorLeavesReportingOffUntilItGoesOn) {
+    std::ofstream(run->term.dir() / "shell.sh") << "exec /bin/bash --norc --noprofile -i\n";
+    run->term.start(run->term.dir() / "shell.sh");
+    const std::string command = "cd " + shell_quote(run->host_dir().string()) +
+                                " && PATH= LC_ALL=C.UTF-8 TERM=xterm-256color " +
+                                shell_quote(DOVARIZ_BINARY);
+    auto modes = [&] { return mouse_modes() + run->term.display("#{alternate_on}"); };
+    run->term.send_keys({command, "Enter"});
+    ASSERT_TRUE(run->wait_for_editor()) << run->term.text();
+    EXPECT_EQ(modes(), "1111");
+    run->term.send_keys({"C-z"});
+    EXPECT_TRUE(eventually([&] { return modes() == "0000"; })) << modes();
+    run->term.send_keys({"fg", "Enter"});
+    EXPECT_TRUE(eventually([&] { return modes() == "1111"; })) << modes();
+    run->term.send_bytes(sgr_click(dialog_inverse_x, dialog_row));
+    EXPECT_TRUE(eventually([&] { return marker_at(dialog_inverse_x - 2, dialog_row); }))
+        << run->term.text();
+    run->term.send_keys({"Escape"});
+    EXPECT_TRUE(eventually([&] { return modes() == "0000"; })) << modes();
     expect_nothing_written();
 }
 

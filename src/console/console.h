@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "console/input_event.h"
+
 namespace con {
 
 constexpr int screen_cols = 80;
@@ -51,21 +53,13 @@ void setcursortype(int type);
 // bytes queued by a mouse event come first.
 int getch();
 
-// Where getch takes its bytes from (the terminal, or a test's script). The
-// source returns a byte 0-255, or no_key after it has handed a mouse event to
-// mouse(); with no source, or a source that is out of keys, getch reads Esc
-// (27) so that a program never spins.
-using key_source = std::function<int()>;
+// Where getch takes its input from (the terminal, or a test's script): a key
+// byte 0-255 or a mouse event, which getch hands to the screen in front (see
+// mouse()); no_key for nothing (a source that handed a mouse event on itself).
+// With no source, or once the source's keys have ended (end_of_keys or any
+// other negative byte), getch reads Esc (27), so that a program never spins.
+using key_source = std::function<input_event()>;
 void set_key_source(key_source source);
-constexpr int no_key = -2;
-
-// A mouse action at a position of the screen model.
-struct mouse_event {
-    enum class kind { press, wheel_up, wheel_down }; // press: of the first button
-    kind what = kind::press;
-    int x = 0, y = 0; // absolute column and row, 1-based
-    bool shift = false, ctrl = false;
-};
 
 // A screen's answer to a mouse event: it may move its own selection, and it
 // returns the key bytes (0-255) that do the rest, which getch then hands out

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/mouse_report.h"
 
 namespace con {
 namespace {
@@ -87,7 +88,10 @@ template <size_t n> uint8_t find_scan(const code_scan (&table)[n], int code) {
 }
 
 decoded_key taken(size_t used, std::vector<uint8_t> dos = {}) {
-    return {used, std::move(dos)};
+    decoded_key k;
+    k.used = used;
+    k.dos = std::move(dos);
+    return k;
 }
 decoded_key need_more() {
     return {};
@@ -304,18 +308,23 @@ bool starts_mouse_report(std::string_view in) {
 
 decoded_key mouse_report(std::string_view in, bool more) {
     size_t i = 3;
+    std::optional<mouse_event> event;
     if (in[2] == '<') {
         while (i < in.size() && i < longest_sequence &&
                ((in[i] >= '0' && in[i] <= '9') || in[i] == ';'))
             ++i;
         if (i >= in.size() || (in[i] != 'M' && in[i] != 'm')) return decode_csi(in, more);
+        event = sgr_mouse_event(in.substr(3, i - 3), in[i]);
         ++i;
     } else {
         i += 3;
         if (i > in.size()) return more ? need_more() : taken(in.size());
+        auto byte = [&](size_t at) { return static_cast<uint8_t>(in[at]); };
+        event = x10_mouse_event(byte(3), byte(4), byte(5));
     }
     decoded_key k = taken(i);
     k.mouse = true;
+    k.mouse_action = event;
     return k;
 }
 

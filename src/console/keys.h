@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/alt_keys.h"
+#include "console/input_event.h"
 
 namespace con {
 
@@ -38,8 +40,8 @@ struct key_options {
     // `in_long_sequence` of the key before): its bytes up to its final byte
     // are passed over.
     bool in_long_sequence = false;
-    // The terminal's mouse reports are on: both of xterm's forms are framed
-    // as reports, so that their bytes never act as keys.
+    // The terminal's mouse reports are on: both of xterm's forms are read as
+    // reports, so that their bytes never act as keys.
     bool mouse_reports = false;
 };
 
@@ -51,6 +53,9 @@ struct decoded_key {
     // hands this back in key_options.
     bool in_long_sequence = false;
     bool mouse = false; // the bytes used are one mouse report, not a key
+    // What the report stands for, at a 1-based terminal column and row:
+    // nothing for a release, motion, or a button other than the first.
+    std::optional<mouse_event> mouse_action;
 };
 
 // Decodes the first key of input (not empty). With more_may_follow, input that
@@ -58,8 +63,8 @@ struct decoded_key {
 // half a UTF-8 character) gives used 0: wait a little for more and ask again.
 // Without it the input is taken as it stands: a lone Esc is Esc, a cut-off
 // sequence is dropped. Any input takes constant stack, and asks for more only
-// while what it holds is shorter than the longest key. A mouse report is only
-// framed here, for the terminal to have it read by the terminal library.
+// while what it holds is shorter than the longest key. A mouse report is
+// decoded into the mouse event it stands for.
 decoded_key decode_key(std::string_view input, bool more_may_follow, const key_options& options);
 
 // Scan code of Alt with a key of the DOS keyboard's main block: letters,

@@ -176,9 +176,13 @@ int getch() {
         int byte;
         if (take_queued_key(byte)) return byte;
         if (!keys) return 27;
-        byte = keys();
-        if (byte == no_key) continue;
-        return byte < 0 ? 27 : (byte & 0xFF);
+        const input_event in = keys();
+        if (in.mouse) {
+            mouse(*in.mouse); // its keys are queued, and the screen shown again
+            continue;
+        }
+        if (in.byte == no_key) continue;
+        return in.byte < 0 ? 27 : (in.byte & 0xFF);
     }
 }
 

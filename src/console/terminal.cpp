@@ -8,10 +8,11 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/key_reader.h"
 #include "console/keys.h"
+#include "console/mouse_reporting.h"
 #include "console/palette.h"
 #include "console/term_check.h"
-#include "console/terminal_mouse.h"
 #include "dos/ending_signals.h"
 
 #include <curses.h>
@@ -28,8 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,11 +66,8 @@ std::map<std::pair<int, int>, short> pairs; // (terminal fg, bg) -> colour pair
 short next_pair = 1;
 
 std::vector<key_string> terminal_keys;
-bool mouse_reports = false;  // the terminal sends mouse reports
-std::string input;           // bytes read and not yet decoded
-std::deque<uint8_t> pending; // DOS bytes decoded and not yet handed out
-bool input_ended = false;
-bool in_long_sequence = false; // the input goes on with a sequence too long to hold
+mouse_reporting mouse_switch; // empty while the terminal sends no mouse reports
+key_reader reader;
 
 // Terminal modes as they were before the editor took the terminal.
 termios saved_in{}, saved_out{};
@@ -137,6 +135,27 @@ void give_back_and_crash(int signal) {
     raise(signal);
 }
 
+// Ctrl-Z: the terminal library suspends and resumes its screen in a handler
+// of its own. The modes it does not know of (the mouse reports, the keys'
+// modifyOtherKeys) go off before it and on again once it has resumed.
+void (*library_suspend)(int) = nullptr;
+std::string modes_off, modes_on; // fixed while the terminal is held
+
+void write_bytes(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+}
+
+void suspend(int signal) {
+    write_bytes(modes_off);
+    library_suspend(signal);
+    write_bytes(modes_on);
+}
+
 void note_resize(int) {
     resized = 1;
 }
@@ -155,6 +174,17 @@ void install(int signal, void (*handler)(int), bool keep_ignored, int flags = 0)
         saved.installed = true;
     }
     saved_actions.push_back(saved);
+}
+
+void wrap_library_suspend() {
+    struct sigaction library {};
+    sigaction(SIGTSTP, nullptr, &library);
+    const bool plain_handler = !(library.sa_flags & SA_SIGINFO) && library.sa_handler != SIG_DFL &&
+                               library.sa_handler != SIG_IGN;
+    if (!plain_handler) return;
+    library_suspend = library.sa_handler;
+    library.sa_handler = suspend;
+    sigaction(SIGTSTP, &library, nullptr);
 }
 
 void install_crash_handlers() {
@@ -219,7 +249,7 @@ void build_restore_bytes() {
     append_restore(capability("cnorm"));
     append_restore(capability("rmcup"));
     append_restore(other_keys_off);
-    append_restore(mouse_off_sequence().c_str());
+    append_restore(mouse_switch.off.c_str());
     append_restore(clear_on_leaving.c_str());
 }
 
@@ -233,15 +263,6 @@ void learn_terminal_keys() {
     terminal_keys.clear();
     for (const auto& k : terminfo_keys())
         if (const char* s = capability(k.capability)) terminal_keys.push_back({s, k.scan});
-}
-
-void write_all(const char* text) {
-    size_t n = std::strlen(text), done = 0;
-    while (done < n) {
-        ssize_t w = write(STDOUT_FILENO, text + done, n - done);
-        if (w <= 0) break;
-        done += static_cast<size_t>(w);
-    }
 }
 
 bool window_size(int& cols, int& rows) {
@@ -388,89 +409,49 @@ void handle_resize() {
 
 // ---- Input ------------------------------------------------------------------
 
-// Waits until standard input can be read, for at most timeout_ms (-1 for
-// ever). Returns 1 when there is something to read (or the input has ended),
-// 0 on time-out, -1 when a signal came first.
-int wait_for_input(int timeout_ms) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int r = poll(&p, 1, timeout_ms);
-    if (r < 0) return errno == EINTR ? -1 : (input_ended = true, 1);
-    if (r == 0) return 0;
-    if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) input_ended = true;
-    return 1;
-}
-
-void read_some() {
-    if (input_ended) return;
-    char buf[256];
-    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n > 0)
-        input.append(buf, static_cast<size_t>(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-        input_ended = true; // end of input, hang-up
-}
-
-// A mouse report, read by the terminal library, goes to the screen in front
-// at its place in the model; true when it was handed on.
-bool hand_on_mouse(std::string_view report) {
-    std::optional<mouse_event> e = mouse_read(report);
-    if (!e || !model_fits()) return false;
-    e->x -= origin_x - 1;
-    e->y -= origin_y - 1;
-    if (e->x < 1 || e->x > screen_cols || e->y < 1 || e->y > screen_rows) return false;
-    mouse(*e);
-    return true;
-}
-
-// Takes the decoded bytes off the input; true when they were a mouse report
-// that was handed on.
-bool take(const decoded_key& k) {
-    bool handed_on = k.mouse && hand_on_mouse(std::string_view(input).substr(0, k.used));
-    input.erase(0, k.used);
-    in_long_sequence = k.in_long_sequence;
-    pending.insert(pending.end(), k.dos.begin(), k.dos.end());
-    return handed_on;
-}
-
-// The key source: DOS bytes one at a time; Esc once the input has ended;
-// no_key after a mouse event went to the screen, which getch then shows.
-int next_key_byte() {
-    key_options options;
-    options.utf8 = utf8;
-    options.extra = terminal_keys;
-    options.mouse_reports = mouse_reports;
-    for (;;) {
-        if (!pending.empty()) {
-            int b = pending.front();
-            pending.pop_front();
-            return b;
-        }
-        if (!input.empty()) {
-            options.in_long_sequence = in_long_sequence;
-            decoded_key k = decode_key(input, !input_ended, options);
-            if (k.used == 0) {
-                int r = wait_for_input(escape_wait_ms);
-                if (r < 0) {
-                    if (resized) handle_resize();
-                    continue;
-                }
-                if (r > 0) {
-                    read_some();
-                    continue;
-                }
-                k = decode_key(input, false, options);
-            }
-            if (take(k)) return no_key;
-            continue;
-        }
-        if (input_ended) return 27;
-        if (resized) handle_resize(); // a resize that came while the program was busy
-        int r = wait_for_input(-1);
-        if (r < 0) {
+// Standard input as the key reader's bytes. A signal that wakes a wait is
+// dealt with here (a resize redraws the screen); the reader then asks again.
+class terminal_input final : public byte_source {
+  public:
+    result read(std::string& into, wait how) override {
+        if (how == wait::for_next_key && resized) handle_resize(); // came while busy
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int r = poll(&p, 1, how == wait::for_rest_of_key ? escape_wait_ms : -1);
+        if (r < 0 && errno == EINTR) {
             if (resized) handle_resize();
-            continue;
+            return result::bytes;
         }
-        read_some();
+        if (r == 0) return result::timed_out;
+        if (r < 0 || (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))))
+            return result::ended;
+        char buf[256];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<size_t>(n));
+            return result::bytes;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return result::bytes;
+        return result::ended; // end of input, hang-up
+    }
+};
+
+// A mouse event at its place in the model, if it falls on the model.
+std::optional<mouse_event> on_model(mouse_event e) {
+    if (!model_fits()) return std::nullopt;
+    e.x -= origin_x;
+    e.y -= origin_y;
+    if (e.x < 1 || e.x > screen_cols || e.y < 1 || e.y > screen_rows) return std::nullopt;
+    return e;
+}
+
+// The key source: DOS bytes one at a time and mouse events on the model;
+// Esc once the input has ended.
+input_event next_input() {
+    terminal_input input;
+    for (;;) {
+        input_event in = reader.next(input);
+        if (!in.mouse) return in;
+        if (std::optional<mouse_event> e = on_model(*in.mouse)) return *e;
     }
 }
 
@@ -487,11 +468,13 @@ void set_input_modes() {
     tcsetattr(STDIN_FILENO, TCSANOW, &t);
 }
 
-void forget_input() {
-    input.clear();
-    pending.clear();
-    input_ended = false;
-    in_long_sequence = false;
+// A reader for the terminal as it now is, holding nothing.
+void start_reading() {
+    key_options options;
+    options.utf8 = utf8;
+    options.extra = terminal_keys;
+    options.mouse_reports = !mouse_switch.on.empty();
+    reader = key_reader(options);
 }
 
 } // namespace
@@ -534,12 +517,8 @@ int term_open() {
     sigaction(SIGTSTP, nullptr, &tstp);
     saved_actions.push_back({SIGTSTP, tstp, false});
 
-    // The library reads standard input only where the mouse is off: with
-    // it on, it reads the mouse reports handed to it (the keys are read here).
-    std::FILE* library_input = mouse_library_input();
-    held = newterm(nullptr, stdout, library_input ? library_input : stdin);
+    held = newterm(nullptr, stdout, stdin);
     if (!held) {
-        mouse_end();
         restore_signals();
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         const char* term = std::getenv("TERM");
@@ -552,7 +531,6 @@ int term_open() {
         endwin();
         delscreen(held);
         held = nullptr;
-        mouse_end();
         if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
         restore_signals();
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
@@ -568,6 +546,7 @@ int term_open() {
     typeahead(-1); // never cut an update short because keys are waiting
     set_input_modes();
     def_prog_mode(); // what ncurses puts back after a suspend
+    wrap_library_suspend();
 
     colour_count = 0;
     pairs.clear();
@@ -578,20 +557,22 @@ int term_open() {
     }
 
     learn_terminal_keys();
-    mouse_reports = mouse_start();
+    mouse_switch = mouse_reporting_of_terminal();
     clear_on_leaving.clear();
     if (!has_alternate_screen()) {
         const char* clear_text = capability("clear");
         clear_on_leaving = clear_text ? without_padding(clear_text) : "\033[H\033[2J";
     }
     build_restore_bytes();
-    forget_input();
-    write_all(other_keys_on);
+    start_reading();
+    modes_on = mouse_switch.on + other_keys_on;
+    modes_off = mouse_switch.off + other_keys_off;
+    write_bytes(modes_on);
     restore_ready = 1;
     resized = 0;
 
     set_presenter(present);
-    set_key_source(next_key_byte);
+    set_key_source(next_input);
     place_model();
     clear();
     draw_all_next_frame();
@@ -609,17 +590,16 @@ void term_close() {
     attrset(A_NORMAL);
     curs_set(1);
     refresh();
-    endwin(); // leaves the alternate screen, mouse reports off, the shell's modes back
-    write_all(other_keys_off);
-    write_all(clear_on_leaving.c_str());
+    write_bytes(modes_off);
+    endwin(); // leaves the alternate screen, the shell's modes back
+    write_bytes(clear_on_leaving);
     delscreen(held);
     held = nullptr;
-    mouse_end();
-    mouse_reports = false;
+    mouse_switch = {};
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
     have_saved_in = have_saved_out = false;
-    forget_input();
+    reader.clear();
     restore_signals();
     // A signal that came while closing now meets its old disposition.
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);

@@ -63,12 +63,11 @@ std::vector<int> script_mouse(const con::mouse_event& e) {
 void script_keys(const std::vector<int>& keys) {
     auto queue = std::make_shared<std::vector<int>>(keys);
     auto next = std::make_shared<size_t>(0);
-    con::set_key_source([queue, next]() {
-        if (*next >= queue->size()) return -1;
+    con::set_key_source([queue, next]() -> con::input_event {
+        if (*next >= queue->size()) return con::end_of_keys;
         int entry = (*queue)[(*next)++];
         if (entry < mouse_mark) return entry;
-        con::mouse(scripted_mouse[static_cast<size_t>(entry - mouse_mark)]);
-        return con::no_key;
+        return scripted_mouse[static_cast<size_t>(entry - mouse_mark)];
     });
 }
 
