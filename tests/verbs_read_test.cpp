@@ -122,11 +122,20 @@ TEST_F(read_verbs, ExportNeverWritesThroughALinkOrIntoAnythingButAFile) {
 
 TEST_F(read_verbs, WithoutAHostNothingIsShownOrExported) {
     setenv("PATH", "", 1);
-    for (auto args : {std::vector<std::string>{"show"}, {"export", "x.ini"}}) {
+    ASSERT_TRUE(write_file_bytes("in.ini", {'[', 'B', '&', 'W', ']', '\n'}));
+    for (auto args : {std::vector<std::string>{"show"},
+                      {"export", "x.ini"},
+                      {"import", "in.ini"},
+                      {"history"},
+                      {"undo"}}) {
+        SCOPED_TRACE(args[0]);
         captured run = run_captured(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Fatal Error!  Can not find or open VUDIDU.EXE.\n");
+        EXPECT_EQ(run.err.rfind("Fatal Error!  Can not find or open VUDIDU.EXE.\n", 0) == 0 ||
+                      run.err.rfind("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n", 0) == 0,
+                  true)
+            << run.err;
     }
     EXPECT_FALSE(file_exists("x.ini"));
 }

@@ -27,7 +27,7 @@ int export_verb(const char* file) {
     uint8_t block[block_size];
     int regions = 0;
     if (read_colour_block(block, &regions) != 0) {
-        print_problem("Fatal Error!  Can not find or open VUDIDU.EXE.");
+        report_host_unreadable();
         return 1;
     }
     scheme_file header;

@@ -91,7 +91,7 @@ int history_verb() {
     bool host_found = false;
     const history_found found = read_host_history(h, now, &host_found);
     if (!host_found) {
-        print_problem(read_failure);
+        report_host_unreadable();
         return 1;
     }
     if (found == history_found::none) {

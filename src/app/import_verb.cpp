@@ -80,7 +80,7 @@ int import_verb(const char* file) {
     uint8_t block[block_size];
     int regions = 0;
     if (read_colour_block(block, &regions) != 0) {
-        print_problem(read_failure);
+        report_host_unreadable();
         return 1;
     }
     const int imported = import_block(scheme, name, regions, block);

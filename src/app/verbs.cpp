@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/failure_causes.h"
 #include "app/written.h"
 #include "colour/field_keys.h"
 #include "host/host.h"
@@ -44,6 +45,11 @@ void print_problem(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+void report_host_unreadable() {
+    print_problem(read_failure);
+    explain_read_failure();
 }
 
 bool run_verb(int argc, char** argv, int* status) {

@@ -20,6 +20,9 @@ int history_verb();
 
 // Prints one line on standard error.
 void print_problem(const std::string& text);
+// The host could not be found or read: the program's line for it and where
+// it looked, both on standard error (standard output is the verbs' data).
+void report_host_unreadable();
 
 // "B&W, Color1 and Laptop": the regions whose bits (n - 1 for region n) are set.
 std::string regions_text(int regions);
