@@ -1,19 +1,9 @@
 #include "colour/field_keys.h"
+#include "colour/words.h"
 
 #include <string>
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Drops the "*" that marks a part naming QM 3.x items, and runs of blanks.
 std::string plain_label(const char* text) {

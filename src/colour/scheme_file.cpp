@@ -1,4 +1,5 @@
 #include "colour/scheme_file.h"
+#include "colour/words.h"
 
 #include <cstdio>
 #include <utility>
@@ -31,15 +32,6 @@ std::string_view without_comment(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i)
         if (starts_comment(text[i])) return trimmed(text.substr(0, i));
     return trimmed(text);
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 // Length of the UTF-8 sequence at text[at], or 0 when it is not one.
@@ -76,75 +68,6 @@ std::string text_fault(std::string_view line) {
 
 std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
-}
-
-// A byte in hex: "1E", "1e", "0x1E".
-attribute_value hex_value(std::string_view text) {
-    attribute_value out;
-    std::string_view digits = text;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-        digits.remove_prefix(2);
-    if (digits.empty()) return out;
-    unsigned value = 0;
-    for (char c : digits) {
-        int digit = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
-        if (digit < 0) return out;
-        if (value <= 0xFF) value = value * 16 + static_cast<unsigned>(digit);
-    }
-    if (value > 0xFF)
-        out.problem = "byte " + std::string(text) + " is out of range (00 to FF)";
-    else
-        out.byte = static_cast<int>(value);
-    return out;
-}
-
-// The words of a value, split at blanks.
-std::vector<std::string_view> words_of(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && blank(text[at]))
-            ++at;
-        size_t end = at;
-        while (end < text.size() && !blank(text[end]))
-            ++end;
-        if (end > at) words.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
-
-// "FOREGROUND on BACKGROUND", the names made of one or more words.
-attribute_value named_value(std::string_view text, size_t on_word,
-                            const std::vector<std::string_view>& words) {
-    attribute_value out;
-    auto joined = [&](size_t first, size_t end) {
-        if (first >= end) return std::string_view{};
-        const char* from = words[first].data();
-        const char* to = words[end - 1].data() + words[end - 1].size();
-        return std::string_view(from, static_cast<size_t>(to - from));
-    };
-    const std::string_view fore_name = joined(0, on_word),
-                           back_name = joined(on_word + 1, words.size());
-    if (fore_name.empty() || back_name.empty()) {
-        out.problem = quoted(text) + " is not 'FOREGROUND on BACKGROUND'";
-        return out;
-    }
-    const int fore = colour_of_name(fore_name), back = colour_of_name(back_name);
-    if (fore < 0) {
-        out.problem = "unknown colour name " + quoted(fore_name);
-    } else if (back < 0) {
-        out.problem = "unknown colour name " + quoted(back_name);
-    } else if (back > 7) {
-        out.problem = quoted(back_name) +
-                      " is not a background (black to lightgray; a blinking one is written in hex)";
-    } else {
-        out.byte = back * 16 + fore;
-    }
-    return out;
 }
 
 struct parser {
@@ -253,18 +176,6 @@ struct parser {
 };
 
 } // namespace
-
-attribute_value parse_attribute(std::string_view text) {
-    const std::vector<std::string_view> words = words_of(text);
-    for (size_t i = 0; i < words.size(); ++i)
-        if (same_ignoring_case(words[i], "on")) return named_value(text, i, words);
-    attribute_value out;
-    if (words.size() == 1) out = hex_value(text);
-    if (out.byte < 0 && out.problem.empty())
-        out.problem =
-            quoted(text) + " is neither a byte in hex (1E) nor 'FOREGROUND on BACKGROUND'";
-    return out;
-}
 
 std::optional<scheme_problem> parse_scheme_file(std::string_view text, scheme_file& out) {
     out = scheme_file{};

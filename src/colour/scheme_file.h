@@ -56,13 +56,6 @@ std::optional<scheme_problem> parse_scheme_file(std::string_view text, scheme_fi
 std::array<uint8_t, record_size>
 section_record(const scheme_file& file, const scheme_section& section, const uint8_t* current);
 
-// A value of a region section: an attribute byte, or what is wrong with it.
-struct attribute_value {
-    int byte = -1;
-    std::string problem;
-};
-attribute_value parse_attribute(std::string_view text);
-
 // The text of a scheme file holding every field of the first `region_count`
 // records of `block` (B&W, Color1, Laptop, Color2), each as its byte in hex
 // followed by a comment naming its colours.
