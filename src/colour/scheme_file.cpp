@@ -1,5 +1,4 @@
 #include "colour/scheme_file.h"
-#include "colour/words.h"
 
 #include <cstdio>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "colour/field_keys.h"
 #include "colour/scheme_names.h"
 #include "colour/schemes.h"
+#include "colour/words.h"
 
 namespace {
 
