@@ -6,7 +6,6 @@
 #include "colour/colour.h"
 #include "colour/scheme_file.h"
 #include "colour/scheme_names.h"
-#include "colour/schemes.h"
 #include "dos/dos.h"
 #include "dos/user_files.h"
 #include "host/colour_block.h"
@@ -31,7 +30,7 @@ int export_verb(const char* file) {
         return 1;
     }
     scheme_file header;
-    const int scheme = matching_scheme(block + record_size); // Color1's, as the editor marks it
+    const int scheme = scheme_of_record(block + record_size); // Color1's
     header.name = scheme >= 0 ? scheme_title(scheme) : "VUDIDU.EXE";
     header.description = "The colours of " + host_path();
     const std::string text = scheme_file_text(header, block, regions);

@@ -10,7 +10,6 @@
 #include "colour/colour.h"
 #include "colour/field_keys.h"
 #include "colour/scheme_names.h"
-#include "colour/schemes.h"
 #include "host/block_write.h"
 #include "host/history_file.h"
 #include "host/host.h"
@@ -34,7 +33,7 @@ std::string regions_with_schemes(const uint8_t* block, int regions) {
         if (!(regions >> (region - 1) & 1)) continue;
         if (!text.empty()) text += ", ";
         text += region_label(region);
-        const int scheme = matching_scheme(block + record_size * (region - 1));
+        const int scheme = scheme_of_record(block + record_size * (region - 1));
         if (scheme >= 0) text += std::string(" (") + scheme_title(scheme) + ")";
     }
     return text;
@@ -52,7 +51,7 @@ std::string state_line(const history& h, std::size_t index) {
         // Only the regions that are a scheme are named.
         std::string named;
         for (int region = 1; region <= h.owner.regions; ++region)
-            if (matching_scheme(state.block.data() + record_size * (region - 1)) >= 0)
+            if (scheme_of_record(state.block.data() + record_size * (region - 1)) >= 0)
                 named += (named.empty() ? "" : ", ") +
                          regions_with_schemes(state.block.data(), 1 << (region - 1));
         if (!named.empty()) line += ": " + named;
@@ -70,14 +69,8 @@ int undo_verb() {
     uint8_t written[block_size];
     uint8_t regions = 0;
     const int result = undo_changes(1, written, &regions);
-    std::string name;
-    for (int region = 1; region <= region_count_max; ++region) {
-        if (!(regions >> (region - 1) & 1)) continue;
-        const int scheme = matching_scheme(written + record_size * (region - 1));
-        name = scheme >= 0 && (name.empty() || name == scheme_title(scheme)) ? scheme_title(scheme)
-                                                                             : "";
-        if (scheme < 0) break;
-    }
+    const int scheme = scheme_of_regions(written, regions);
+    const std::string name = scheme >= 0 ? scheme_title(scheme) : "";
     if (result == 0 && regions == 0) {
         print_text("VUDIDU.EXE already holds the colours before the last write.\n");
         return report_verb_write(result, 0, "");

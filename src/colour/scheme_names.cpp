@@ -34,3 +34,25 @@ int scheme_of_name(std::string_view name) {
         if (key == names[scheme].word) return scheme;
     return -1;
 }
+
+int scheme_of_record(const uint8_t* record) {
+    for (int scheme = 0; scheme < scheme_count; ++scheme) {
+        const auto bytes = scheme_record(scheme);
+        bool same = true;
+        for (int i = 0; i < record_size && same; ++i)
+            same = is_unused_byte(i) || bytes[static_cast<size_t>(i)] == record[i];
+        if (same) return scheme;
+    }
+    return -1;
+}
+
+int scheme_of_regions(const uint8_t* block, int regions) {
+    int common = -1;
+    for (int region = 1; region <= 4; ++region) {
+        if (!(regions >> (region - 1) & 1)) continue;
+        const int scheme = scheme_of_record(block + record_size * (region - 1));
+        if (scheme < 0 || (common >= 0 && scheme != common)) return -1;
+        common = scheme;
+    }
+    return common;
+}
