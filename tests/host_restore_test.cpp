@@ -129,7 +129,7 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
         int result;
     } cases[] = {{"open_read", "", 1},       {"read", "", 1},
                  {"open_write", "", 1},      {"seek", "open_write", 2},
-                 {"write", "open_write", 3}, {"setftime", "open_write", 1},
+                 {"write", "open_write", 3}, {"setftime", "open_write", 3},
                  {"fsync", "open_write", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);

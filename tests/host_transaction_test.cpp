@@ -66,36 +66,31 @@ TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes
     service_faults faults;
     ASSERT_EQ(write_changes(1), 0);
     const auto& calls = faults.calls();
-    const long lock = position(calls, "lock");
-    const long backup_flushed = position(calls, "fsync");
-    const long backup_named = position(calls, "rename");
-    const long backup_dir_flushed = position(calls, "fsync_dir");
-    // The colours before the write are kept in the history, flushed and named.
-    const long history_flushed = position(calls, "fsync", 2);
-    const long history_named = position(calls, "rename", 2);
-    const long history_dir_flushed = position(calls, "fsync_dir", 2);
-    const long host_opened = position(calls, "open_write");
-    const long host_flushed = position(calls, "fsync", 3);
-    const long backup_deleted = position(calls, "unlink");
-    const long saved_named = position(calls, "rename", 3);
-    const long saved_dir_flushed = position(calls, "fsync_dir", 3);
-    const long written_history_named = position(calls, "rename", 4);
-    for (long at : {lock, backup_flushed, backup_named, backup_dir_flushed, history_flushed,
-                    history_named, history_dir_flushed, host_opened, host_flushed, backup_deleted,
-                    saved_named, saved_dir_flushed, written_history_named})
-        ASSERT_GE(at, 0);
-    EXPECT_LT(lock, backup_flushed);
-    EXPECT_LT(backup_flushed, backup_named);
-    EXPECT_LT(backup_named, backup_dir_flushed);
-    EXPECT_LT(backup_dir_flushed, history_flushed);
-    EXPECT_LT(history_flushed, history_named);
-    EXPECT_LT(history_named, history_dir_flushed);
-    EXPECT_LT(history_dir_flushed, host_opened);
-    EXPECT_LT(host_opened, host_flushed);
-    EXPECT_LT(host_flushed, backup_deleted);
-    EXPECT_LT(backup_deleted, saved_named);
-    EXPECT_LT(saved_named, saved_dir_flushed);
-    EXPECT_LT(saved_dir_flushed, written_history_named);
+    // In order: the lock; the backup flushed, named and its directory flushed;
+    // the journal likewise; the history with the colours before the write
+    // likewise; the host written and flushed, read back from the medium; the
+    // journal removed and that flushed (the write is done); the backup
+    // removed; the saved colours named and flushed; the history that records
+    // the write named and flushed.
+    const long order[] = {
+        position(calls, "lock"),         position(calls, "fsync"),
+        position(calls, "rename"),       position(calls, "fsync_dir"),
+        position(calls, "fsync", 2),     position(calls, "rename", 2),
+        position(calls, "fsync_dir", 2), position(calls, "fsync", 3),
+        position(calls, "rename", 3),    position(calls, "fsync_dir", 3),
+        position(calls, "open_write"),   position(calls, "fsync", 4),
+        position(calls, "drop_cache"),   position(calls, "unlink"),
+        position(calls, "fsync_dir", 4), position(calls, "unlink", 2),
+        position(calls, "rename", 4),    position(calls, "fsync_dir", 5),
+        position(calls, "rename", 5),    position(calls, "fsync_dir", 6),
+    };
+    for (size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(order[i], 0);
+        if (i > 0) {
+            EXPECT_LT(order[i - 1], order[i]);
+        }
+    }
     // Nothing is ever created by truncating whatever sits at a name.
     EXPECT_EQ(faults.count("create"), 0);
 }
@@ -238,16 +233,20 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
     } cases[] = {
         {"all done", "", "", 0, true, "VUDIDU.EXE: Color1 written (Spring).\n", ""},
         {"lock refused", "lock", "", 1, false, "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
-         "Cannot lock VUDIDU.EXE.  Nothing was written.\n"},
+         "Cannot lock VUDIDU.EXE.  Nothing was written.\n"
+         "dovariz: Locking VUDIDU.EXE failed: Input/output error.\n"},
         {"stamp not set back", "setftime", "open_write", 1, false,
          "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
-         "The date of VUDIDU.EXE could not be set back.\n"},
-        {"backup not deleted", "unlink", "open_write", 2, true,
-         "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
-         "VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n"},
+         "The date of VUDIDU.EXE could not be set back.\n"
+         "dovariz: Setting the date of VUDIDU.EXE failed: Input/output error.\n"},
+        {"backup not deleted", "unlink", "unlink", 2, true,
+         "VUDIDU.EXE: Color1 written (Spring).\n",
+         "VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n"
+         "dovariz: Removing VUDIDU.BAK failed: Input/output error.\n"},
         {"saved colours not renamed", "rename", "open_write", 2, true,
          "VUDIDU.EXE: Color1 written (Spring).\n",
-         "VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n"},
+         "VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n"
+         "dovariz: Renaming DOVARIZ.CL~ to DOVARIZ.CLR failed: Input/output error.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

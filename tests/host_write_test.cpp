@@ -206,8 +206,10 @@ struct fault_case {
 
 // The steps of a write, each failing in turn: the lock, the table search and
 // the check that the host is the file searched, the backup (made under a
-// temporary name, flushed, renamed, the directory flushed), the record
-// (written, stamped, flushed), the verification, and the saved colours.
+// temporary name, flushed, renamed, the directory flushed), the journal that
+// names it (likewise), the record (written, stamped, flushed), the
+// verification, the journal's removal that ends the write, the backup's
+// removal, and the saved colours.
 const fault_case fault_cases[] = {
     {"lock: host not openable", 1, "open_read", "", 1, 1, host_after::original, false, 1},
     {"lock refused", 1, "lock", "", 1, 1, host_after::original, false, 1},
@@ -236,14 +238,23 @@ const fault_case fault_cases[] = {
     {"stamp of the host not set", 1, "setftime", "open_write", 1, 3, host_after::original, false,
      1},
     {"host not flushed", 1, "fsync", "open_write", 1, 3, host_after::original, false, 1},
+    {"journal not creatable", 1, "create_new", "rename", 1, 2, host_after::original, false, 1},
+    {"journal not written", 1, "write", "rename", 1, 3, host_after::original, false, 1},
+    {"journal not flushed", 1, "fsync", "rename", 1, 3, host_after::original, false, 1},
+    {"journal not renamed", 1, "rename", "rename", 1, 3, host_after::original, false, 1},
+    {"journal's directory not flushed", 1, "fsync_dir", "rename", 2, 3, host_after::original, false,
+     1},
     {"verification unreadable", 1, "read", "open_write", 1, 1, host_after::original, false, 1},
-    {"backup not deleted", 1, "unlink", "open_write", 1, 1, host_after::patched, true, 2},
+    {"journal not removed", 1, "unlink", "open_write", 1, 1, host_after::original, false, 1},
+    {"journal's removal not flushed", 1, "fsync_dir", "open_write", 1, 0, host_after::patched, true,
+     2, true},
+    {"backup not deleted", 1, "unlink", "open_write", 2, 0, host_after::patched, true, 2, true},
     {"saved colours not creatable", 1, "create_new", "open_write", 1, 0, host_after::patched, false,
      2},
     {"saved colours not written", 1, "write", "open_write", 2, 0, host_after::patched, false, 2},
     {"saved colours not flushed", 1, "fsync", "open_write", 2, 0, host_after::patched, false, 2},
     {"saved colours not renamed", 1, "rename", "open_write", 1, 0, host_after::patched, false, 2},
-    {"saved colours' directory not flushed", 1, "fsync_dir", "open_write", 1, 0,
+    {"saved colours' directory not flushed", 1, "fsync_dir", "open_write", 2, 0,
      host_after::patched, false, 2, true},
     {"no backup: lock refused", 0, "lock", "", 1, 1, host_after::original, false, 1},
     {"no backup: host not openable", 0, "open_write", "", 1, 1, host_after::original, false, 1},
@@ -292,9 +303,9 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
         } else {
             EXPECT_EQ(read_file(clr_path()), old_saved);
         }
-        // No temporary file is left behind.
-        EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BA~")));
-        EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
+        // No temporary file is left behind, nor a journal that would undo the write.
+        for (const char* name : {"VUDIDU.BA~", "DOVARIZ.CL~", "DOVARIZ.JN~", "DOVARIZ.JNL"})
+            EXPECT_FALSE(file_exists(scratch.file(name))) << name;
     }
 }
 
@@ -324,7 +335,7 @@ TEST_F(host_write, MismatchRollsBackInPlaceKeepingTheHostsIdentity) {
         struct stat before {};
         ASSERT_EQ(lstat(real.c_str(), &before), 0);
         service_faults faults;
-        faults.at("open_read").after("open_write").run([&] { return !spoil_record(real); });
+        faults.at("drop_cache").run([&] { return !spoil_record(real); });
         EXPECT_EQ(write_changes(1), 1);
         EXPECT_EQ(write_status(1), 1);
 
@@ -353,7 +364,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
     {
         SCOPED_TRACE("no backup");
         service_faults faults;
-        faults.at("open_read").after("open_write").run([&] { return !spoil_record(); });
+        faults.at("drop_cache").run([&] { return !spoil_record(); });
         EXPECT_EQ(write_changes(0), 1);
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_FALSE(file_exists(bak_path()));
@@ -365,12 +376,13 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         reset_host_state();
         make_host(host);
         service_faults faults;
-        faults.at("open_read").after("open_write").run([&] { return !spoil_record(); });
-        faults.at("open_read").after("open_write").call(2).fail();
+        faults.at("drop_cache").run([&] { return !spoil_record(); });
+        faults.at("open_read").after("open_write").fail();
         EXPECT_EQ(write_changes(1), 1);
         EXPECT_EQ(write_status(1), 1);
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_EQ(read_file(bak_path()), original);
+        EXPECT_TRUE(file_exists(scratch.file("DOVARIZ.JNL"))) << "the next run puts it back";
         EXPECT_FALSE(file_exists(clr_path()));
         ASSERT_NE(last_write().note, nullptr);
         EXPECT_STREQ(last_write().note,

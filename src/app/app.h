@@ -26,8 +26,10 @@ constexpr int usage_status = 2;
 // Writes and ends the program; in the editor it returns, leaving the editor
 // open, when the colours would hide the host's colour table from later runs.
 void okay();
-// Prints the line naming what went wrong in the last write, if there is one,
-// on standard error once the terminal is the user's again. True when printed.
+// Prints the lines naming what went wrong in the last write, if there are
+// any, and the step that failed with its reason, on standard error once the
+// terminal is the user's again, after the lines the host store kept for the
+// user. True when a line of what went wrong was printed.
 bool report_write();
 
 // Clears the screen and prints text on standard output at once, on the user's

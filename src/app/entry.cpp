@@ -46,6 +46,7 @@ int open_editor() {
         clear_screen();
         print_text(read_failure);
         explain_read_failure();
+        report_write(); // the step that failed, and what a leftover write left
         return 1;
     }
     return run_editor(false);
@@ -65,11 +66,13 @@ int restore_keyword() {
     int result = write_changes(2);
     if (result == 0) {
         report_written("saved colours", "from DOVARIZ.CLR");
+        report_write(); // a step after the restore that failed says so
         return write_status(result);
     }
     std::string why = saved_fault_text(restore_verdict);
     if (!why.empty()) {
         print_text(why.c_str());
+        report_write(); // the cause, when there is one
     } else if (report_write()) {
         // The transaction's own line said it.
     } else if (restore_verdict.fault == saved_fault::not_checked) {
@@ -184,6 +187,7 @@ int dovariz_main(int argc, char** argv) {
             clear_screen();
             print_text(read_failure);
             explain_read_failure();
+            report_write(); // the step that failed, and what a leftover write left
             set_path();
             return 1;
         }
@@ -236,10 +240,13 @@ void okay() {
 }
 
 bool report_write() {
-    const char* note = last_write().note;
-    if (!note) return false;
     con::term_close();
-    std::fputs(note, stderr);
+    const std::string kept = take_user_lines();
+    std::fputs(kept.c_str(), stderr);
+    const write_outcome& outcome = last_write();
+    for (const char* note : outcome.notes)
+        std::fputs(note, stderr);
+    std::fputs(outcome.cause.c_str(), stderr);
     std::fflush(stderr);
-    return true;
+    return !outcome.notes.empty();
 }

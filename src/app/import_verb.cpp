@@ -89,13 +89,7 @@ int import_verb(const char* file) {
         print_problem(name + ": no region of this VUDIDU.EXE in it.  Nothing was written.");
         return 1;
     }
-    int first = 0, end = 0;
-    for (int region = 0; region < region_count_max; ++region)
-        if (imported >> region & 1) {
-            if (end == 0) first = region;
-            end = region + 1;
-        }
     hold_until_exit(); // what is reported stays true until the program has ended
-    const int result = write_regions(1, write_kind::import, block, first, end);
+    const int result = write_regions(1, write_kind::import, block, imported);
     return report_verb_write(result, imported, scheme.name);
 }

@@ -72,6 +72,8 @@ int open_terminal() {
 
 void end_program(int status) {
     con::term_close();
+    // What the host store kept for the user, now that the screen is theirs.
+    std::fputs(take_user_lines().c_str(), stderr);
     print_written(); // on the user's own screen, after everything else
     // A history moved aside is told once the terminal is the user's again.
     if (const std::string note = take_history_note(); !note.empty())

@@ -99,12 +99,23 @@ int save_region() {
 
     int16_t switching_to = color_flag;
     color_flag = static_cast<int16_t>(color_flag_old);
+    // An ending signal waits until the outcome is told, as after OK.
+    hold_until_exit();
     int result = write_changes(static_cast<char>(mode));
     color_flag = switching_to;
     if (result != 0) fatal_exit(write_failure, screen_back::restored, write_status(result));
     uint8_t record[record_size];
     convert_to_array(record);
     report_region_written(color_flag_old, record); // told when the editor ends
+    if (ending_signal_waiting()) {
+        // The region is written: the program ends saying so, not as one
+        // that wrote nothing.
+        restore_user_screen();
+        report_write();
+        set_path();
+        end_program(write_status(result));
+    }
+    release_hold();
     return 1;
 }
 

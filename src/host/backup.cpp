@@ -1,10 +1,14 @@
 // VUDIDU.BAK: the copy of the host that a write can be rolled back to. It is
 // made under a temporary name and renamed only when whole and flushed, so
 // that any VUDIDU.BAK the program leaves is a complete copy.
+#include <cinttypes>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "host/host.h"
 #include "host/host_io.h"
+#include "host/journal.h"
 
 namespace {
 
@@ -14,33 +18,73 @@ constexpr int private_mode = 0600; // nobody else reads the copy while it is mad
 
 } // namespace
 
-bool copy_file(int from, int to) {
-    if (dos_seek(from, 0, SEEK_SET) != 0) return false;
+bool copy_file(const copy_ends& ends, uint64_t* hash) {
+    const std::string reading = std::string("Reading ") + ends.from_name;
+    const std::string writing = std::string("Writing ") + ends.to_name;
+    if (dos_seek(ends.from, 0, SEEK_SET) != 0) {
+        note_cause(reading.c_str());
+        return false;
+    }
     auto buffer = std::make_unique<uint8_t[]>(search_block);
     for (;;) {
-        long got = dos_read(from, buffer.get(), search_block);
-        if (got < 0) return false;
+        long got = dos_read(ends.from, buffer.get(), search_block);
+        if (got < 0) {
+            note_cause(reading.c_str());
+            return false;
+        }
         if (got == 0) return true;
-        if (write_full(to, buffer.get(), got) != got) return false;
+        if (write_full(ends.to, buffer.get(), got) != got) {
+            note_cause(writing.c_str());
+            return false;
+        }
+        if (hash) *hash = fnv_hash(*hash, buffer.get(), got);
     }
 }
 
-int backup_of(int host) {
+int backup_of(int host, uint64_t* hash, int64_t* size) {
     // The backup needs the host's size and a fifth more to spare.
     dos_identity host_id;
-    if (dos_identify(host, &host_id) != 0) return 1;
+    if (dos_identify(host, &host_id) != 0) {
+        note_cause("Looking at VUDIDU.EXE");
+        return 1;
+    }
     int64_t free_bytes = dos_freespace();
-    if (free_bytes < 0 || static_cast<double>(host_id.size) * 1.2 > static_cast<double>(free_bytes))
+    if (free_bytes < 0) {
+        note_cause("Measuring the free space for VUDIDU.BAK");
         return 3;
+    }
+    if (static_cast<double>(host_id.size) * 1.2 > static_cast<double>(free_bytes)) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "dovariz: not enough free space for VUDIDU.BAK: %" PRId64
+                      " bytes needed, %" PRId64 " free.\n",
+                      static_cast<int64_t>(static_cast<double>(host_id.size) * 1.2), free_bytes);
+        note_cause_text(line);
+        return 3;
+    }
     // Without the host's stamp the copy could not give it back on a roll-back.
     dos_ftime stamp;
-    if (dos_getftime(host, &stamp) != 0) return 1;
+    if (dos_getftime(host, &stamp) != 0) {
+        note_cause("Reading the date of VUDIDU.EXE");
+        return 1;
+    }
 
+    uint64_t copied_hash = fnv_start;
     int result = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
         // The host's permissions once the copy is whole; its stamp last.
-        return copy_file(host, copy) && dos_copy_permissions(host, copy) == 0 &&
-               dos_setftime(copy, &stamp) == 0;
+        if (!copy_file({host, copy, "VUDIDU.EXE", backup_temporary}, &copied_hash)) return false;
+        if (dos_copy_permissions(host, copy) != 0) {
+            note_cause("Setting the permissions of VUDIDU.BA~");
+            return false;
+        }
+        if (dos_setftime(copy, &stamp) != 0) {
+            note_cause("Setting the date of VUDIDU.BA~");
+            return false;
+        }
+        return true;
     });
+    if (hash) *hash = copied_hash;
+    if (size) *size = host_id.size;
     if (result == 0) return 0;
     if (result == 5) dos_unlink(backup_name); // a copy not surely on the medium is no backup
     if (result == 2) note_failure("Cannot create VUDIDU.BAK.  Nothing was written.\n");
@@ -49,11 +93,13 @@ int backup_of(int host) {
 
 int backup() {
     if (find_vudidu() != 0) return 1;
-    host_file host(dos_open_read("VUDIDU.EXE"));
+    host_file host(dos_open_read(host_name()));
     if (!host.ok()) return 1;
     return backup_of(host.get());
 }
 
 int delete_backup() {
-    return dos_unlink(backup_name) == 0 ? 0 : 1;
+    if (dos_unlink(backup_name) == 0) return 0;
+    note_cause("Removing VUDIDU.BAK");
+    return 1;
 }

@@ -10,9 +10,10 @@
 // or the editor; a write mode of 2 is always the restore).
 int write_changes(char write_mode, write_kind kind);
 
-// Writes records first .. end - 1 (0 = B&W) of `block` (160 bytes) into the
-// host, all or none: write_changes' results and outcome.
-int write_regions(char write_mode, write_kind kind, const uint8_t* block, int first, int end);
+// Writes the records of `block` (160 bytes) whose regions are set in
+// `regions` (bit n - 1: region n) into the host, all or none: write_changes'
+// results and outcome.
+int write_regions(char write_mode, write_kind kind, const uint8_t* block, int regions);
 
 // Writes back the state before the current one of the history. `written`
 // (160 bytes) gets the colours written, *regions the regions that changed

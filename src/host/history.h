@@ -19,6 +19,7 @@ enum class write_kind : uint8_t {
     restore, // the restore keyword
     import,  // import of a scheme file
     outside, // found so: changed by another program, or by a write cut short
+    undo,    // never a state's: an undo moves back through the states, adding none
 };
 const char* write_kind_name(write_kind kind);
 

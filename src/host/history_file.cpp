@@ -133,8 +133,15 @@ bool history_before_write(int host, int64_t table, const uint8_t* before, histor
 }
 
 bool history_after_write(history& h, const uint8_t* after, write_kind kind) {
-    record_write(h, after, kind, now());
+    if (kind == write_kind::undo)
+        record_undo(h, now());
+    else
+        record_write(h, after, kind, now());
     return save_history(h) == 0;
+}
+
+bool finish_history(history_step& step) {
+    return !step.kept || history_after_write(step.past, step.after, step.kind);
 }
 
 std::string take_history_note() {

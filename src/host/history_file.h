@@ -39,8 +39,23 @@ const char* history_refusal_note(history_found found);
 // by this call (there was none, or it was moved aside).
 bool history_before_write(int host, int64_t table, const uint8_t* before, history& h, bool* begun);
 // After a verified write that left the host holding `after`: recorded as a
-// write of `kind`. False when DOVARIZ.HIS could not be saved.
+// write of `kind` (an undo: the state before the current one is current
+// now). False when DOVARIZ.HIS could not be saved.
 bool history_after_write(history& h, const uint8_t* after, write_kind kind);
+
+// The history's part in one write: what wrote it, the history as kept before
+// the write (by the transaction, between the backup and the first byte
+// written), and the colours the host holds after it.
+struct history_step {
+    write_kind kind = write_kind::editor;
+    history past;
+    bool begun = false; // DOVARIZ.HIS was made by this write
+    bool kept = false;  // the colours before the write are in it
+    uint8_t after[block_size] = {};
+};
+// Records the write once the host holds its colours; true also when the
+// transaction kept no history. False when DOVARIZ.HIS could not be saved.
+bool finish_history(history_step& step);
 
 // A line about the history that the program prints once the terminal is the
 // user's again (a history moved aside); empty when there is none. Taking it

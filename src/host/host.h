@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dos/dos.h"
 
@@ -33,13 +35,17 @@ int write_changes(char write_mode);
 int backup();
 int delete_backup();
 int save_colors(const uint8_t* record);
-int restore_colors();
+// With `step`, the restore keeps the history as every write does.
+struct history_step;
+int restore_colors(history_step* step = nullptr);
 
 // How the last write_changes ended, beyond its result.
 struct write_outcome {
-    bool host_new = false;      // the host holds the new colours, flushed
-    bool complete = false;      // and every step after that was done too
-    const char* note = nullptr; // one line naming what went wrong, or nullptr
+    bool host_new = false;          // the host holds the new colours, flushed
+    bool complete = false;          // and every step after that was done too
+    const char* note = nullptr;     // the first line naming what went wrong, or nullptr
+    std::vector<const char*> notes; // every such line, that one first
+    std::string cause;              // the step that failed and why, as a line, or empty
 };
 const write_outcome& last_write();
 // The exit status that tells the outcome: 0 done; 1 the host is as it was
@@ -50,10 +56,19 @@ int write_status(int result);
 // for the paths that end right after their write, so that what they report
 // is still true of the files when the program is gone.
 void hold_until_exit();
+// Lets go of what hold_until_exit holds, the last outcome kept: for a write
+// after which the program goes on.
+void release_hold();
+// An ending signal arrived while held and waits.
+bool ending_signal_waiting();
 
 // How long a write waits for another instance's write to the same host, in
 // milliseconds (tests shorten it).
 extern int lock_wait_ms;
 constexpr int usual_lock_wait_ms = 10000;
+
+// The lines the host store kept for the user (see tell_user), taken: for
+// the app to print once the terminal is the user's again.
+std::string take_user_lines();
 
 void reset_host_state();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "dos/dos.h"
 #include "host/host.h"
@@ -93,8 +94,47 @@ bool table_signature(const uint8_t* lead_record);
 
 // The last write's outcome, filled in as the transaction goes.
 write_outcome& outcome();
-// Notes the first failure worth a line of its own.
+// Notes a failure worth a line of its own, after those noted before; the
+// first form puts it before them, for the line that matters most.
 void note_failure(const char* text);
+void note_failure_first(const char* text);
+// Notes the step that failed with the reason the platform gave (errno, read
+// at once), unless a cause is noted already: "dovariz: `step` failed: reason.".
+void note_cause(const char* step);
+void note_cause_text(const std::string& line);
+
+// The name the host is opened by: the spelling find_vudidu found, so that
+// the file opened is the file found.
+const char* host_name();
+
+// Lines for the user on standard error. One said while the editor holds the
+// terminal waits until the terminal is given back; one kept to the end waits
+// until the program ends (so that no later clearing of the screen hides it).
+void tell_user(const char* line);
+void tell_user_at_end(const std::string& line);
+
+// True while this process's own write transaction is under way: its journal
+// is then no leftover.
+bool transaction_running();
+// Puts the host back from VUDIDU.BAK when DOVARIZ.JNL shows a write that did
+// not finish (the host's directory current). 0 nothing left or put back (one
+// line said so); 1 the host could not be put back, or its lock not taken.
+int recover_unfinished_write();
+
+// One record for the transaction: where it goes and its bytes.
+struct record_change {
+    int region; // 1 B&W .. 4 Color2
+    uint8_t bytes[40];
+};
+// The write transaction on the locked host whose table is at `table`: the
+// records in place, with VUDIDU.BAK and DOVARIZ.JNL around them when
+// `with_backup`, flushed and read back from the medium; a roll-back from the
+// backup when any of it fails. With `step`, the colours before it are kept in
+// the history first (the history's last part is the caller's, once the saved
+// colours are done: finish_history). 0 written; else write_changes's codes.
+struct history_step;
+int transact(int locked, int64_t table, const record_change* changes, int count, bool with_backup,
+             history_step* step = nullptr);
 
 // Replaces the program's own file `name` in one step: `fill` writes the new
 // content into a fresh file `temporary` in the same directory, created
@@ -108,10 +148,17 @@ void note_failure(const char* text);
 int replace_file(const char* name, const char* temporary, int mode,
                  const std::function<bool(int handle)>& fill);
 
-// Copies the whole file at `from` (from its start) to `to`.
-bool copy_file(int from, int to);
+// Copies the whole file at `from` (from its start) to `to`; `hash`, when
+// given, is continued over the bytes copied. The names are for the line that
+// names a step that failed.
+struct copy_ends {
+    int from, to;
+    const char *from_name, *to_name;
+};
+bool copy_file(const copy_ends& ends, uint64_t* hash = nullptr);
 // Makes VUDIDU.BAK a copy of the host open at `host`: 0, or backup's codes.
-int backup_of(int host);
+// `hash` gets the hash of the copy's bytes and `size` its size.
+int backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullptr);
 
 // Host versions by file date (FAT packed, compared unsigned): up to 1 October
 // 1989 version 2, up to 1 January 1993 version 3 (three regions), later 4.

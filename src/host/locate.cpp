@@ -77,6 +77,10 @@ bool table_signature(const uint8_t* lead_record) {
     return signature_matches(lead_record + signature_lead_byte);
 }
 
+const char* host_name() {
+    return info.name[0] ? info.name : "VUDIDU.EXE";
+}
+
 int find_vudidu() {
     if (dos_findfirst("VUDIDU.EXE", &info) == 0) return 0;
 
@@ -86,24 +90,33 @@ int find_vudidu() {
     const size_t name_length = std::strlen("\\VUDIDU.EXE");
     if (found.size() < name_length) return 1;
     std::string dir = found.substr(0, found.size() - name_length);
+    // The name as found: another entry that differs only in case (a FIFO
+    // called VUDIDU.EXE beside vudidu.exe) is not the file found.
+    const std::string name = found.substr(found.size() - name_length + 1);
     if (dos_chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
     if (dos_chdir(dir.c_str()) != 0) return 2;
     dos_setdisk(dir[0] - 'A');
-    dos_findfirst("VUDIDU.EXE", &info);
+    if (dos_findfirst(name.c_str(), &info) != 0) info = dos_dirent{};
     return 0;
 }
 
 int64_t find_offset() {
     if (Goffset != 0) return Goffset;
 
-    host_file host(dos_open_read("VUDIDU.EXE"));
+    host_file host(dos_open_read(host_name()));
     if (!host.ok()) {
         if (find_vudidu() != 0) return 1;
-        host.reset(dos_open_read("VUDIDU.EXE"));
-        if (!host.ok()) return 1;
+        host.reset(dos_open_read(host_name()));
+        if (!host.ok()) {
+            note_cause("Opening VUDIDU.EXE");
+            return 1;
+        }
     }
     int64_t file_size = dos_seek(host.get(), 0, SEEK_END);
-    if (file_size < 0) return 2;
+    if (file_size < 0) {
+        note_cause("Seeking in VUDIDU.EXE");
+        return 2;
+    }
     // The file searched is the one a write may later patch: what identifies it.
     dos_identity searched;
     if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return no_table;
@@ -119,7 +132,10 @@ int64_t find_offset() {
         int64_t match = -1;
         int result = search_run_forward(host.get(), first, last, *space, &match);
         if (result == 3) result = search_run_backward(host.get(), first, last, *space, &match);
-        if (result != 0) return result;
+        if (result != 0) {
+            note_cause(result == 2 ? "Seeking in VUDIDU.EXE" : "Reading VUDIDU.EXE");
+            return result;
+        }
         if (match >= 0) {
             // A table in the first ten bytes is no usable table (callers take 9
             // or less for a failure, and 0 would read as success): not remembered.
@@ -135,11 +151,13 @@ int64_t find_offset() {
 int64_t find_table() {
     int found = find_vudidu();
     if (found != 0) return found;
+    if (recover_unfinished_write() != 0) return 1;
     return find_offset();
 }
 
 int get_info(long* size, char* date, char* time, long* offset) {
     if (find_vudidu() != 0) return 1;
+    if (recover_unfinished_write() != 0) return 1;
     int64_t found = find_offset();
     *offset = found;
     if (found <= 9) return 1;

@@ -10,9 +10,10 @@
 int vudidu_colors(uint8_t* record) {
     int64_t table = find_table();
     if (table <= 9) return 1;
-    host_file host(dos_open_read("VUDIDU.EXE"));
+    host_file host(dos_open_read(host_name()));
     if (!host.ok()) {
-        std::fputs("Cannot open VUDIDU.EXE.\n", stderr);
+        note_cause("Opening VUDIDU.EXE");
+        tell_user("Cannot open VUDIDU.EXE.\n");
         return 1;
     }
     int64_t at = table + 40LL * color_flag;

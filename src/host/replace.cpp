@@ -1,5 +1,7 @@
 // Replacing a file of the program's own beside the host in one step, never
 // writing through a link or another entry that happens to carry its name.
+#include <string>
+
 #include "host/host_io.h"
 
 namespace {
@@ -13,6 +15,11 @@ bool clear_entry(const char* name) {
     return !entry.directory && dos_unlink(name) == 0;
 }
 
+// Notes the step named by `what` and `name` as the cause of a failure.
+void cause(const char* what, const char* name) {
+    note_cause((std::string(what) + name).c_str());
+}
+
 } // namespace
 
 int replace_file(const char* name, const char* temporary, int mode,
@@ -20,18 +27,37 @@ int replace_file(const char* name, const char* temporary, int mode,
     dos_identity entry;
     if (dos_entry(name, &entry) == 0 && entry.directory) return 2;
     // A temporary file of this name is ours, left by a run that was killed.
-    if (!clear_entry(temporary)) return 2;
+    if (!clear_entry(temporary)) {
+        cause("Removing ", temporary);
+        return 2;
+    }
     host_file file(dos_create_new(temporary, mode));
-    if (!file.ok()) return 2;
-    bool written = fill(file.get()) && dos_fsync(file.get()) == 0;
-    written = file.close() == 0 && written;
+    if (!file.ok()) {
+        cause("Creating ", temporary);
+        return 2;
+    }
+    bool written = fill(file.get());
+    if (!written) cause("Writing ", temporary);
+    if (written && dos_fsync(file.get()) != 0) {
+        cause("Flushing ", temporary);
+        written = false;
+    }
+    if (file.close() != 0 && written) {
+        cause("Closing ", temporary);
+        written = false;
+    }
     if (!written) {
         dos_unlink(temporary);
         return 3;
     }
     if (dos_rename(temporary, name) != 0) {
+        note_cause((std::string("Renaming ") + temporary + " to " + name).c_str());
         dos_unlink(temporary);
         return 4;
     }
-    return dos_fsync_dir() == 0 ? 0 : 5;
+    if (dos_fsync_dir() != 0) {
+        note_cause("Flushing the directory of VUDIDU.EXE");
+        return 5;
+    }
+    return 0;
 }

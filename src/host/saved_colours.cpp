@@ -43,17 +43,6 @@ int restore_runs(const uint8_t* block, int64_t table, int64_t host_size, record_
     return count;
 }
 
-// Writes the runs of `block` into the host; 0, 2 seek failed or 3 short write.
-int write_runs(int host, int64_t table, const uint8_t* block, const record_run* runs, int count) {
-    for (int i = 0; i < count; ++i) {
-        int64_t at = table + 40 + record_size * runs[i].first;
-        long length = record_size * (runs[i].end - runs[i].first);
-        if (dos_seek(host, at, SEEK_SET) != at) return 2;
-        if (write_full(host, block + record_size * runs[i].first, length) != length) return 3;
-    }
-    return 0;
-}
-
 } // namespace
 
 int save_colors(const uint8_t* record) {
@@ -67,14 +56,21 @@ int save_colors(const uint8_t* record) {
     uint8_t* block = saved + 1;
     const long regions_size = record_size * host_region_count();
     {
-        host_file host(dos_open_read("VUDIDU.EXE"));
+        host_file host(dos_open_read(host_name()));
         if (!host.ok()) {
-            std::fputs("Cannot open VUDIDU.EXE.\n", stderr);
+            note_cause("Opening VUDIDU.EXE");
+            tell_user("Cannot open VUDIDU.EXE.\n");
             return 1;
         }
         int64_t at = table + 40;
-        if (dos_seek(host.get(), at, SEEK_SET) != at) return 2;
-        if (read_full(host.get(), block, regions_size) != regions_size) return 3;
+        if (dos_seek(host.get(), at, SEEK_SET) != at) {
+            note_cause("Seeking in VUDIDU.EXE");
+            return 2;
+        }
+        if (read_full(host.get(), block, regions_size) != regions_size) {
+            note_cause("Reading VUDIDU.EXE");
+            return 3;
+        }
     }
     if (color_flag >= 1 && color_flag * record_size <= regions_size)
         std::memcpy(block + record_size * (color_flag - 1), record, record_size);
@@ -85,10 +81,11 @@ int save_colors(const uint8_t* record) {
     int result = replace_file(saved_name, saved_temporary, saved_mode, [&](int file) {
         return write_full(file, saved, saved_size) == saved_size;
     });
+    if (result == 5) return 4; // in place, but the directory not flushed
     return result == 0 ? 0 : 1;
 }
 
-int restore_colors() {
+int restore_colors(history_step* step) {
     signal_hold hold;
 
     // The whole saved file is read and checked before the host is opened.
@@ -96,7 +93,11 @@ int restore_colors() {
     long saved_length = -1;
     {
         host_file file(dos_open_read(saved_name));
-        if (file.ok()) saved_length = read_full(file.get(), saved, saved_size);
+        if (file.ok())
+            saved_length = read_full(file.get(), saved, saved_size);
+        else
+            note_cause("Opening DOVARIZ.CLR");
+        if (file.ok() && saved_length < 0) note_cause("Reading DOVARIZ.CLR");
     }
     restore_verdict = check_saved_colours(saved, saved_length);
     if (restore_verdict.fault != saved_fault::none) return 1;
@@ -106,47 +107,27 @@ int restore_colors() {
     // The host's directory entry tells how many records it has.
     int64_t table = find_table();
     if (table <= 9) return 1;
-    // What the records hold now, to put back should the restore fail half-way.
-    host_file reader(dos_open_read("VUDIDU.EXE"));
-    dos_identity reading, writing;
-    if (!reader.ok() || dos_identify(reader.get(), &reading) != 0) return 1;
-    if (!reading.same_file(table_host)) {
+    host_lock lock;
+    if (lock.result() != 0) return 1;
+    dos_identity host;
+    if (dos_identify(lock.handle(), &host) != 0 || !host.same_file(table_host)) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
         return 1;
     }
     record_run runs[4];
-    const int count = restore_runs(block, table, reading.size, runs);
+    const int count = restore_runs(block, table, host.size, runs);
     if (count == 0) {
         restore_verdict.fault = saved_fault::nothing_fits;
         return 1;
     }
-    uint8_t before[block_size];
-    const long span = record_size * runs[count - 1].end;
-    if (!read_at(reader.get(), table + 40, before, span)) return 3;
-    reader.close();
-
-    host_file host(dos_open_write("VUDIDU.EXE"));
-    if (!host.ok()) return 1;
-    if (dos_identify(host.get(), &writing) != 0 || !writing.same_file(reading)) {
-        note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return 1;
-    }
-    dos_ftime stamp;
-    if (dos_getftime(host.get(), &stamp) != 0) return 1;
-
-    int result = write_runs(host.get(), table, block, runs, count);
-    if (result == 0 && dos_setftime(host.get(), &stamp) != 0) {
-        note_failure("The date of VUDIDU.EXE could not be set back.\n");
-        result = 1;
-    }
-    if (result == 0 && dos_fsync(host.get()) != 0) result = 3;
-    if (result != 0) {
-        // The host keeps its bytes and its stamp, also when a write went wrong half-way.
-        bool back = write_runs(host.get(), table, before, runs, count) == 0 &&
-                    dos_setftime(host.get(), &stamp) == 0 && dos_fsync(host.get()) == 0;
-        if (!back) note_failure("VUDIDU.EXE could not be put back; it may be partly restored.\n");
-        return result;
-    }
-    outcome().host_new = host.close() == 0;
-    return outcome().host_new ? 0 : 3;
+    // The same transaction as every write: backup, journal, read back, roll-back.
+    record_change changes[4];
+    int changed = 0;
+    for (int i = 0; i < count; ++i)
+        for (int record = runs[i].first; record < runs[i].end; ++record) {
+            changes[changed].region = record + 1;
+            std::memcpy(changes[changed].bytes, block + record_size * record, record_size);
+            ++changed;
+        }
+    return transact(lock.handle(), table, changes, changed, true, step);
 }

@@ -3,6 +3,11 @@
 // table was found, and the outcome the caller reports.
 #include <signal.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "console/terminal.h"
 #include "dos/ending_signals.h"
 #include "host/host.h"
 #include "host/host_io.h"
@@ -17,7 +22,29 @@ bool keep_to_end = false;
 bool signals_held = false;
 sigset_t mask_before_hold;
 
+// Lines for the user that wait for the terminal, or for the program's end.
+std::string user_lines;
+
 } // namespace
+
+void tell_user(const char* line) {
+    if (con::term_is_open()) {
+        user_lines += line;
+        return;
+    }
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+}
+
+void tell_user_at_end(const std::string& line) {
+    user_lines += line;
+}
+
+std::string take_user_lines() {
+    std::string lines;
+    lines.swap(user_lines);
+    return lines;
+}
 
 const write_outcome& last_write() {
     return last;
@@ -28,7 +55,25 @@ write_outcome& outcome() {
 }
 
 void note_failure(const char* text) {
-    if (!last.note) last.note = text;
+    for (const char* seen : last.notes)
+        if (seen == text) return;
+    last.notes.push_back(text);
+    last.note = last.notes.front();
+}
+
+void note_failure_first(const char* text) {
+    last.notes.insert(last.notes.begin(), text);
+    last.note = text;
+}
+
+void note_cause(const char* step) {
+    const int error = errno;
+    if (!last.cause.empty()) return;
+    last.cause = std::string("dovariz: ") + step + " failed: " + dos_error_text(error) + ".\n";
+}
+
+void note_cause_text(const std::string& line) {
+    if (last.cause.empty()) last.cause = line;
 }
 
 int write_status(int result) {
@@ -47,14 +92,27 @@ void hold_until_exit() {
     signals_held = true;
 }
 
-// For tests, which go on after a path that held everything to its end.
-void release_transaction_holds() {
+void release_hold() {
     if (lock_handle >= 0) dos_close(lock_handle);
     lock_handle = -1;
     keep_to_end = false;
     if (signals_held) sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
     signals_held = false;
+}
+
+bool ending_signal_waiting() {
+    sigset_t waiting;
+    if (sigpending(&waiting) != 0) return false;
+    for (int s : ending_signals)
+        if (sigismember(&waiting, s) == 1) return true;
+    return false;
+}
+
+// For tests, which go on after a path that held everything to its end.
+void release_transaction_holds() {
+    release_hold();
     last = write_outcome{};
+    user_lines.clear();
 }
 
 host_lock::host_lock() {
@@ -62,13 +120,15 @@ host_lock::host_lock() {
         result_ = 0; // held for the rest of the run already
         return;
     }
-    int handle = dos_open_read("VUDIDU.EXE");
+    int handle = dos_open_read(host_name());
     if (handle < 0) {
+        note_cause("Opening VUDIDU.EXE");
         note_failure("Cannot open VUDIDU.EXE.\n");
         return;
     }
     int locked = dos_lock(handle, lock_wait_ms);
     if (locked != 0) {
+        if (locked < 0) note_cause("Locking VUDIDU.EXE");
         dos_close(handle);
         note_failure(locked == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was "
                                    "written.\n"

@@ -1,5 +1,7 @@
 #include "sample/service_faults.h"
 
+#include <cerrno>
+
 #include "dos/dos.h"
 
 service_faults::service_faults() {
@@ -25,6 +27,13 @@ service_faults::rule_builder& service_faults::rule_builder::call(int nth) {
 
 void service_faults::rule_builder::fail() {
     run([] { return true; });
+}
+
+void service_faults::rule_builder::fail(int error) {
+    run([error] {
+        errno = error;
+        return true;
+    });
 }
 
 void service_faults::rule_builder::run(std::function<bool()> action) {

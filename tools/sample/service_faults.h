@@ -30,6 +30,8 @@ class service_faults {
         // The nth counted call (1 = first); 0 = every counted call.
         rule_builder& call(int nth);
         void fail();
+        // Fails with `error` as the platform's reason (errno).
+        void fail(int error);
         // Runs `action` before the call; the call fails when it returns true.
         void run(std::function<bool()> action);
 

@@ -1,0 +1,36 @@
+// DOVARIZ.JNL: the record that a write to the host is under way. It is made,
+// flushed, once VUDIDU.BAK is whole and on the medium and before the host's
+// first byte changes, and removed, flushed, once the host holds the new
+// colours on the medium. Whenever it is there, the write it names did not
+// finish, and the backup it describes puts the host back.
+#pragma once
+
+#include <cstdint>
+
+#include "dos/dos.h"
+
+constexpr const char* journal_name = "DOVARIZ.JNL";
+constexpr const char* journal_temporary = "DOVARIZ.JN~";
+
+struct write_journal {
+    int64_t changed_at = 0;     // the bytes of the host the write may change
+    int64_t changed_length = 0; //   (all others equal the backup's)
+    int64_t backup_size = 0;    // VUDIDU.BAK: its size and the hash of its bytes
+    uint64_t backup_hash = 0;
+    timespec host_atime{}; // the host's times before the write
+    timespec host_mtime{};
+};
+
+// 64-bit FNV-1a, continued from `hash` (start with fnv_start).
+constexpr uint64_t fnv_start = 14695981039346656037ULL;
+uint64_t fnv_hash(uint64_t hash, const uint8_t* bytes, long count);
+
+// Makes DOVARIZ.JNL hold `record`, flushed with its directory: 0 done, else
+// the code of replace_file.
+int make_journal(const write_journal& record);
+// Reads DOVARIZ.JNL: 0 read and whole; 1 none there (or not a regular
+// file); 2 there but not a record this program wrote.
+int read_journal(write_journal* record);
+// Removes DOVARIZ.JNL and flushes the directory: 0 done; 1 not removed; 2
+// removed, but the directory not flushed.
+int remove_journal();

@@ -1,0 +1,232 @@
+// What a write that did not finish leaves, and what the next command does
+// with it: a journal and the whole backup it names put the host back (bytes
+// and date) before anything reads or writes it, with one line; a VUDIDU.BAK
+// that no journal of ours names, or that is not the copy it names, never
+// undoes anything.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "colour/colour.h"
+#include "host/host.h"
+#include "host/journal.h"
+#include "sample/sample_host.h"
+#include "sample/service_faults.h"
+#include "support/program.h"
+#include "support/saved_files.h"
+
+namespace {
+
+using bytes_t = std::vector<uint8_t>;
+
+const char* const put_back_line =
+    "VUDIDU.EXE was put back from VUDIDU.BAK, as it was before a write that did not finish.\n";
+
+class host_recovery : public program_test {
+  protected:
+    sample_host host;
+    bytes_t original, torn;
+    timespec date{};
+
+    void SetUp() override {
+        program_test::SetUp();
+        host.version = 3; // a date of 1992: a date lost would make it a 4.x host
+        ASSERT_TRUE(write_sample_host(path("VUDIDU.EXE"), host));
+        original = read_file(path("VUDIDU.EXE"));
+        date = mtime_of(path("VUDIDU.EXE"));
+        // Part of Color1's record went in (not the bytes the table is found
+        // by), and the date is that of the write.
+        torn = original;
+        for (int i : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13})
+            torn[static_cast<size_t>(host.record_at(2) + i)] ^= 0x5A;
+    }
+
+    std::string path(const char* name) const { return scratch.file(name); }
+
+    // What an unfinished write leaves: VUDIDU.BAK (a whole copy unless
+    // `backup` says otherwise), the journal naming it, and the torn host.
+    void plant_unfinished_write(const bytes_t& backup, bool with_journal = true) {
+        ASSERT_TRUE(write_file_bytes(path("VUDIDU.BAK"), backup));
+        const timespec times[2] = {date, date};
+        ASSERT_EQ(utimensat(AT_FDCWD, path("VUDIDU.BAK").c_str(), times, 0), 0);
+        if (with_journal) {
+            write_journal record;
+            record.changed_at = host.record_at(2);
+            record.changed_length = 40;
+            record.backup_size = static_cast<int64_t>(original.size());
+            record.backup_hash =
+                fnv_hash(fnv_start, original.data(), static_cast<long>(original.size()));
+            record.host_atime = record.host_mtime = date;
+            ASSERT_EQ(make_journal(record), 0);
+        }
+        ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn)); // dated now
+    }
+
+    bool host_as_it_was() const {
+        return read_file(path("VUDIDU.EXE")) == original &&
+               same_time(mtime_of(path("VUDIDU.EXE")), date);
+    }
+};
+
+TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
+    struct {
+        const char* what;
+        std::function<bool()> command; // true when it went on as without a leftover
+    } commands[] = {
+        {"reading a region (the editor's start, a region switch)",
+         [] { return get_colors() == 0 && version == 3; }},
+        {"the info box",
+         [] {
+             long size = 0, offset = 0;
+             char day[11], hour[9];
+             return get_info(&size, day, hour, &offset) == 0 && std::strcmp(day, "6/1/92") == 0;
+         }},
+        {"a write", [] { return write_changes(1) == 0 && write_status(0) == 0; }},
+        {"a write without backup", [] { return write_changes(0) == 0; }},
+        {"a restore", [] { return write_changes(2) == 0; }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        std::remove(path("DOVARIZ.CLR").c_str());
+        ASSERT_TRUE(write_file_bytes(
+            path("DOVARIZ.CLR"),
+            saved_file(2, {record_of(0x10), record_of(0x20), record_of(0x30), region_record{}})));
+        plant_unfinished_write(original);
+        testing::internal::CaptureStderr();
+        const bool went_on = c.command();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(went_on);
+        EXPECT_EQ(err, "") << "the line waits for the end";
+        EXPECT_EQ(take_user_lines(), put_back_line);
+        EXPECT_TRUE(same_time(mtime_of(path("VUDIDU.EXE")), date)) << "the date is back";
+        for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+            EXPECT_FALSE(file_exists(path(gone))) << gone;
+        // The command's own write started from the host as it was.
+        bytes_t now = read_file(path("VUDIDU.EXE"));
+        for (long at = 0; at < static_cast<long>(now.size()); ++at)
+            if (at < host.record_at(1) || at >= host.record_at(4)) {
+                ASSERT_EQ(now[static_cast<size_t>(at)], original[static_cast<size_t>(at)]) << at;
+            }
+    }
+}
+
+TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) {
+    bytes_t other = original;
+    other[100] ^= 1;
+    struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* line;  // what the next command says
+        bool backup_stays; // VUDIDU.BAK is left as it is
+    } cases[] = {
+        {"a VUDIDU.BAK of the user's, no journal", [&] { plant_unfinished_write(original, false); },
+         "", true},
+        {"the journal names another copy", [&] { plant_unfinished_write(other); },
+         "A write to VUDIDU.EXE did not finish, and VUDIDU.BAK is not the copy it made; "
+         "VUDIDU.EXE is left as it is.\n",
+         true},
+        {"the journal names a copy that is gone",
+         [&] {
+             plant_unfinished_write(original);
+             std::remove(path("VUDIDU.BAK").c_str());
+         },
+         "A write to VUDIDU.EXE did not finish, and VUDIDU.BAK is not the copy it made; "
+         "VUDIDU.EXE is left as it is.\n",
+         false},
+        {"a DOVARIZ.JNL that this program did not write",
+         [&] {
+             plant_unfinished_write(original, false);
+             ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"), bytes_t(88, 7)));
+         },
+         "", true},
+        {"the host reinstalled since (other bytes outside the record)",
+         [&] {
+             plant_unfinished_write(original);
+             torn[10] ^= 1;
+             ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn));
+         },
+         "A write to VUDIDU.EXE did not finish, but VUDIDU.EXE has been replaced since; it and "
+         "VUDIDU.BAK are left as they are.\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_program_state();
+        for (const char* name : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+            std::remove(path(name).c_str());
+        c.plant();
+        const bytes_t host_before = read_file(path("VUDIDU.EXE"));
+        const bytes_t backup_before = read_file(path("VUDIDU.BAK"));
+        uint8_t record[40];
+        EXPECT_EQ(vudidu_colors(record), 0);
+        EXPECT_EQ(read_file(path("VUDIDU.EXE")), host_before) << "undone by a stranger";
+        EXPECT_EQ(file_exists(path("VUDIDU.BAK")), c.backup_stays);
+        if (c.backup_stays) {
+            EXPECT_EQ(read_file(path("VUDIDU.BAK")), backup_before);
+        }
+        EXPECT_EQ(take_user_lines(), c.line);
+        if (*c.line) {
+            EXPECT_FALSE(file_exists(path("DOVARIZ.JNL"))) << "a record that holds no more";
+        }
+    }
+}
+
+TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) {
+    plant_unfinished_write(original);
+    for (const char* failing : {"open_write", "write", "setftime", "fsync"}) {
+        SCOPED_TRACE(failing);
+        reset_program_state();
+        {
+            service_faults faults;
+            faults.at(failing).call(0).fail();
+            EXPECT_EQ(get_colors(), 1);
+            EXPECT_EQ(write_changes(1), 1);
+        }
+        ASSERT_NE(last_write().note, nullptr);
+        EXPECT_STREQ(last_write().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
+                                        "by a write that did not finish.\n");
+        EXPECT_EQ(last_write().cause.rfind("dovariz: ", 0), 0u) << last_write().cause;
+        EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
+        EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
+    }
+    reset_program_state();
+    EXPECT_EQ(get_colors(), 0); // the next run that can, puts it back
+    EXPECT_TRUE(host_as_it_was());
+}
+
+TEST_F(host_recovery, AFailedRollBackLeavesWhatTheNextRunPutsBack) {
+    // The record's date cannot be set back, nor can the roll-back set it.
+    {
+        service_faults faults;
+        faults.at("setftime").after("open_write").call(0).fail();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        command_line = 1;
+        const int status = run_dovariz({"spring"});
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(
+            err.rfind("VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n", 0), 0u)
+            << "the line that says what holds comes first: " << err;
+    }
+    EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
+    EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
+    reset_program_state();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_dovariz({"restore"}), 1); // no saved colours: it puts the host back all the same
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(put_back_line), std::string::npos);
+    EXPECT_TRUE(host_as_it_was());
+    EXPECT_FALSE(file_exists(path("VUDIDU.BAK")));
+}
+
+} // namespace

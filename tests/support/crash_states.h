@@ -1,0 +1,95 @@
+// Crash states of a recorded run, for the power-cut test: the file calls of
+// one run in a directory are recorded through the file services' observer,
+// and from them the states that a power cut at each call could leave on the
+// medium are built, under this persistence model:
+//
+//   - A file's bytes and its modification time reach the medium at its
+//     fsync. Until then any of its writes may be lost, each 512-byte sector
+//     of a write on its own (a torn write), in any order; the modification
+//     time is that of the last flush or of any change since (a write sets it
+//     to the time of the write, which no file had before).
+//   - Names (create, rename, unlink) reach the medium at the directory's
+//     flush. Until then any of them may be lost; those kept happen in their
+//     order.
+//
+// Every state after the last call is the run's end state, all of it flushed.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace crash {
+
+using bytes = std::vector<uint8_t>;
+
+// A write to a file that never had it: the time a write stamps a file with.
+constexpr timespec write_time{1999999999, 1};
+
+struct file_state {
+    bytes content;
+    timespec mtime{};
+};
+// A directory as a power cut leaves it: each name and what it holds.
+using dir_state = std::map<std::string, file_state>;
+
+// One recorded call that changes what the medium may hold.
+struct event {
+    enum class kind { create, write, stamp, fsync, rename, unlink, fsync_dir };
+    kind what = kind::write;
+    int file = -1;        // the file's own number (write, stamp, fsync, create)
+    std::string name, to; // names in the directory (create, rename, unlink)
+    int64_t offset = 0;
+    bytes data;
+    timespec mtime{};
+};
+
+struct trace {
+    dir_state start; // the directory before the run
+    std::map<std::string, int> start_files;
+    std::vector<event> events;
+};
+
+// Records the calls made in `dir` while `run` runs.
+trace record(const std::string& dir, const std::function<void()>& run);
+
+// The states a power cut right after the first `calls` events could leave:
+// all unflushed changes lost, all kept, and `samples` random mixtures.
+std::vector<dir_state> states_after(const trace& t, size_t calls, int samples,
+                                    std::mt19937& random);
+
+// Writes a state into `dir` (emptied first).
+void materialise(const dir_state& state, const std::string& dir);
+// Reads what `dir` holds now.
+dir_state read_dir(const std::string& dir);
+
+// What the checker holds each state to.
+struct invariant {
+    bytes original, patched; // the host before and after the run
+    timespec date{};         // the host's date, which must never change
+    std::string host = "VUDIDU.EXE";
+};
+
+// The host is as it was or as patched, with its date; or a whole backup and
+// the journal that names it are there for the next run to put it back.
+bool host_whole(const dir_state& s, const invariant& inv);
+bool hot_backup(const dir_state& s, const invariant& inv);
+
+struct verdict {
+    int states = 0;                  // states built and checked
+    int recovered = 0;               // of them, states that only the next run made whole
+    int patched_kept = 0;            // states after the write ended that stay patched
+    std::vector<std::string> faults; // what went wrong, one line per state
+};
+// Builds every crash state of `t`, checks it, runs `next_run` on it in `dir`
+// and checks it again: whole after the next run, and patched when the power
+// cut came after `done_after` events (the write reported done).
+verdict check(const trace& t, const invariant& inv, const std::string& dir, size_t done_after,
+              const std::function<void()>& next_run, int samples, uint32_t seed);
+
+} // namespace crash
