@@ -29,7 +29,10 @@ const char* const usage_text =
     "[?]       : This screen\n"
     "\n"
     "show [region]  : Shows a region's colours and how readable they are\n"
-    "export file    : Saves all colours in a scheme file (- for standard output)\n";
+    "export file    : Saves all colours in a scheme file (- for standard output)\n"
+    "import file    : Writes a scheme file's colours into VUDIDU.EXE (- for input)\n"
+    "undo           : Puts back the colours as they were before the last write\n"
+    "history        : Lists the colours written so far, newest first\n";
 
 struct run_result {
     int status;
@@ -96,7 +99,10 @@ TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake)
                                                             {"export"},
                                                             {"export", "a", "b"},
                                                             {"show", "purple"},
-                                                            {"show", "color1", "x"}};
+                                                            {"show", "color1", "x"},
+                                                            {"import"},
+                                                            {"undo", "x"},
+                                                            {"history", "x"}};
     for (const auto& args : mistakes) {
         reset_program_state();
         catch_program_end();

@@ -125,6 +125,9 @@ void get_help(std::FILE* stream) {
         "\n",
         "show [region]  : Shows a region's colours and how readable they are\n",
         "export file    : Saves all colours in a scheme file (- for standard output)\n",
+        "import file    : Writes a scheme file's colours into VUDIDU.EXE (- for input)\n",
+        "undo           : Puts back the colours as they were before the last write\n",
+        "history        : Lists the colours written so far, newest first\n",
     };
     for (const char* line : usage)
         std::fputs(line, stream);

@@ -65,6 +65,10 @@ std::string state_line(const history& h, std::size_t index) {
 } // namespace
 
 int undo_verb() {
+    if (find_table() <= 9) {
+        report_host_unreadable();
+        return 1;
+    }
     hold_until_exit(); // what is reported stays true until the program has ended
     uint8_t written[block_size];
     uint8_t regions = 0;
