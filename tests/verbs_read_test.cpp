@@ -153,6 +153,27 @@ TEST_F(read_verbs, ShowListsTheRegionAskedForInPlainTextWhenNotATerminal) {
     EXPECT_NE(bandw.out.find("lightgray on black"), std::string::npos);
 }
 
+// A listing that cannot be written is a failure, said on standard error.
+TEST_F(read_verbs, AFullDiskForTheListingIsAFailure) {
+    for (auto args : {std::vector<std::string>{"show"}, {"history"}, {"export", "-"}}) {
+        SCOPED_TRACE(args[0]);
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int full = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        dup2(full, STDOUT_FILENO);
+        testing::internal::CaptureStderr();
+        const int status = run_dovariz(args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::clearerr(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        close(full);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    }
+}
+
 // Standard output on a pseudo-terminal of a chosen type, for as long as it lives.
 class output_on_terminal {
   public:

@@ -92,8 +92,8 @@ int history_verb() {
         return 1;
     }
     if (found == history_found::none) {
-        print_text("No history yet: DOVARIZ keeps one from its first write into VUDIDU.EXE.\n");
-        return 0;
+        return print_listing(
+            "No history yet: DOVARIZ keeps one from its first write into VUDIDU.EXE.\n");
     }
     if (found != history_found::usable) {
         print_problem(history_refusal(found));
@@ -105,6 +105,5 @@ int history_verb() {
     if (std::memcmp(now, h.states[h.current].block.data(), block_size) != 0)
         text += "\nVUDIDU.EXE holds other colours now (changed since DOVARIZ last wrote it); the "
                 "next write keeps them.\n";
-    print_text(text.c_str());
-    return 0;
+    return print_listing(text);
 }

@@ -1,6 +1,4 @@
 // `dovariz show [REGION]`: one region's fields, how they look and how readable they are.
-#include <cstdio>
-
 #include "app/verbs.h"
 #include "colour/colour.h"
 #include "colour/field_keys.h"
@@ -23,6 +21,5 @@ int show_verb(const char* region_word) {
     }
     const std::string text =
         show_table(block + record_size * (region - 1), region, con::output_colours());
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return print_listing(text);
 }

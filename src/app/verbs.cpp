@@ -1,7 +1,9 @@
 // Which verb the command line names, and how many words it takes.
 #include "app/verbs.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app.h"
@@ -45,6 +47,14 @@ void print_problem(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+int print_listing(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    print_problem(std::string("dovariz: the listing could not be written: ") +
+                  std::strerror(errno) + ".");
+    return 1;
 }
 
 void report_host_unreadable() {

@@ -18,6 +18,9 @@ int import_verb(const char* file);
 int undo_verb();
 int history_verb();
 
+// Prints a verb's listing on standard output: 0, or 1 after a line on
+// standard error when it could not be written (a full disk, a closed pipe).
+int print_listing(const std::string& text);
 // Prints one line on standard error.
 void print_problem(const std::string& text);
 // The host could not be found or read: the program's line for it and where
