@@ -17,8 +17,8 @@
 // Checks besides the sanitizers: the search finds what a plain block-by-block
 // search finds; the host's size never changes; only the region records it
 // has ever change, and only on the writes; a write that succeeds leaves
-// the record, no backup and the saved colours in place; no descriptor is
-// left open.
+// the record, the saved colours in place, no journal and (unless it says
+// otherwise) no backup; no descriptor is left open.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -163,7 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (now != restored) FUZZ_CHECK(changes_within(now, restored, at, at + 40));
             if (written) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
-                FUZZ_CHECK(!file_exists("VUDIDU.BAK"));
+                // A backup whose deletion failed stays, and the write says so.
+                FUZZ_CHECK(!file_exists("VUDIDU.BAK") || !last_write().complete);
+                FUZZ_CHECK(!file_exists("DOVARIZ.JNL")); // done: nothing the next run would undo
                 const auto saved = read_file("DOVARIZ.CLR");
                 // The colours are saved when the host holds its whole block
                 // (the signature leaves out most of the last record).

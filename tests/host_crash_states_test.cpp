@@ -4,9 +4,11 @@
 // cut could leave is built, and each is checked before and after one more
 // run. The host is always as it was or as patched with its own date, or a
 // whole backup and its journal are there and the next run puts the host
-// back; a write that was done is never undone; the history of writes is the
-// one before the run or a whole one. The same check fails on traces with a
-// planted fault.
+// back; a write that was done is never undone; putting the host back
+// survives a power cut as well; the history of writes is the one before the
+// run or a whole one. The same check fails on traces with a planted fault.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "app/app.h"
 #include "console/dos_keys.h"
 #include "host/history.h"
+#include "host/journal.h"
 #include "sample/sample_host.h"
 #include "support/crash_states.h"
 #include "support/program.h"
@@ -169,6 +172,44 @@ TEST_F(host_crash_states, EveryPowerCutLeavesAHostTheNextRunMakesWhole) {
                     "patched after the write was done\n",
                     s.what, t.events.size(), v.states, v.recovered, v.patched_kept);
     }
+}
+
+// The next run's putting back is itself safe from a power cut: a cut at any
+// of its calls leaves a host that one more run puts back.
+TEST_F(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
+    fresh_host();
+    crash::invariant inv;
+    inv.original = inv.patched = read_file(run_dir + "/VUDIDU.EXE");
+    inv.date = mtime_of(run_dir + "/VUDIDU.EXE");
+    // What a write cut short leaves: the backup, its journal, a torn record
+    // with the date of the write.
+    fresh_run_in(run_dir);
+    ASSERT_TRUE(write_file_bytes(run_dir + "/VUDIDU.BAK", inv.original));
+    const timespec times[2] = {inv.date, inv.date};
+    ASSERT_EQ(utimensat(AT_FDCWD, (run_dir + "/VUDIDU.BAK").c_str(), times, 0), 0);
+    write_journal record;
+    record.changed_at = host.record_at(2);
+    record.changed_length = 40;
+    record.backup_size = static_cast<int64_t>(inv.original.size());
+    record.backup_hash =
+        fnv_hash(fnv_start, inv.original.data(), static_cast<long>(inv.original.size()));
+    record.host_atime = record.host_mtime = inv.date;
+    ASSERT_EQ(make_journal(record), 0);
+    crash::bytes torn = inv.original;
+    for (long i = 0; i < 40; i += 3)
+        torn[static_cast<size_t>(host.record_at(2) + i)] ^= 0x21;
+    ASSERT_TRUE(write_file_bytes(run_dir + "/VUDIDU.EXE", torn));
+
+    fresh_run_in(run_dir);
+    const crash::trace t = crash::record(run_dir, [&] { run_here({}, {dos_key::esc}); });
+    ASSERT_EQ(read_file(run_dir + "/VUDIDU.EXE"), inv.original) << "the run put nothing back";
+    const crash::verdict v = crash::check(
+        t, inv, state_dir, t.events.size() + 1, [this] { next_run(); }, samples, 20261226);
+    for (const std::string& f : v.faults)
+        ADD_FAILURE() << f;
+    EXPECT_GT(v.recovered, 0);
+    std::printf("putting back: %zu calls, %d crash states, %d put back by one more run\n",
+                t.events.size(), v.states, v.recovered);
 }
 
 // The checker finds the faults it is there for: a backup not flushed before

@@ -21,7 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "host/history.h"
+#include "host/host.h"
 #include "sample/sample_host.h"
 #include "support/program.h"
 
@@ -181,11 +183,13 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
             ASSERT_TRUE(write_file_bytes(dir + "/crash.ini", bytes_t(text.begin(), text.end())));
         }
         const bytes_t original = read_whole(real);
+        const timespec date = mtime_of(real);
         const std::string history_path = dir + "/DOVARIZ.HIS";
         const bytes_t old_history = read_whole(history_path);
         auto put_back = [&] {
             ASSERT_TRUE(write_file_bytes(real, original));
-            ASSERT_TRUE(set_file_local_time(real, 1993, 5, 14, host.hour, host.minute, 0));
+            const timespec times[2] = {date, date};
+            ASSERT_EQ(utimensat(AT_FDCWD, real.c_str(), times, 0), 0);
             if (old_history.empty())
                 std::remove(history_path.c_str());
             else
@@ -254,8 +258,18 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
             if (file_exists(dir + "/VUDIDU.BAK")) {
                 ++backups_left;
                 ASSERT_EQ(read_whole(dir + "/VUDIDU.BAK"), original) << "a partial VUDIDU.BAK";
-                std::remove((dir + "/VUDIDU.BAK").c_str());
             }
+            // The next run (here: reading the host, as the editor's start
+            // does) leaves it whole with its own date: a kill between the
+            // write and the date set back is put back from the backup.
+            reset_program_state();
+            ASSERT_EQ(chdir(dir.c_str()), 0);
+            get_colors();
+            const bytes_t next = read_whole(real);
+            EXPECT_TRUE(next == original || next == patched) << "after " << wait_us << " us";
+            EXPECT_TRUE(same_time(mtime_of(real), date)) << "the date lost after " << wait_us;
+            for (const char* left : {"/VUDIDU.BAK", "/DOVARIZ.JNL"})
+                std::remove((dir + left).c_str());
         }
         std::printf("%s: run of %ld us; killed %d times: %d untouched, %d patched, %d whole "
                     "backups left\n",

@@ -140,6 +140,15 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
          "A write to VUDIDU.EXE did not finish, and VUDIDU.BAK is not the copy it made; "
          "VUDIDU.EXE is left as it is.\n",
          false},
+        {"a VUDIDU.BAK that is a link to a copy",
+         [&] {
+             plant_unfinished_write(original);
+             ASSERT_EQ(std::rename(path("VUDIDU.BAK").c_str(), path("copy").c_str()), 0);
+             ASSERT_EQ(symlink("copy", path("VUDIDU.BAK").c_str()), 0);
+         },
+         "A write to VUDIDU.EXE did not finish, and VUDIDU.BAK is not the copy it made; "
+         "VUDIDU.EXE is left as it is.\n",
+         true},
         {"a DOVARIZ.JNL that this program did not write",
          [&] {
              plant_unfinished_write(original, false);

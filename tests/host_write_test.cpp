@@ -499,3 +499,33 @@ TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
 }
 
 } // namespace
+
+namespace {
+
+// Several records in one transaction (as an import writes them): all of
+// them go in, or, when any write fails, none stays.
+TEST_F(host_write, SeveralRecordsGoInTogetherOrNotAtAll) {
+    record_change changes[2] = {{1, {}}, {4, {}}};
+    for (auto& c : changes)
+        for (int i = 0; i < 40; ++i)
+            c.bytes[i] = (i == 6 || i == 7 || i == 30 || i == 31)
+                             ? uint8_t{0}
+                             : static_cast<uint8_t>(0x40 + c.region + i);
+    bytes_t both = original;
+    for (const auto& c : changes)
+        std::memcpy(&both[host.record_at(c.region)], c.bytes, record_size);
+    {
+        service_faults faults;
+        faults.at("write").after("open_write").fail(); // the records go in one write
+        EXPECT_EQ(write_records(changes, 2, true), 3);
+    }
+    EXPECT_EQ(read_file(host_path()), original);
+    EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+    EXPECT_FALSE(file_exists(bak_path()));
+    EXPECT_EQ(write_records(changes, 2, true), 0);
+    EXPECT_EQ(read_file(host_path()), both);
+    EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+    EXPECT_FALSE(file_exists(clr_path())) << "the saved colours are the caller's";
+}
+
+} // namespace

@@ -94,4 +94,39 @@ TEST_F(tools, TheSampleMakerWritesANewHostAndNeverReplacesOne) {
     EXPECT_NE(err.find("usage: dovariz-sample"), std::string::npos) << err;
 }
 
+// Root installs packages but must not leave build directories that the
+// clone's owner cannot use: the scripts go on as the owner, and give back
+// what an earlier run as root left.
+TEST_F(tools, AsRootInAnotherUsersCloneTheScriptsGoOnAsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run as another user";
+    const uid_t owner = 4242;
+    const std::string clone = scratch.file("clone");
+    std::filesystem::create_directories(clone + "/tools");
+    std::filesystem::create_directories(clone + "/build");
+    ASSERT_TRUE(write_file_bytes(clone + "/build/left-by-root", {}));
+    std::filesystem::copy_file(std::string(DOVARIZ_SOURCE_DIR) + "/tools/as_owner.sh",
+                               clone + "/tools/as_owner.sh");
+    const std::string probe = "#!/bin/sh\n"
+                              "cd \"$(dirname \"$0\")/..\"\n"
+                              ". ./tools/as_owner.sh\n"
+                              "run_as_clone_owner ./tools/probe\n"
+                              "id -u > build/ran-as\n";
+    ASSERT_TRUE(
+        write_file_bytes(clone + "/tools/probe", std::vector<uint8_t>(probe.begin(), probe.end())));
+    ASSERT_EQ(chmod(scratch.native().c_str(), 0755), 0); // the owner must reach the clone
+    for (const char* path : {"", "/tools", "/tools/probe", "/tools/as_owner.sh"})
+        ASSERT_EQ(chown((clone + path).c_str(), owner, owner), 0);
+
+    std::string err;
+    ASSERT_EQ(shell("sh " + quoted(clone + "/tools/probe"), scratch.file("err"), &err), 0) << err;
+    EXPECT_NE(err.find("going on as the owner of this clone (uid 4242)"), std::string::npos) << err;
+    auto ran_as = read_file(clone + "/build/ran-as");
+    EXPECT_EQ(std::string(ran_as.begin(), ran_as.end()), "4242\n");
+    for (const char* path : {"/build", "/build/left-by-root", "/build/ran-as"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((clone + path).c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_uid, owner) << path;
+    }
+}
+
 } // namespace

@@ -17,5 +17,5 @@ run_as_clone_owner() {
     home=$(getent passwd "$owner" | cut -d: -f6)
     echo "$(basename "$1"): going on as the owner of this clone (uid $owner), not as root" >&2
     exec setpriv --reuid="$owner" --regid="$group" --clear-groups \
-        env HOME="${home:-/}" DOVARIZ_AS_OWNER=1 "$@"
+        env HOME="${home:-/}" DOVARIZ_AS_OWNER=1 sh "$@"
 }

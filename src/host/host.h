@@ -32,6 +32,18 @@ int get_colors();
 int verify_changes(const uint8_t* record);
 int write_changes(char write_mode);
 
+// One region record to write: where it goes and its bytes.
+struct record_change {
+    int region; // 1 B&W .. 4 Color2
+    uint8_t bytes[40];
+};
+// Writes `count` records into the host as one transaction, under the lock,
+// after putting back what a write that did not finish left, with VUDIDU.BAK
+// and DOVARIZ.JNL around it when `with_backup`: every record or none. The
+// saved colours are the caller's. 0 written, else write_changes's codes;
+// last_write() tells the rest.
+int write_records(const record_change* changes, int count, bool with_backup);
+
 int backup();
 int delete_backup();
 int save_colors(const uint8_t* record);

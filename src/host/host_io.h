@@ -121,11 +121,6 @@ bool transaction_running();
 // line said so); 1 the host could not be put back, or its lock not taken.
 int recover_unfinished_write();
 
-// One record for the transaction: where it goes and its bytes.
-struct record_change {
-    int region; // 1 B&W .. 4 Color2
-    uint8_t bytes[40];
-};
 // The write transaction on the locked host whose table is at `table`: the
 // records in place, with VUDIDU.BAK and DOVARIZ.JNL around them when
 // `with_backup`, flushed and read back from the medium; a roll-back from the

@@ -112,7 +112,10 @@ int recover_unfinished_write() {
     write_journal record;
     if (read_journal(&record) != 0) return 0; // none, or not one of ours: nothing to undo
 
-    host_file backup(dos_open_read("VUDIDU.BAK"));
+    // The program's own backup is a plain file, never a link.
+    dos_identity backup_entry;
+    const bool plain = dos_entry("VUDIDU.BAK", &backup_entry) == 0 && backup_entry.regular;
+    host_file backup(plain ? dos_open_read("VUDIDU.BAK") : -1);
     if (!backup.ok() || !backup_is_the_copy(backup.get(), record)) {
         forget_journal(not_the_copy_line);
         return 0;

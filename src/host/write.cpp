@@ -115,12 +115,26 @@ byte_range range_of(int64_t table, const record_change* changes, int count) {
 }
 
 // Writes the records with the host's stamp kept, and flushes them. 0
-// written; 1 host not openable or its stamp not readable; 2 seek failed; 3
+// written; 1 host not openable or its stamp not readable; 2 the records
+// around the changed ones not readable, or a seek failed; 3
 // short write, or the stamp not set back (*stamp_lost), or the flush failed;
 // then *touched tells whether any byte may have changed.
 int write_records(int locked, int64_t table, const record_change* changes, int count, bool* touched,
                   bool* stamp_lost) {
     *touched = *stamp_lost = false;
+    // The records go in as one run of bytes in one write, the records between
+    // them as they are, so that a program killed during the write leaves all
+    // of them or none.
+    const byte_range range = range_of(table, changes, count);
+    const long length = static_cast<long>(range.end - range.at);
+    uint8_t run[block_size];
+    if (length > block_size || !read_at(locked, range.at, run, length)) {
+        note_cause("Reading VUDIDU.EXE");
+        return 2;
+    }
+    for (int i = 0; i < count; ++i)
+        std::memcpy(run + (table + 40LL * changes[i].region - range.at), changes[i].bytes,
+                    record_size);
     host_file host(open_locked_host_for_writing(locked));
     if (!host.ok()) return 1;
     dos_ftime stamp;
@@ -128,17 +142,14 @@ int write_records(int locked, int64_t table, const record_change* changes, int c
         note_cause("Reading the date of VUDIDU.EXE");
         return 1;
     }
-    for (int i = 0; i < count; ++i) {
-        int64_t at = table + 40LL * changes[i].region;
-        if (dos_seek(host.get(), at, SEEK_SET) != at) {
-            note_cause("Seeking in VUDIDU.EXE");
-            return 2;
-        }
-        *touched = true;
-        if (write_full(host.get(), changes[i].bytes, record_size) != record_size) {
-            note_cause("Writing VUDIDU.EXE");
-            return 3;
-        }
+    if (dos_seek(host.get(), range.at, SEEK_SET) != range.at) {
+        note_cause("Seeking in VUDIDU.EXE");
+        return 2;
+    }
+    *touched = true;
+    if (write_full(host.get(), run, length) != length) {
+        note_cause("Writing VUDIDU.EXE");
+        return 3;
     }
     // The date tells the host's version: one not set back is a failed write.
     if (dos_setftime(host.get(), &stamp) != 0) {
@@ -334,11 +345,10 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
 
 namespace {
 
-// What every write does before its transaction: the host found and locked, a
-// write that a killed run left unfinished put right, and the host checked to
-// be the file whose table was found. 0 and the table's offset, or the code
-// of the step that failed.
-int begin_write(const host_lock& lock, int64_t* table) {
+// The host found, locked, whole again after a write that did not finish, and
+// still the file whose table was found: 0 and the table's offset in *table,
+// or the failure's code.
+int ready_host(const host_lock& lock, int64_t* table) {
     if (lock.result() != 0) return 1;
     if (recover_unfinished_write() != 0) return 1;
     *table = find_offset();
@@ -351,6 +361,10 @@ int begin_write(const host_lock& lock, int64_t* table) {
     }
     return 0;
 }
+
+} // namespace
+
+namespace {
 
 // What every write does once the host holds the new colours, whatever else
 // went wrong after the write: the saved colours follow them (`record` the
@@ -421,98 +435,100 @@ const uint8_t* saved_record(const uint8_t* block) {
     return block + record_size * (region - 1);
 }
 
+// Runs `write` on the host found, locked and made ready, with the ending
+// signals held (a signal waits until the host is written and verified, or
+// rolled back) and the outcome fresh: its result, or the code of the step
+// before it that failed.
+template <class Write> int on_ready_host(Write&& write) {
+    signal_hold hold;
+    outcome() = write_outcome{};
+    int result = find_vudidu();
+    if (result != 0) return result;
+    host_lock lock;
+    int64_t table = 0;
+    if ((result = ready_host(lock, &table)) != 0) return result;
+    return write(lock.handle(), table);
+}
+
+// The transaction of a write of `kind`, then the saved colours and the history.
+int write_with_history(int locked, int64_t table, const record_change* changes, int count,
+                       bool with_backup, write_kind kind) {
+    history_step step;
+    step.kind = kind;
+    const int result = transact(locked, table, changes, count, with_backup, &step);
+    if (result == 0) finish_write(saved_record(step.after), step);
+    return result;
+}
+
 } // namespace
+
+int write_records(const record_change* changes, int count, bool with_backup) {
+    return on_ready_host([&](int locked, int64_t table) {
+        return transact(locked, table, changes, count, with_backup);
+    });
+}
 
 int write_changes(char write_mode) {
     return write_changes(write_mode, write_mode == 2 ? write_kind::restore : write_kind::editor);
 }
 
 int write_changes(char write_mode, write_kind kind) {
-    // An ending signal waits until the host is written and verified, or rolled back.
-    signal_hold hold;
-    outcome() = write_outcome{};
-    const bool with_backup = write_mode == 1;
-
-    int result = find_vudidu();
-    if (result != 0) return result;
-    host_lock lock;
-    int64_t table = 0;
-    if ((result = begin_write(lock, &table)) != 0) return result;
-    history_step step;
-    if (write_mode == 2) {
-        step.kind = write_kind::restore;
-        result = restore_colors(&step);
-        if (result == 0 && !finish_history(step))
-            note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
-        outcome().complete = result == 0 && outcome().notes.empty();
-        return result;
-    }
-
-    step.kind = kind;
-    record_change change{color_flag, {}};
-    convert_to_array(change.bytes);
-    result = transact(lock.handle(), table, &change, 1, with_backup, &step);
-    if (result != 0) return result;
-    finish_write(change.bytes, step);
-    return 0;
+    return on_ready_host([&](int locked, int64_t table) {
+        if (write_mode == 2) {
+            history_step step;
+            step.kind = write_kind::restore;
+            const int result = restore_colors(&step);
+            if (result == 0 && !finish_history(step))
+                note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
+            outcome().complete = result == 0 && outcome().notes.empty();
+            return result;
+        }
+        record_change change{color_flag, {}};
+        convert_to_array(change.bytes);
+        return write_with_history(locked, table, &change, 1, write_mode == 1, kind);
+    });
 }
 
 int write_regions(char write_mode, write_kind kind, const uint8_t* block, int regions) {
-    signal_hold hold;
-    outcome() = write_outcome{};
-    int result = find_vudidu();
-    if (result != 0) return result;
-    host_lock lock;
-    int64_t table = 0;
-    if ((result = begin_write(lock, &table)) != 0) return result;
-    record_change changes[4];
-    int count = 0;
-    for (int region = 1; region <= host_region_count(); ++region)
-        if (regions >> (region - 1) & 1) {
-            changes[count].region = region;
-            std::memcpy(changes[count].bytes, block + record_size * (region - 1), record_size);
-            ++count;
-        }
-    if (count == 0) return 1;
-    history_step step;
-    step.kind = kind;
-    result = transact(lock.handle(), table, changes, count, write_mode == 1, &step);
-    if (result != 0) return result;
-    finish_write(saved_record(step.after), step);
-    return 0;
+    return on_ready_host([&](int locked, int64_t table) {
+        record_change changes[4];
+        int count = 0;
+        for (int region = 1; region <= host_region_count(); ++region)
+            if (regions >> (region - 1) & 1) {
+                changes[count].region = region;
+                std::memcpy(changes[count].bytes, block + record_size * (region - 1), record_size);
+                ++count;
+            }
+        if (count == 0) return 1;
+        return write_with_history(locked, table, changes, count, write_mode == 1, kind);
+    });
 }
 
 int undo_changes(char write_mode, uint8_t* written, uint8_t* regions) {
-    signal_hold hold;
-    outcome() = write_outcome{};
     std::memset(written, 0, block_size);
     *regions = 0;
-    int result = find_vudidu();
-    if (result != 0) return result;
-    host_lock lock;
-    int64_t table = 0;
-    if ((result = begin_write(lock, &table)) != 0) return result;
-    uint8_t before[block_size];
-    if (!read_block(lock.handle(), table, before)) {
-        note_cause("Reading VUDIDU.EXE");
-        return 3;
-    }
-    if ((result = undo_target_of(lock.handle(), table, before, written)) != 0) return result;
-    record_change changes[4];
-    const int count = changes_between(before, written, changes);
-    *regions = changed_regions(before, written, host_region_count());
-    history_step step;
-    step.kind = write_kind::undo;
-    if (count > 0) {
-        result = transact(lock.handle(), table, changes, count, write_mode == 1, &step);
+    return on_ready_host([&](int locked, int64_t table) {
+        uint8_t before[block_size];
+        if (!read_block(locked, table, before)) {
+            note_cause("Reading VUDIDU.EXE");
+            return 3;
+        }
+        int result = undo_target_of(locked, table, before, written);
         if (result != 0) return result;
-    } else {
+        record_change changes[4];
+        const int count = changes_between(before, written, changes);
+        *regions = changed_regions(before, written, host_region_count());
+        if (count > 0)
+            return write_with_history(locked, table, changes, count, write_mode == 1,
+                                      write_kind::undo);
         // The host holds those colours already: the history steps back all the same.
-        if (!history_before_write(lock.handle(), table, before, step.past, &step.begun)) return 1;
+        history_step step;
+        step.kind = write_kind::undo;
+        if (!history_before_write(locked, table, before, step.past, &step.begun)) return 1;
         step.kept = true;
         std::memcpy(step.after, before, block_size);
         outcome().host_new = true;
-    }
-    finish_write(saved_record(written), step);
-    return 0;
+        finish_write(saved_record(written), step);
+        return 0;
+    });
 }
