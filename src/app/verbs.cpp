@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/failure_causes.h"
@@ -77,18 +78,12 @@ bool run_verb(int argc, char** argv, int* status) {
 }
 
 std::string regions_text(int regions) {
-    std::string text;
-    int left = 0;
+    std::vector<std::string> names;
     for (int region = 1; region <= region_count_max; ++region)
-        left += regions >> (region - 1) & 1;
-    for (int region = 1; region <= region_count_max; ++region) {
-        if (!(regions >> (region - 1) & 1)) continue;
-        if (!text.empty())
-            text += --left == 0 ? " and " : ", ";
-        else
-            --left;
-        text += region_label(region);
-    }
+        if (regions >> (region - 1) & 1) names.emplace_back(region_label(region));
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
     return text;
 }
 
