@@ -8,12 +8,15 @@
 //   in process     find_offset against reading the file through the file
 //                  services in blocks of the search's size;
 //   whole process  `dovariz RESTORE` (start-up, the search, the write of the
-//                  colour block) against a process that only reads the file
-//                  in the same blocks.
+//                  colour block) with each scan code this processor runs
+//                  (DOVARIZ_SCAN), against the floor: plain_reader, a minimal
+//                  static process that reads the same blocks in the same
+//                  order and does nothing else.
 //
 //   find_offset_bench [--sizes MiB,...] [PROGRAM...]
 // PROGRAM defaults to the dovariz beside this program; several are measured
-// side by side (say, the program before and after a change).
+// side by side (say, the program before and after a change; one that does not
+// know DOVARIZ_SCAN runs its own choice on every row).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -33,6 +37,7 @@
 
 #include "dos/dos.h"
 #include "host/host.h"
+#include "host/signature_scan.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
 
@@ -128,9 +133,9 @@ bool write_host(const std::string& dir, size_t size, host_filler filler) {
 // ---- In process -------------------------------------------------------------
 
 double time_search(int64_t* found) {
-    reset_host_state();
+    host_table table; // nothing cached: the search runs
     auto start = clock_type::now();
-    *found = find_offset();
+    *found = find_offset(table).offset;
     return seconds_since(start);
 }
 
@@ -160,7 +165,9 @@ struct process_run {
     int status = -1;
 };
 
-process_run run_process(const std::vector<std::string>& argv, const std::string& dir) {
+// Runs argv in dir with DOVARIZ_SCAN set to `scan` (unset when null).
+process_run run_process(const std::vector<std::string>& argv, const std::string& dir,
+                        const char* scan) {
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -170,6 +177,10 @@ process_run run_process(const std::vector<std::string>& argv, const std::string&
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
+        if (scan)
+            setenv("DOVARIZ_SCAN", scan, 1);
+        else
+            unsetenv("DOVARIZ_SCAN");
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
@@ -190,46 +201,66 @@ std::string self_path() {
     return fs::read_symlink("/proc/self/exe").string();
 }
 
+std::string plain_reader_path() {
+    return (fs::path(self_path()).parent_path() / "plain_reader").string();
+}
+
 // ---- One host ---------------------------------------------------------------
 
-struct host_result {
-    double in_search, in_read, out_read;
-    std::vector<double> out_programs;
+// The scan codes this processor runs, fastest first, as DOVARIZ_SCAN names them.
+std::vector<signature_code> runnable_codes() {
+    std::vector<signature_code> codes;
+    for (auto it = std::rbegin(all_signature_codes); it != std::rend(all_signature_codes); ++it)
+        if (signature_code_available(*it)) codes.push_back(*it);
+    return codes;
+}
+
+struct size_figures {
+    double in_search = 0, in_read = 0, floor = 0;
+    // [code][program]
+    std::vector<std::vector<double>> out_programs;
     bool all_found = true;
 };
 
-host_result measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
-                    int rounds) {
+size_figures measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
+                     const std::vector<signature_code>& codes, int rounds) {
     const long expected = table_offset(size);
-    std::vector<double> search, read, read_process;
-    std::vector<std::vector<double>> restore(programs.size());
-    host_result result{};
-    const std::vector<std::string> reader = {self_path(), "--plain-read", "VUDIDU.EXE"};
+    std::vector<double> search, read, floor;
+    std::vector<std::vector<std::vector<double>>> restore(
+        codes.size(), std::vector<std::vector<double>>(programs.size()));
+    size_figures result{};
+    const std::vector<std::string> reader = {plain_reader_path(), "VUDIDU.EXE"};
     for (int round = -1; round < rounds; ++round) { // round -1 warms everything
         int64_t found = 0;
         long total = 0;
         double s = time_search(&found), r = time_plain_read(&total);
         if (found != expected || total != static_cast<long>(size)) result.all_found = false;
-        process_run plain = run_process(reader, dir);
+        process_run plain = run_process(reader, dir, nullptr);
         if (plain.status != 0) result.all_found = false;
-        std::vector<double> each;
-        for (size_t p = 0; p < programs.size(); ++p) {
-            process_run run = run_process({programs[p], "RESTORE"}, dir);
-            if (run.status != 0) result.all_found = false;
-            each.push_back(run.seconds);
-        }
+        std::vector<std::vector<double>> each(codes.size());
+        for (size_t c = 0; c < codes.size(); ++c)
+            for (const auto& program : programs) {
+                process_run run =
+                    run_process({program, "RESTORE"}, dir, signature_code_name(codes[c]));
+                if (run.status != 0) result.all_found = false;
+                each[c].push_back(run.seconds);
+            }
         if (round < 0) continue;
         search.push_back(s);
         read.push_back(r);
-        read_process.push_back(plain.seconds);
-        for (size_t p = 0; p < programs.size(); ++p)
-            restore[p].push_back(each[p]);
+        floor.push_back(plain.seconds);
+        for (size_t c = 0; c < codes.size(); ++c)
+            for (size_t p = 0; p < programs.size(); ++p)
+                restore[c][p].push_back(each[c][p]);
     }
     result.in_search = median(search);
     result.in_read = median(read);
-    result.out_read = median(read_process);
-    for (const auto& times : restore)
-        result.out_programs.push_back(median(times));
+    result.floor = median(floor);
+    for (const auto& code_times : restore) {
+        result.out_programs.emplace_back();
+        for (const auto& times : code_times)
+            result.out_programs.back().push_back(median(times));
+    }
     // Each restore wrote back the table that was there: it found that table.
     std::vector<uint8_t> bytes(200);
     int handle = dos_open_read("VUDIDU.EXE");
@@ -246,14 +277,13 @@ host_result measure(const std::string& dir, size_t size, const std::vector<std::
 
 size_t search_peak(const std::string& dir, size_t size, long* rss_kib, const std::string& program) {
     if (!write_host(dir, size, host_filler::executable)) return 0;
-    reset_host_state();
-    find_offset(); // the services' own first-use setup is not the search's
-    reset_host_state();
+    host_table first, table;
+    find_offset(first); // the services' own first-use setup is not the search's
     size_t base = heap_now;
     heap_peak = heap_now;
-    int64_t found = find_offset();
+    int64_t found = find_offset(table).offset;
     size_t peak = heap_peak - base;
-    *rss_kib = run_process({program, "RESTORE"}, dir).max_rss_kib;
+    *rss_kib = run_process({program, "RESTORE"}, dir, nullptr).max_rss_kib;
     std::printf("  host %5zu MiB: table at %lld, peak heap of the search %zu bytes, "
                 "largest resident size of `dovariz RESTORE` %ld KiB\n",
                 size >> 20, static_cast<long long>(found), peak, *rss_kib);
@@ -273,11 +303,23 @@ std::vector<size_t> parse_sizes(const char* text) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--plain-read") == 0) {
-        dos_reset();
-        return plain_read(argv[2]) >= 0 ? 0 : 1;
+// The goal of a whole search process against the floor, by scan code.
+double whole_process_goal(signature_code code) {
+    switch (code) {
+    case signature_code::avx512:
+    case signature_code::avx2:
+    case signature_code::neon:
+        return 1.25;
+    case signature_code::sse2:
+        return 1.45;
+    case signature_code::portable:
+        return 1.70;
+    default:
+        return 0;
     }
+}
+
+int main(int argc, char** argv) {
     std::vector<size_t> sizes = {size_t(256) << 20, size_t(1) << 30};
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
@@ -287,11 +329,14 @@ int main(int argc, char** argv) {
             programs.push_back(fs::absolute(argv[i]).string());
     }
     if (programs.empty()) programs.push_back((fs::path(self_path()).parent_path() / "dovariz"));
+    programs.insert(programs.begin(), plain_reader_path()); // checked with the others
     for (const auto& p : programs)
         if (access(p.c_str(), X_OK) != 0) {
             std::fprintf(stderr, "find_offset_bench: no program at %s\n", p.c_str());
             return 1;
         }
+    programs.erase(programs.begin());
+    const std::vector<signature_code> codes = runnable_codes();
 
     char tmpl[] = "/tmp/dovariz-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -302,18 +347,22 @@ int main(int argc, char** argv) {
     dos_reset();
 
     std::printf("Table search against a plain read of the same file (reads of %d bytes), every\n"
-                "block searched; the median of the rounds, the contenders in turns. Goal: each\n"
-                "ratio <= 1.40.\n",
+                "block searched; the median of the rounds, the contenders in turns.\n"
+                "  in process:    find_offset (the fastest scan) against reading the file\n"
+                "  whole process: `DOVARIZ_SCAN=code PROGRAM RESTORE` against the floor,\n"
+                "                 plain_reader reading the same blocks in the same order\n",
                 search_block);
     for (size_t p = 0; p < programs.size(); ++p)
         std::printf("  program %zu: %s\n", p + 1, programs[p].c_str());
-    std::printf("\n%-19s %5s | %8s %8s %6s | %8s", "filler", "MiB", "read ms", "find ms", "ratio",
-                "read ms");
+    std::printf("\n%-19s %5s | %8s %8s %6s | %-8s %8s", "filler", "MiB", "read ms", "find ms",
+                "ratio", "scan", "floor ms");
     for (size_t p = 0; p < programs.size(); ++p)
         std::printf(" %7s%zu %6s", "prog", p + 1, "ratio");
-    std::printf("\n%-25s | %-24s | whole process: RESTORE\n", "", "in process: find_offset");
+    std::printf("\n");
 
     bool failed = false;
+    // The worst whole-process ratio of each code and program.
+    std::vector<std::vector<double>> worst(codes.size(), std::vector<double>(programs.size()));
     for (size_t size : sizes)
         for (host_filler filler : all_host_fillers) {
             if (!write_host(dir, size, filler)) {
@@ -321,18 +370,37 @@ int main(int argc, char** argv) {
                 fs::remove_all(dir);
                 return 1;
             }
-            const int rounds = size >= (size_t(1) << 30) ? 9 : 15;
-            host_result r = measure(dir, size, programs, rounds);
-            std::printf("%-19s %5zu | %8.1f %8.1f %6.2f | %8.1f", host_filler_name(filler),
-                        size >> 20, r.in_read * 1e3, r.in_search * 1e3, r.in_search / r.in_read,
-                        r.out_read * 1e3);
-            for (double t : r.out_programs)
-                std::printf(" %8.1f %6.2f", t * 1e3, t / r.out_read);
-            std::printf("%s\n", r.all_found ? "" : "  TABLE NOT FOUND WHERE IT IS");
+            const int rounds = size >= (size_t(1) << 30) ? 7 : 11;
+            size_figures r = measure(dir, size, programs, codes, rounds);
+            for (size_t c = 0; c < codes.size(); ++c) {
+                if (c == 0)
+                    std::printf("%-19s %5zu | %8.1f %8.1f %6.2f |", host_filler_name(filler),
+                                size >> 20, r.in_read * 1e3, r.in_search * 1e3,
+                                r.in_search / r.in_read);
+                else
+                    std::printf("%-25s | %24s |", "", "");
+                std::printf(" %-8s %8.1f", signature_code_name(codes[c]), r.floor * 1e3);
+                for (size_t p = 0; p < programs.size(); ++p) {
+                    const double ratio = r.out_programs[c][p] / r.floor;
+                    worst[c][p] = std::max(worst[c][p], ratio);
+                    std::printf(" %8.1f %6.2f", r.out_programs[c][p] * 1e3, ratio);
+                }
+                std::printf("%s\n", r.all_found ? "" : "  TABLE NOT FOUND WHERE IT IS");
+            }
             std::fflush(stdout);
             failed = failed || !r.all_found;
         }
     fs::remove(dir + "/VUDIDU.EXE");
+
+    std::printf("\nWhole process against the floor, the worst over the hosts above:\n");
+    for (size_t c = 0; c < codes.size(); ++c) {
+        std::printf("  %-8s goal <= %.2f:", signature_code_name(codes[c]),
+                    whole_process_goal(codes[c]));
+        for (size_t p = 0; p < programs.size(); ++p)
+            std::printf("  program %zu %.2f%s", p + 1, worst[c][p],
+                        worst[c][p] <= whole_process_goal(codes[c]) ? "" : " (over)");
+        std::printf("\n");
+    }
 
     std::printf("\nMemory of the search (its block and bitmaps), host like an executable:\n");
     long small_rss = 0, big_rss = 0;

@@ -53,7 +53,6 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/palette.h"
@@ -91,7 +90,7 @@ struct step {
     bool lone_escape;     // its answer waits for the lone Esc to be told apart
 };
 
-const std::vector<step>& session() {
+const std::vector<step>& editing_session() {
     static const std::vector<step> steps = {
         {"first frame", {}, "", false},
         {"PgUp (one colour)", {0, 73}, "\033[5~", false},
@@ -193,7 +192,7 @@ std::vector<frame> model_frames(const std::string& host_dir, const std::vector<i
     fs::path old = fs::current_path();
     fs::current_path(host_dir);
     setenv("PATH", "", 1);
-    reset_program_state();
+    reset_run();
     size_t next = 0;
     con::set_key_source([&]() {
         frames.push_back(snapshot());
@@ -306,7 +305,7 @@ struct measures {
 // One run: the session, then ending `ending`. False when no editor came.
 bool run_once(measures& m, const std::string& dir, int ending) {
     const char* const endings[] = {"\033", "\033c", "."};
-    const auto& steps = session();
+    const auto& steps = editing_session();
     pty_run r = start(m.program, dir);
     for (size_t s = 0; s < steps.size(); ++s) {
         const double cpu_before = cpu_ms(r.pid);
@@ -342,7 +341,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         all.push_back({fs::absolute(argv[i]).string(), {}, {}, {}, {}, {}, 0});
     if (all.empty()) all.push_back({default_program(), {}, {}, {}, {}, {}, 0});
-    const auto& steps = session();
+    const auto& steps = editing_session();
     for (auto& m : all) {
         if (access(m.program.c_str(), X_OK) != 0) {
             std::fprintf(stderr, "terminal_bench: no program at %s\n", m.program.c_str());

@@ -10,7 +10,6 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
 #include "console/console.h"
 #include "dos/dos.h"
 #include "editor/editor.h"

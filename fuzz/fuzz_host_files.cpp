@@ -30,6 +30,7 @@
 #include "host/host.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
+#include "support/run_values.h"
 
 namespace {
 
@@ -128,22 +129,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return fail;
     };
     try {
-        const int32_t found = find_offset();
+        const int64_t found = offset_now();
         if (found >= 10) FUZZ_CHECK(found == expected);
         if (!faulted) FUZZ_CHECK(found >= 10 ? found == expected : expected < 0);
 
         for (int flag = 1; flag <= 4; ++flag) {
-            color_flag = static_cast<int16_t>(flag);
-            get_colors();
+            edit_region(flag);
+            read_now();
         }
-        long info_size = 0, info_offset = 0;
-        char info_date[11], info_time[9];
-        int info_result = get_info(&info_size, info_date, info_time, &info_offset);
-        FUZZ_CHECK(info_result != 0 || (info_offset == expected && info_size == (long)host.size()));
+        host_info info;
+        const host_result info_result = get_info(table(), info);
+        FUZZ_CHECK(failed(info_result) ||
+                   (info.offset == expected && info.size == static_cast<int64_t>(host.size())));
         FUZZ_CHECK(read_file("VUDIDU.EXE") == host);
 
         // Restore: at most the region records the host has.
-        write_changes(2);
+        write_now(2);
         auto now = read_file("VUDIDU.EXE");
         FUZZ_CHECK(now.size() == host.size());
         if (now != host)
@@ -151,15 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        changes_within(now, host, expected + 40, expected + 40 + 40 * regions));
 
         // A write of one region the host has, read first as the editor does.
-        color_flag = static_cast<int16_t>(std::min(region, regions));
+        edit_region(std::min(region, regions));
         const auto restored = now;
-        if (get_colors() == 0) {
+        if (read_now() == 0) {
             uint8_t record[40];
-            convert_to_array(record);
-            const bool written = write_changes(write_mode) == 0;
+            convert_to_array(cols(), record);
+            const bool written = write_now(write_mode) == 0;
             now = read_file("VUDIDU.EXE");
             FUZZ_CHECK(now.size() == host.size());
-            const long at = expected + record_size * color_flag;
+            const long at = expected + record_size * edited_region();
             if (now != restored) FUZZ_CHECK(changes_within(now, restored, at, at + 40));
             if (written) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
@@ -170,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // The colours are saved when the host holds its whole block
                 // (the signature leaves out most of the last record).
                 if (!faulted && expected + record_size * (1 + regions) <= (long)host.size()) {
-                    FUZZ_CHECK(saved.size() == 161 && saved[0] == color_flag);
+                    FUZZ_CHECK(saved.size() == 161 && saved[0] == edited_region());
                     FUZZ_CHECK(std::memcmp(&saved[1], &now[expected + 40], 40 * regions) == 0);
                 }
             }
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const program_ended&) {
         FUZZ_CHECK(!"the host store never ends the program");
     }
-    FUZZ_CHECK(Goffset == 0 || Goffset == expected);
+    FUZZ_CHECK(table().offset == 0 || table().offset == expected);
     if (!faulted) {
         FUZZ_CHECK(same_time(mtime_of("VUDIDU.EXE"), stamp));
         FUZZ_CHECK(!file_exists("VUDIDU.BAK"));

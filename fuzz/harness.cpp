@@ -39,7 +39,7 @@ void begin_input() {
     if (chdir(scratch.c_str()) != 0) std::abort();
     for (const auto& entry : std::filesystem::directory_iterator(scratch))
         std::filesystem::remove_all(entry.path());
-    reset_program_state();
+    reset_run();
     catch_program_end();
     script_terminal();
 }
@@ -47,6 +47,6 @@ void begin_input() {
 void end_input() {
     con::set_key_source(nullptr);
     dos_test_seams().fail = nullptr;
-    reset_program_state();
+    reset_run();
     if (chdir(scratch.c_str()) != 0) std::abort();
 }

@@ -34,29 +34,8 @@ const char* const usage_text =
     "undo           : Puts back the colours as they were before the last write\n"
     "history        : Lists the colours written so far, newest first\n";
 
-struct run_result {
-    int status;
-    std::string out, err;
-};
-
-// Runs the entry with the given arguments, catching the program's end.
-run_result run(std::vector<std::string> args) {
-    args.insert(args.begin(), "dovariz");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status;
-    try {
-        status = dovariz_main(static_cast<int>(args.size()), argv.data());
-        end_program(status); // as main does: the lines told at the end come out
-    } catch (const program_ended& end) {
-        status = end.status;
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    return {status, out, testing::internal::GetCapturedStderr()};
+run_result run(const std::vector<std::string>& args) {
+    return run_printing(args);
 }
 
 const char* const read_failure_line = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
@@ -104,7 +83,7 @@ TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake)
                                                             {"undo", "x"},
                                                             {"history", "x"}};
     for (const auto& args : mistakes) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         auto r = run(args);
         EXPECT_EQ(r.err, usage_text) << args[0];
@@ -122,7 +101,7 @@ TEST_F(app_entry, SchemeKeywordsInAnyCaseWriteRegionTwo) {
         {"DEFAULT2", scheme_default2}};
     const char* const names[] = {"Default #1", "Default #2", "Spring", "Summer", "Fall", "Winter"};
     for (const auto& [word, scheme] : cases) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         make_host();
         auto r = run({word});
@@ -181,7 +160,7 @@ TEST_F(app_entry, RestoreIsSilentWhenItRestoresAndSaysWhyWhenNot) {
     sample_host moved;
     moved.offset = 120000;
     ASSERT_TRUE(write_sample_host(host_file(), moved));
-    reset_program_state();
+    reset_run();
     catch_program_end();
     auto r = run({"Restore"});
     EXPECT_EQ(r.out, "VUDIDU.EXE: saved colours written (from DOVARIZ.CLR).\n");
@@ -196,7 +175,7 @@ TEST_F(app_entry, AMissingHostEndsItsLineAndStderrSaysWhereItLookedAndWhatToDo) 
                                ") or in a directory on PATH; run dovariz in QM's directory, or "
                                "put that directory on PATH.\n";
     for (const char* word : {"", "b&w", "LAPTOP", "color1", "COLOR2", "noback"}) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         auto r = *word ? run({word}) : run({});
         EXPECT_EQ(r.out, read_failure_line) << word;
@@ -205,7 +184,7 @@ TEST_F(app_entry, AMissingHostEndsItsLineAndStderrSaysWhereItLookedAndWhatToDo) 
     }
     // A file that is there but holds no colour table is named as found.
     ASSERT_TRUE(write_file_bytes(host_file(), std::vector<uint8_t>(5000, 0x41)));
-    reset_program_state();
+    reset_run();
     catch_program_end();
     auto r = run({});
     EXPECT_EQ(r.out, read_failure_line);
@@ -226,12 +205,12 @@ TEST_F(app_entry, OldHostIsRefusedOnlyWithoutArgument) {
     EXPECT_EQ(r.status, 1);
     // A region keyword does not look at the version: it reads the host and
     // goes on to open the editor (refused here: the tests have no terminal).
-    reset_program_state();
+    reset_run();
     catch_program_end();
     auto keyword = run({"laptop"});
     EXPECT_EQ(keyword.out, "");
-    EXPECT_EQ(color_flag, 3);
-    EXPECT_STREQ(color_type, "Laptop?");
+    EXPECT_EQ(edited_region(), 3);
+    EXPECT_STREQ(sess().display_name.c_str(), "Laptop?");
 }
 
 TEST_F(app_entry, RegionKeywordsChooseTheRegionAndItsName) {
@@ -248,12 +227,12 @@ TEST_F(app_entry, RegionKeywordsChooseTheRegionAndItsName) {
                                  {"COLOR2", 4, "Color2?", 1},
                                  {"NoBack", 2, "Color1?", 0}};
     for (const auto& c : cases) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         run({c.word});
-        EXPECT_EQ(color_flag, c.flag) << c.word;
-        EXPECT_STREQ(color_type, c.name) << c.word;
-        EXPECT_EQ(mode, c.mode) << c.word;
+        EXPECT_EQ(edited_region(), c.flag) << c.word;
+        EXPECT_STREQ(sess().display_name.c_str(), c.name) << c.word;
+        EXPECT_EQ(static_cast<int>(sess().backup), c.mode) << c.word;
     }
 }
 
@@ -262,9 +241,9 @@ TEST_F(app_entry, Color2OnAVersionThreeHostEditsColor1) {
     v3.version = 3;
     make_host(v3);
     run({"color2"});
-    EXPECT_EQ(color_flag, 2);
-    EXPECT_STREQ(color_type, "Color1?");
-    EXPECT_EQ(version, 3);
+    EXPECT_EQ(edited_region(), 2);
+    EXPECT_STREQ(sess().display_name.c_str(), "Color1?");
+    EXPECT_EQ(sess().version, 3);
 }
 
 // OK in the editor, and the save question of a region switch, each tell
@@ -287,7 +266,7 @@ TEST_F(app_entry, EveryWriteOfTheEditorIsToldAtTheEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         make_host();
         script_keys(c.keys);
         testing::internal::CaptureStdout();

@@ -8,14 +8,14 @@
 namespace {
 
 TEST(colour_model, TopBitByteSplitsIntoBackgroundNineForegroundFifteen) {
-    reset_colour_state();
+    colours c;
     uint8_t record[40] = {};
     record[0] = 0x9F;
-    convert_to_variables(record);
-    EXPECT_EQ(panel_back, 9);
-    EXPECT_EQ(panel_fore, 15);
+    convert_to_variables(record, c);
+    EXPECT_EQ(c.panel_back, 9);
+    EXPECT_EQ(c.panel_fore, 15);
     uint8_t back[40];
-    convert_to_array(back);
+    convert_to_array(c, back);
     EXPECT_EQ(back[0], 0x9F);
 }
 
@@ -23,9 +23,10 @@ TEST(colour_model, RoundTripKeepsEveryItemByteAndZeroesTheUnusedOnes) {
     uint8_t record[40];
     for (int i = 0; i < 40; ++i)
         record[i] = static_cast<uint8_t>(0xA0 + i * 3);
-    convert_to_variables(record);
+    colours c;
+    convert_to_variables(record, c);
     uint8_t back[40];
-    convert_to_array(back);
+    convert_to_array(c, back);
     for (int i = 0; i < 40; ++i) {
         if (is_unused_byte(i))
             EXPECT_EQ(back[i], 0) << "byte " << i;
@@ -34,19 +35,24 @@ TEST(colour_model, RoundTripKeepsEveryItemByteAndZeroesTheUnusedOnes) {
     }
 }
 
-TEST(colour_model, AddressTableFollowsEditorFieldOrder) {
-    declare();
-    EXPECT_EQ(ca[24], &pulldown_back);
-    EXPECT_EQ(ca[27], &pulldown_back_border);
-    EXPECT_EQ(ca[24 + 36], &pulldown_fore);
-    EXPECT_EQ(ca[32], &funct_back);
-    EXPECT_EQ(ca[33], &funct_label_back);
-    EXPECT_EQ(ca[34], &menu_back);
-    EXPECT_EQ(ca[35 + 36], &menu_fore_inv);
-    std::set<int16_t*> distinct(ca, ca + 72);
+// The editor's field index names an item: backgrounds and foregrounds in
+// editor-field order, each field once.
+TEST(colour_model, FieldIndexFollowsEditorFieldOrder) {
+    EXPECT_EQ(item_of_field(24).back, &colours::pulldown_back);
+    EXPECT_EQ(item_of_field(27).back, &colours::pulldown_back_border);
+    EXPECT_EQ(item_of_field(24).fore, &colours::pulldown_fore);
+    EXPECT_EQ(item_of_field(32).back, &colours::funct_back);
+    EXPECT_EQ(item_of_field(33).back, &colours::funct_label_back);
+    EXPECT_EQ(item_of_field(34).back, &colours::menu_back);
+    EXPECT_EQ(item_of_field(35).fore, &colours::menu_fore_inv);
+    colours c;
+    std::set<int16_t*> distinct;
+    for (int i = 0; i < item_count; ++i) {
+        EXPECT_EQ(item_of_field(i).field_index, i);
+        distinct.insert(&(c.*item_of_field(i).back));
+        distinct.insert(&(c.*item_of_field(i).fore));
+    }
     EXPECT_EQ(distinct.size(), 72u);
-    for (int i = 72; i < 80; ++i)
-        EXPECT_EQ(ca[i], nullptr);
 }
 
 TEST(colour_model, EachFieldIndexAndRecordByteIsUsedOnce) {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,8 @@ TEST_F(dos_names, ResolvesCaseInsensitivelyPreferringExactThenByteOrder) {
     make_file("ab");
     make_file("AB");
     make_file("Ab");
+    make_file("cD"); // no upper-case spelling of "cd": the listing decides
+    make_file("Cd");
     make_file("Sub Dir/Report.Txt");
     make_dir("Sub Dir/Inner");
     struct row {
@@ -30,6 +33,7 @@ TEST_F(dos_names, ResolvesCaseInsensitivelyPreferringExactThenByteOrder) {
         {"ab", "ab"}, // exact spelling wins
         {"Ab", "Ab"}, // exact again
         {"aB", "AB"}, // first of the case matches in byte order
+        {"cd", "Cd"},
         {"SUB DIR\\REPORT.TXT", "Sub Dir/Report.Txt"},
         {"sub dir/report.txt", "Sub Dir/Report.Txt"},
         {"SUB DIR\\INNER\\..\\Report.TXT", "Sub Dir/Report.Txt"},
@@ -135,6 +139,19 @@ TEST_F(dos_find, SearchSkipsWhatFindFirstWouldNotFind) {
     EXPECT_NE(dos_searchpath("vudidu.exe", full), 0);
     unsetenv("PATH");
     EXPECT_NE(dos_searchpath("vudidu.exe", full), 0);
+}
+
+TEST_F(dos_find, ADirectoryNamedTwiceOnPathIsNoObstacle) {
+    make_dir("a");
+    make_file("b/Vudidu.Exe");
+    ASSERT_EQ(symlink(at("a").c_str(), at("link").c_str()), 0);
+    std::string full;
+    setenv("PATH", (at("link") + ":" + at("a") + ":" + at("link") + ":" + at("b")).c_str(), 1);
+    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    EXPECT_EQ(full, "C:" + dos_root_upper() + "\\B\\VUDIDU.EXE");
+    setenv("PATH", (at("link") + ":" + at("a")).c_str(), 1);
+    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0);
+    unsetenv("PATH");
 }
 
 TEST_F(dos_find, EmptyAndRelativePathEntriesMeanTheCurrentDirectory) {

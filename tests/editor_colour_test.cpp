@@ -11,33 +11,26 @@
 #include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "support/program.h"
+#include "support/screen_text.h"
 
 namespace {
 
 constexpr int home = dos_key::home, end_key = dos_key::end, pgup = dos_key::page_up,
               pgdn = dos_key::page_down;
 
-std::string text_at(int x, int y, int length) {
-    std::string s;
-    for (int i = 0; i < length; ++i)
-        s += static_cast<char>(con::at(x + i, y).ch);
-    return s;
-}
-
 void select(int row, int left_column, int right_column) {
-    remove_high();
-    horiz = row;
-    left = left_column;
-    right = right_column;
-    make_high();
+    remove_high(ed());
+    cur().horiz = row;
+    cur().left = left_column;
+    cur().right = right_column;
+    make_high(ed());
 }
 
 class editor_colour : public program_test {
   protected:
     void SetUp() override {
         program_test::SetUp();
-        declare();
-        init_screen();
+        init_screen(ed());
     }
 };
 
@@ -67,12 +60,12 @@ const wrap_case wrap_cases[] = {
 TEST_F(editor_colour, StepsWrapWithinTheirRanges) {
     for (const wrap_case& c : wrap_cases) {
         select(3, 19, 27); // Alert Boxes, Tagged
-        alert_back_tag = static_cast<int16_t>(c.back);
-        alert_fore_tag = static_cast<int16_t>(c.fore);
-        dispatch_key(c.key);
+        cols().alert_back_tag = static_cast<int16_t>(c.back);
+        cols().alert_fore_tag = static_cast<int16_t>(c.fore);
+        dispatch_key(ed(), c.key);
         SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.back << "/" << c.fore);
-        EXPECT_EQ(alert_back_tag, c.new_back);
-        EXPECT_EQ(alert_fore_tag, c.new_fore);
+        EXPECT_EQ(cols().alert_back_tag, c.new_back);
+        EXPECT_EQ(cols().alert_fore_tag, c.new_fore);
         EXPECT_EQ(text_at(52, 9, 7), "Tagged ");
         EXPECT_EQ(con::at(52, 9).attr, c.new_back * 16 + c.new_fore);
         EXPECT_EQ(con::at(51, 9).ch, 0x10); // the markers stay
@@ -107,12 +100,12 @@ const field_case field_cases[] = {
 TEST_F(editor_colour, EachPositionChangesItsOwnField) {
     for (const field_case& c : field_cases) {
         uint8_t zero[record_size] = {};
-        convert_to_variables(zero);
+        convert_to_variables(zero, cols());
         select(c.row, c.left, c.right);
-        dispatch_key(pgup);
-        dispatch_key(home);
+        dispatch_key(ed(), pgup);
+        dispatch_key(ed(), home);
         uint8_t record[record_size];
-        convert_to_array(record);
+        convert_to_array(cols(), record);
         SCOPED_TRACE(testing::Message() << "row " << c.row << " left " << c.left);
         for (int b = 0; b < record_size; ++b)
             EXPECT_EQ(record[b], b == c.record_byte ? 0x11 : 0) << "byte " << b;
@@ -123,45 +116,45 @@ TEST_F(editor_colour, EachPositionChangesItsOwnField) {
 }
 
 TEST_F(editor_colour, FirstChangeUnchecksTheSchemeBoxLaterOnesLeaveIt) {
-    dispatch_key(17); // Alt-W: Winter, box checked
-    ASSERT_EQ(color_winter, 14);
-    ASSERT_EQ(def, 1);
+    dispatch_key(ed(), 17); // Alt-W: Winter, box checked
+    ASSERT_EQ(box(ctl::winter), 14);
+    ASSERT_EQ(scheme_checked(), 1);
     ASSERT_EQ(con::at(56, 23).ch, 0xFB);
 
-    dispatch_key(pgup);
-    EXPECT_EQ(color_winter, 15);
-    EXPECT_EQ(def, 0);
+    dispatch_key(ed(), pgup);
+    EXPECT_EQ(box(ctl::winter), 15);
+    EXPECT_EQ(scheme_checked(), 0);
     EXPECT_EQ(con::at(56, 23).ch, ' ');
     // Still in the grid, with the change drawn.
     EXPECT_EQ(con::screen().win_left, 33);
-    EXPECT_EQ(panel_fore, 0); // Winter's panel foreground 15 wrapped
+    EXPECT_EQ(cols().panel_fore, 0); // Winter's panel foreground 15 wrapped
 
     // A later change draws nothing but its swatch.
     con::screen().cells[22][55].ch = 'X';
-    dispatch_key(pgup);
+    dispatch_key(ed(), pgup);
     EXPECT_EQ(con::at(56, 23).ch, 'X');
-    EXPECT_EQ(panel_fore, 1);
+    EXPECT_EQ(cols().panel_fore, 1);
 }
 
 TEST_F(editor_colour, KeysOnControlsChangeNothing) {
-    dispatch_key(18); // Alt-E: Default #1 checked
+    dispatch_key(ed(), 18); // Alt-E: Default #1 checked
     uint8_t before[record_size];
-    convert_to_array(before);
+    convert_to_array(cols(), before);
     std::string screen_before;
     for (int y = 1; y <= 25; ++y)
         screen_before += text_at(1, y, 80);
 
-    dispatch_key(9);                   // Tab to OK
+    dispatch_key(ed(), 9);             // Tab to OK
     for (int move : {0, 77, 77, 80}) { // OK, then Cancel, Default #1, Default #2
-        if (move) dispatch_key(move);
+        if (move) dispatch_key(ed(), move);
         for (int k : {home, end_key, pgup, pgdn})
-            dispatch_key(k);
+            dispatch_key(ed(), k);
     }
     uint8_t after[record_size];
-    convert_to_array(after);
+    convert_to_array(cols(), after);
     EXPECT_EQ(std::memcmp(before, after, record_size), 0);
-    EXPECT_EQ(def, 1);
-    EXPECT_EQ(color_def1, 14);
+    EXPECT_EQ(scheme_checked(), 1);
+    EXPECT_EQ(box(ctl::def1), 14);
     EXPECT_EQ(con::at(28, 22).ch, 0xFB);
 }
 

@@ -8,7 +8,6 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
 #include "colour/schemes.h"
 #include "console/console.h"
 #include "console/dos_keys.h"
@@ -21,7 +20,7 @@ namespace {
 
 region_record current_record() {
     region_record r;
-    convert_to_array(r.data());
+    convert_to_array(cols(), r.data());
     return r;
 }
 
@@ -33,8 +32,8 @@ region_record scheme(int s) {
 }
 
 int* scheme_state(int s) {
-    int* states[] = {&color_def1,   &color_def2, &color_spring,
-                     &color_summer, &color_fall, &color_winter};
+    int* states[] = {&box(ctl::def1),   &box(ctl::def2), &box(ctl::spring),
+                     &box(ctl::summer), &box(ctl::fall), &box(ctl::winter)};
     return states[s];
 }
 
@@ -63,7 +62,7 @@ class editor_keys : public program_test {
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         ASSERT_TRUE(start_editor());
         for (int i = 0; i < 4000; ++i)
-            screen[i] = static_cast<uint8_t>(i % 2 ? 0x2A : 'q');
+            user_screen()[i] = static_cast<uint8_t>(i % 2 ? 0x2A : 'q');
     }
 
     region_record host_record(int region) {
@@ -76,18 +75,18 @@ class editor_keys : public program_test {
     // Runs the key loop on the keys; the status it ends with.
     int run(const std::vector<int>& keys) {
         script_keys(keys);
-        return status_of(navigate);
+        return status_of(run_editor_loop);
     }
 
     void expect_scheme_applied(const scheme_case& c) {
         EXPECT_EQ(current_record(), scheme(c.s));
         for (int s = 0; s < scheme_count; ++s)
             EXPECT_EQ(*scheme_state(s), s == c.s ? 14 : 15);
-        EXPECT_EQ(def, 1);
+        EXPECT_EQ(scheme_checked(), 1);
         for (const scheme_case& other : scheme_cases)
             EXPECT_EQ(con::at(other.mark_x, other.mark_y).ch, other.s == c.s ? 0xFB : ' ');
-        EXPECT_EQ(horiz, 1);
-        EXPECT_EQ(left, 1);
+        EXPECT_EQ(cur().horiz, 1);
+        EXPECT_EQ(cur().left, 1);
         EXPECT_EQ(con::screen().win_left, 33);
         EXPECT_EQ(con::at(33, 7).ch, 0x10);
     }
@@ -97,13 +96,13 @@ TEST_F(editor_keys, SchemeKeysApplyFromAnywhere) {
     open_editor();
     for (const scheme_case& c : scheme_cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key);
-        dispatch_key(c.key);
+        dispatch_key(ed(), c.key);
         expect_scheme_applied(c);
         // Again from the lower area.
-        dispatch_key(9);
-        dispatch_key(77);
-        dispatch_key(c.key == 17 ? 18 : 17);
-        dispatch_key(c.key);
+        dispatch_key(ed(), 9);
+        dispatch_key(ed(), 77);
+        dispatch_key(ed(), c.key == 17 ? 18 : 17);
+        dispatch_key(ed(), c.key);
         expect_scheme_applied(c);
     }
 }
@@ -113,13 +112,13 @@ TEST_F(editor_keys, SpaceOnASchemeBoxAppliesItEvenWhenChecked) {
     for (const scheme_case& c : scheme_cases)
         for (int twice = 0; twice < 2; ++twice) {
             SCOPED_TRACE(testing::Message() << "scheme " << c.s << " pass " << twice);
-            dispatch_key(80); // a change, undone by the scheme
-            dispatch_key(9);
+            dispatch_key(ed(), 80); // a change, undone by the scheme
+            dispatch_key(ed(), 9);
             for (int i = 0; i < c.rights; ++i)
-                dispatch_key(77);
+                dispatch_key(ed(), 77);
             for (int i = 0; i < c.downs; ++i)
-                dispatch_key(80);
-            dispatch_key(32);
+                dispatch_key(ed(), 80);
+            dispatch_key(ed(), 32);
             expect_scheme_applied(c);
         }
 }
@@ -135,29 +134,29 @@ TEST_F(editor_keys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
         return s;
     };
     before = snapshot();
-    dispatch_key(32);
-    dispatch_key(13);
+    dispatch_key(ed(), 32);
+    dispatch_key(ed(), 13);
     EXPECT_EQ(snapshot(), before);
-    dispatch_key(9);
+    dispatch_key(ed(), 9);
     before = snapshot();
-    dispatch_key(32); // on OK
-    dispatch_key(77);
-    dispatch_key(32); // on Cancel
-    dispatch_key(77);
-    dispatch_key(13); // on Default #1
-    EXPECT_EQ(color_def1, 14);
-    EXPECT_EQ(horiz, 12);
+    dispatch_key(ed(), 32); // on OK
+    dispatch_key(ed(), 77);
+    dispatch_key(ed(), 32); // on Cancel
+    dispatch_key(ed(), 77);
+    dispatch_key(ed(), 13); // on Default #1
+    EXPECT_EQ(box(ctl::def1), 14);
+    EXPECT_EQ(cur().horiz, 12);
 }
 
 TEST_F(editor_keys, OkWritesTheRegionAndEndsWithZero) {
     // Ctrl-Enter/Ctrl-J, Alt-O, its twin Ctrl-X, Enter on OK.
     const std::vector<std::vector<int>> ways = {{10}, {24}, {'X' - 64}, {9, 13}};
     for (const auto& keys : ways) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         open_editor();
         for (int change : {73, 80, 71})
-            dispatch_key(change);
+            dispatch_key(ed(), change);
         region_record edited = current_record();
         testing::internal::CaptureStdout();
         int status = run(keys);
@@ -174,10 +173,10 @@ TEST_F(editor_keys, OkWritesTheRegionAndEndsWithZero) {
 TEST_F(editor_keys, EscAltCAndCancelLeaveWithoutWriting) {
     const std::vector<std::vector<int>> ways = {{27}, {46}, {'.'}, {9, 77, 13}};
     for (const auto& keys : ways) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         open_editor();
-        dispatch_key(73);
+        dispatch_key(ed(), 73);
         auto bytes_before = read_file(scratch.file("VUDIDU.EXE"));
         int status = run(keys);
         SCOPED_TRACE(testing::Message() << "first key " << keys[0]);
@@ -198,7 +197,7 @@ TEST_F(editor_keys, EscAltCAndCancelLeaveWithoutWriting) {
 
 TEST_F(editor_keys, ExitFromTheCommandLineLeavesTheScreenAlone) {
     open_editor();
-    command_line = 1;
+    sess().command_line = true;
     con::screen().cells[4][4].ch = 'Z';
     EXPECT_THROW(exit_qm(), program_ended);
     EXPECT_EQ(con::at(5, 5).ch, 'Z');

@@ -37,7 +37,7 @@ int fore_at(int x, int y) {
 TEST_F(editor_layout, ControlsAreDrawnWhereTheTableSaysOnBothVersions) {
     for (int version_class : {3, 4}) {
         SCOPED_TRACE(version_class);
-        reset_program_state();
+        reset_run();
         catch_program_end();
         open(version_class);
         for (const control& c : controls) {
@@ -47,7 +47,7 @@ TEST_F(editor_layout, ControlsAreDrawnWhereTheTableSaysOnBothVersions) {
             const int hot = x + (button ? 1 : 5) + static_cast<int>(std::strlen(c.before));
             if (c.four_only && version_class != 4) {
                 EXPECT_EQ(con::at(hot, y).ch, ' ');
-                EXPECT_EQ(layout_at(hot, y).kind, layout_hit::nothing);
+                EXPECT_EQ(layout_at(hot, y, version_class).kind, layout_hit::nothing);
                 continue;
             }
             if (!button) {
@@ -67,15 +67,15 @@ TEST_F(editor_layout, HitTestFindsEachControlOnItsWholeSpan) {
         const control& c = controls[id];
         const int x = control_column(c), y = control_screen_row(c), width = control_width(c);
         for (int i = 0; i < width; ++i) {
-            layout_hit hit = layout_at(x + i, y);
+            layout_hit hit = layout_at(x + i, y, 4);
             EXPECT_EQ(hit.kind, layout_hit::lower_control) << id << " +" << i;
             EXPECT_EQ(hit.control, id) << id << " +" << i;
         }
         for (int outside : {x - 1, x + width})
-            EXPECT_NE(layout_at(outside, y).control, id) << id << " at " << outside;
+            EXPECT_NE(layout_at(outside, y, 4).control, id) << id << " at " << outside;
     }
-    EXPECT_EQ(layout_at(5, 24).kind, layout_hit::nothing) << "the hint line";
-    EXPECT_EQ(layout_at(1, 1).kind, layout_hit::nothing) << "the frame";
+    EXPECT_EQ(layout_at(5, 24, 4).kind, layout_hit::nothing) << "the hint line";
+    EXPECT_EQ(layout_at(1, 1, 4).kind, layout_hit::nothing) << "the frame";
 }
 
 // Each swatch's cells find its field, and that field's item is the one whose
@@ -92,37 +92,43 @@ TEST_F(editor_layout, HitTestFindsTheFieldOfEverySwatch) {
             const int first = grid_rect.left + f.left; // the cell after the left marker
             const int length = static_cast<int>(std::strlen(f.item->swatch));
             for (int x = first; x < first + length; ++x) {
-                layout_hit hit = layout_at(x, y);
+                layout_hit hit = layout_at(x, y, 4);
                 ASSERT_EQ(hit.kind, layout_hit::colour_field) << x << "," << y;
                 EXPECT_EQ(hit.colour, &f);
             }
-            const uint8_t attr = static_cast<uint8_t>(*f.item->back * 16 + *f.item->fore);
+            const uint8_t attr =
+                static_cast<uint8_t>(cols().*f.item->back * 16 + cols().*f.item->fore);
             EXPECT_EQ(con::at(first, y).attr, attr) << f.item->swatch;
-            EXPECT_EQ(ca[field_index(f.row, f.left)], f.item->back);
+            EXPECT_EQ(&item_of_field(field_index(f.row, f.left)), f.item);
             ++found;
         }
     }
     EXPECT_EQ(found, item_count);
-    EXPECT_EQ(layout_at(grid_rect.left + 1, grid_rect.top - 1 + 9).kind, layout_hit::nothing)
+    EXPECT_EQ(layout_at(grid_rect.left + 1, grid_rect.top - 1 + 9, 4).kind, layout_hit::nothing)
         << "the empty row";
 }
 
 // The region column from top to bottom, and the region each box switches to.
 TEST(editor_layout_table, RegionBoxesMapToTheirRegions) {
     const struct {
-        int place, flag;
+        int place;
+        region target;
         const char* box_name;
-    } cases[] = {{1, 1, "B&W?   "}, {2, 3, "Laptop?"}, {3, 2, "Color1?"}, {4, 4, "Color2?"}};
+    } cases[] = {{1, region::bw, "B&W?   "},
+                 {2, region::laptop, "Laptop?"},
+                 {3, region::color1, "Color1?"},
+                 {4, region::color2, "Color2?"}};
     for (const auto& c : cases) {
         const control* box = region_box(c.place);
         ASSERT_NE(box, nullptr) << c.place;
-        EXPECT_EQ(box->flag, c.flag) << c.place;
+        EXPECT_EQ(box->target, c.target) << c.place;
         EXPECT_EQ(box->y, c.place) << "top to bottom";
-        EXPECT_STREQ(region_of_flag(c.flag).box_name, c.box_name);
+        EXPECT_STREQ(facts_of(c.target).box_name, c.box_name);
     }
     EXPECT_EQ(region_box(0), nullptr);
-    EXPECT_STREQ(region_of_flag(1).key_name, " B&W ? ");
-    EXPECT_STREQ(region_of_flag(0).box_name, "Color2?") << "any flag outside 1-3 is Color2";
+    EXPECT_STREQ(facts_of(region::bw).key_name, " B&W ? ");
+    EXPECT_FALSE(region_of_number(0)) << "regions are 1 to 4";
+    EXPECT_FALSE(region_of_number(5));
 }
 
 // A field's place in the editor box gives its slot in the address table:

@@ -11,21 +11,15 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "support/program.h"
+#include "support/screen_text.h"
 
 namespace {
-
-std::string text_at(const con::model& m, int x, int y, int length) {
-    std::string s;
-    for (int i = 0; i < length; ++i)
-        s += static_cast<char>(m.cells[y - 1][x - 1 + i].ch);
-    return s;
-}
 
 bool same_cells(const con::model& a, const con::model& b) {
     return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
@@ -40,20 +34,19 @@ class editor_lockout : public program_test {
         program_test::SetUp();
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         original = read_file(scratch.file("VUDIDU.EXE"));
-        current_path();
-        declare();
-        ASSERT_EQ(get_colors(), 0);
-        init_screen();
-        get_def_colors();
+        current_path(the_program());
+        ASSERT_EQ(read_now(), 0);
+        init_screen(ed());
+        mark_matching_scheme(ed());
     }
 
     // Dialog Boxes, Inverse (cyan on black in the sample's Color1) to black on
     // black with the editor's keys: Down, Right, then End three times.
     void make_dialog_inverse_black() {
         for (int k : {80, 77, 79, 79, 79})
-            dispatch_key(k);
-        ASSERT_EQ(dialog_back_inv, 0);
-        ASSERT_EQ(dialog_fore_inv, 0);
+            dispatch_key(ed(), k);
+        ASSERT_EQ(cols().dialog_back_inv, 0);
+        ASSERT_EQ(cols().dialog_fore_inv, 0);
     }
 
     // Hands out `keys`, keeping the screen as it stood when the key at
@@ -93,10 +86,10 @@ TEST_F(editor_lockout, OkKeepsTheEditorOpenAndSaysWhichFieldToChange) {
     const std::vector<std::vector<int>> oks = {{10}, {24}, {9, 13}};
     for (const auto& ok : oks) {
         SCOPED_TRACE(ok.size() == 2 ? "Enter on OK" : ok[0] == 10 ? "Ctrl-Enter" : "Alt-O");
-        if (ok.size() == 2) dispatch_key(ok[0]); // Tab to the OK button
+        if (ok.size() == 2) dispatch_key(ed(), ok[0]); // Tab to the OK button
         const con::model before = con::screen();
         keys_with_shot({'x'}, 0);
-        EXPECT_EQ(status_of([&] { dispatch_key(ok.back()); }), -1) << "the editor ended";
+        EXPECT_EQ(status_of([&] { press_key(ok.back()); }), -1) << "the editor ended";
         expect_note(shot);
         EXPECT_TRUE(same_cells(con::screen(), before)) << "the editor is back as it was";
         EXPECT_EQ(con::screen().win_left, before.win_left);
@@ -104,9 +97,9 @@ TEST_F(editor_lockout, OkKeepsTheEditorOpenAndSaysWhichFieldToChange) {
         expect_host_untouched();
     }
     // Once the field is changed, OK writes.
-    dialog_back_inv = 1;
+    cols().dialog_back_inv = 1;
     script_keys({});
-    EXPECT_EQ(status_of(okay), 0);
+    EXPECT_EQ(status_of([] { press_key(dos_key::ctrl_enter); }), 0);
     std::vector<uint8_t> now = read_file(scratch.file("VUDIDU.EXE"));
     EXPECT_EQ(now[host.offset + 80 + 9], 0x10);
 }
@@ -118,17 +111,17 @@ TEST_F(editor_lockout, YesInTheSaveDialogRefusesTheSwitchAndKeepsTheColours) {
         const con::model before = con::screen();
         // Alt-B switches to B&W: the save dialog, Yes, the note, a key.
         keys_with_shot({yes, 'x'}, 1);
-        EXPECT_EQ(status_of([&] { dispatch_key(48); }), -1);
+        EXPECT_EQ(status_of([&] { press_key(48); }), -1);
         expect_note(shot);
-        EXPECT_EQ(color_flag, 2) << "the switch was refused";
-        EXPECT_EQ(dialog_back_inv, 0);
+        EXPECT_EQ(edited_region(), 2) << "the switch was refused";
+        EXPECT_EQ(cols().dialog_back_inv, 0);
         EXPECT_TRUE(same_cells(con::screen(), before));
         expect_host_untouched();
     }
     // No in the dialog still switches without writing.
     script_keys({49});
-    dispatch_key(48);
-    EXPECT_EQ(color_flag, 1);
+    dispatch_key(ed(), 48);
+    EXPECT_EQ(edited_region(), 1);
     expect_host_untouched();
 }
 
@@ -136,11 +129,11 @@ TEST_F(editor_lockout, YesInTheSaveDialogRefusesTheSwitchAndKeepsTheColours) {
 // on black there.
 TEST_F(editor_lockout, Color2MayHaveBlackOnBlackDialogs) {
     script_keys({});
-    dispatch_key(121); // Alt-2: Color2, nothing changed so no dialog
-    ASSERT_EQ(color_flag, 4);
-    dialog_back_inv = 0;
-    dialog_fore_inv = 0;
-    EXPECT_EQ(status_of(okay), 0);
+    dispatch_key(ed(), 121); // Alt-2: Color2, nothing changed so no dialog
+    ASSERT_EQ(edited_region(), 4);
+    cols().dialog_back_inv = 0;
+    cols().dialog_fore_inv = 0;
+    EXPECT_EQ(status_of([] { press_key(dos_key::ctrl_enter); }), 0);
     std::vector<uint8_t> now = read_file(scratch.file("VUDIDU.EXE"));
     EXPECT_EQ(now[host.offset + 160 + 9], 0x00);
 }

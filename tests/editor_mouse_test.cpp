@@ -14,7 +14,6 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
 #include "console/console.h"
 #include "console/dos_keys.h"
 #include "editor/editor.h"
@@ -40,8 +39,9 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 // an earlier move left there).
 using place = std::tuple<int, int, int, int>;
 place selection() {
-    bool field = horiz < 12;
-    return {horiz, left, field ? right : 0, !field && left == 64 ? color_set : 0};
+    bool field = cur().horiz < 12;
+    return {cur().horiz, cur().left, field ? cur().right : 0,
+            !field && cur().left == 64 ? cur().color_set : 0};
 }
 
 // A screen position to click for each place: a swatch's first column, a
@@ -82,25 +82,24 @@ class mouse_actions : public program_test {
         if (rewrite || !file_exists(scratch.file("VUDIDU.EXE"))) {
             ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         }
-        current_path();
-        declare();
-        ASSERT_EQ(get_colors(), 0);
-        init_screen();
-        get_def_colors();
+        current_path(the_program());
+        ASSERT_EQ(read_now(), 0);
+        init_screen(ed());
+        mark_matching_scheme(ed());
     }
 
     // The editor anew, with every control highlighted once and left again
     // (so that each is drawn as leaving draws it, whichever way the selection
     // goes later), then the keys.
     void fresh(const std::vector<int>& keys) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         open_editor(false);
         for (int k : {key_tab, key_right, key_right, key_right, key_right, key_right, key_up,
                       key_down, key_down, key_down, key_left, key_left, key_left, key_tab})
-            dispatch_key(k);
+            dispatch_key(ed(), k);
         for (int k : keys)
-            dispatch_key(k);
+            dispatch_key(ed(), k);
     }
 
     // Every place the arrows reach from where `start` leads, with the arrow
@@ -132,13 +131,13 @@ class mouse_actions : public program_test {
     // Runs the key loop on a script of keys and mouse events.
     int run(const std::vector<int>& script) {
         script_keys(script);
-        return status_of(navigate);
+        return status_of(run_editor_loop);
     }
 };
 
 region_record current_record() {
     region_record r;
-    convert_to_array(r.data());
+    convert_to_array(cols(), r.data());
     return r;
 }
 
@@ -158,7 +157,7 @@ TEST_F(mouse_actions, AClickSelectsWhatTheArrowsSelectDrawnTheSame) {
             fresh(start + path);
             screen_state by_arrows = screen_now();
             fresh(start);
-            std::vector<int> keys = editor_mouse({con::mouse_event::kind::press, x, y});
+            std::vector<int> keys = editor_mouse(ed(), {con::mouse_event::kind::press, x, y});
             EXPECT_EQ(selection(), target);
             EXPECT_TRUE(screen_now() == by_arrows);
             bool button = target == place{12, 1, 0, 0} || target == place{12, 13, 0, 0};
@@ -201,7 +200,7 @@ TEST_F(mouse_actions, WhereAClickLands) {
         fresh({key_down, key_down, key_right}); // on 3b
         place before = selection();
         screen_state drawn = screen_now();
-        editor_mouse({con::mouse_event::kind::press, h.x, h.y});
+        editor_mouse(ed(), {con::mouse_event::kind::press, h.x, h.y});
         if (h.expected == stays) {
             EXPECT_EQ(selection(), before);
             EXPECT_TRUE(screen_now() == drawn);
@@ -215,7 +214,7 @@ TEST_F(mouse_actions, NoColor2BoxOnAVersion3Host) {
     host.version = 3;
     fresh({});
     place before = selection();
-    EXPECT_TRUE(editor_mouse({con::mouse_event::kind::press, 76, 24}).empty());
+    EXPECT_TRUE(editor_mouse(ed(), {con::mouse_event::kind::press, 76, 24}).empty());
     EXPECT_EQ(selection(), before);
 }
 
@@ -232,7 +231,7 @@ TEST_F(mouse_actions, OkWritesWhatCtrlJWritesAndCancelLeavesAsEsc) {
     };
     std::vector<std::vector<uint8_t>> hosts, saved;
     for (const way& w : ways) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         std::remove(scratch.file("DOVARIZ.CLR").c_str());
         open_editor();
@@ -273,19 +272,19 @@ TEST_F(mouse_actions, TheWheelStepsTheSelectedFieldAsItsKeys) {
         screen_state by_key = screen_now();
         region_record colours = current_record();
         fresh({key_down, key_right, key_right});
-        std::vector<int> keys = editor_mouse({t.what, 53, 8, t.shift, t.ctrl});
+        std::vector<int> keys = editor_mouse(ed(), {t.what, 53, 8, t.shift, t.ctrl});
         EXPECT_EQ(keys, (std::vector<int>{0, t.scan}));
         for (int k : keys)
-            dispatch_key(k);
+            dispatch_key(ed(), k);
         EXPECT_TRUE(screen_now() == by_key);
         EXPECT_EQ(current_record(), colours);
     }
     // Over another field, or with the selection on a control, it does nothing.
     fresh({key_down});
-    EXPECT_TRUE(editor_mouse({kind::wheel_up, 44, 8}).empty());
-    EXPECT_TRUE(editor_mouse({kind::wheel_up, 35, 7}).empty());
+    EXPECT_TRUE(editor_mouse(ed(), {kind::wheel_up, 44, 8}).empty());
+    EXPECT_TRUE(editor_mouse(ed(), {kind::wheel_up, 35, 7}).empty());
     fresh({key_tab});
-    EXPECT_TRUE(editor_mouse({kind::wheel_up, 8, 22}).empty());
+    EXPECT_TRUE(editor_mouse(ed(), {kind::wheel_up, 8, 22}).empty());
 }
 
 TEST_F(mouse_actions, TheWheelThroughTheKeyLoopChangesTheByteWrittenByOk) {
@@ -307,21 +306,23 @@ TEST_F(mouse_actions, AClickOnACheckboxActsAsSpaceOnIt) {
     region_record colours = current_record();
     fresh({});
     {
-        con::mouse_target main_screen(editor_mouse); // as the key loop holds it
+        con::mouse_target main_screen([](const con::mouse_event& e) {
+            return editor_mouse(ed(), e);
+        }); // as the key loop holds it
         script_keys(click(47, 22));
-        dispatch_key(con::getch()); // the click selects, then its Space is read
+        dispatch_key(ed(), con::getch()); // the click selects, then its Space is read
     }
     EXPECT_TRUE(screen_now() == by_keys);
     EXPECT_EQ(current_record(), colours);
-    EXPECT_EQ(color_spring, 14);
+    EXPECT_EQ(box(ctl::spring), 14);
 
     // A region box: Laptop is loaded at once, as no colour has changed.
     fresh({});
-    con::mouse_target main_screen(editor_mouse);
+    con::mouse_target main_screen([](const con::mouse_event& e) { return editor_mouse(ed(), e); });
     script_keys(click(71, 22));
-    dispatch_key(con::getch());
-    EXPECT_EQ(color_flag, 3);
-    EXPECT_EQ(color_lcd, 14);
+    dispatch_key(ed(), con::getch());
+    EXPECT_EQ(edited_region(), 3);
+    EXPECT_EQ(box(ctl::lcd), 14);
 }
 
 TEST_F(mouse_actions, TheSaveDialogsButtonsAnswerClicks) {
@@ -338,16 +339,16 @@ TEST_F(mouse_actions, TheSaveDialogsButtonsAnswerClicks) {
     };
     for (const answer& a : answers) {
         SCOPED_TRACE(a.x);
-        reset_program_state();
+        reset_run();
         catch_program_end();
         open_editor();
         region_record edited_before = host_record(2);
-        dispatch_key(change);
+        dispatch_key(ed(), change);
         region_record edited = current_record();
         // Alt-L opens the dialog; a click on its frame does nothing, one on a button acts.
         script_keys(click(22, 11) + click(a.x, 14));
-        dispatch_key(dos_key::alt_l);
-        EXPECT_EQ(color_flag, a.region_after);
+        dispatch_key(ed(), dos_key::alt_l);
+        EXPECT_EQ(edited_region(), a.region_after);
         EXPECT_EQ(host_record(2), a.color1_written ? edited : edited_before);
     }
 }
@@ -355,10 +356,10 @@ TEST_F(mouse_actions, TheSaveDialogsButtonsAnswerClicks) {
 TEST_F(mouse_actions, ADialogClickMovesTheSelectionByTheArrowsThenPressesEnter) {
     // Cancel selected by the keys, then a click on No: one Left and Enter.
     open_editor();
-    dispatch_key(dos_key::page_up);
+    dispatch_key(ed(), dos_key::page_up);
     script_keys(ext(key_right) + ext(key_right) + click(38, 14));
-    dispatch_key(dos_key::alt_l);
-    EXPECT_EQ(color_flag, 3) << "No goes on with the switch";
+    dispatch_key(ed(), dos_key::alt_l);
+    EXPECT_EQ(edited_region(), 3) << "No goes on with the switch";
 }
 
 TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
@@ -366,17 +367,17 @@ TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
         SCOPED_TRACE(e.text);
         fresh({});
         script_keys(ext(e.key) + std::vector<int>{dos_key::esc});
-        menuline = 0;
+        editing().preview_line = 0;
         std::vector<uint8_t> by_key;
         bool seen = false;
         con::set_presenter([&](const con::model&) {
-            if (!seen && menuline == e.line) {
+            if (!seen && editing().preview_line == e.line) {
                 by_key.resize(4000);
                 con::gettext(1, 1, 80, 25, by_key.data());
                 seen = true;
             }
         });
-        dispatch_key(dos_key::f2);
+        dispatch_key(ed(), dos_key::f2);
         ASSERT_TRUE(seen);
 
         // The same with a click on the line, with the preview opened on another one.
@@ -386,13 +387,13 @@ TEST_F(mouse_actions, APreviewMenuLineShowsItsSceneAsItsAltKey) {
         bool clicked = false;
         script_keys(click(40, row) + click(18, row) + std::vector<int>{dos_key::esc});
         con::set_presenter([&](const con::model&) {
-            if (!clicked && menuline == e.line) {
+            if (!clicked && editing().preview_line == e.line) {
                 by_click.resize(4000);
                 con::gettext(1, 1, 80, 25, by_click.data());
                 clicked = true;
             }
         });
-        dispatch_key(dos_key::f2);
+        dispatch_key(ed(), dos_key::f2);
         ASSERT_TRUE(clicked);
         EXPECT_TRUE(by_click == by_key);
         con::set_presenter(nullptr);
@@ -403,13 +404,13 @@ TEST_F(mouse_actions, TheWheelAndTheHintLineTurnHelpPages) {
     fresh({});
     std::vector<int> pages;
     con::set_presenter([&](const con::model&) {
-        if (con::screen().win_left == 5 && (pages.empty() || pages.back() != page))
-            pages.push_back(page);
+        if (con::screen().win_left == 5 && (pages.empty() || pages.back() != editing().help_page))
+            pages.push_back(editing().help_page);
     });
     script_keys(wheel(false, 40, 12) + wheel(false, 1, 1) + wheel(true, 40, 12) + click(70, 24) +
                 click(70, 24) + click(58, 24) + click(40, 24) + click(62, 24) +
                 wheel(true, 40, 12) + wheel(true, 40, 12) + std::vector<int>{dos_key::esc});
-    dispatch_key(dos_key::f1);
+    dispatch_key(ed(), dos_key::f1);
     // Down twice (anywhere), Up, "Page Down" twice, "Page Up", the blank
     // between (nothing), "Page Up" by its last column, Up, and Up again on
     // page 1 (nothing).
@@ -423,7 +424,7 @@ TEST_F(mouse_actions, AnyClickClosesTheInfoBoxButTheWheelDoesNot) {
     bool box_seen = false;
     con::set_presenter([&](const con::model&) { box_seen |= con::at(12, 5).ch == 0xDB; });
     script_keys(wheel(true, 40, 10) + click(1, 1) + ext(key_down));
-    dispatch_key(dos_key::letter_q);
+    dispatch_key(ed(), dos_key::letter_q);
     EXPECT_TRUE(box_seen);
     EXPECT_TRUE(screen_now() == editor) << "closed, the editor back";
     EXPECT_EQ(con::getch(), 0)

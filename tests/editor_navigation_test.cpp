@@ -10,6 +10,7 @@
 #include "colour/colour.h"
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
 #include "host/host.h"
 #include "support/program.h"
 
@@ -18,24 +19,24 @@ namespace {
 struct place {
     int horiz, left, right; // right only for fields
     int color_set;          // region column only
-    void (*high)();         // controls only
+    int control;            // controls only: its id; -1 for a field
 };
 
 // Fields: row number and letter a-d (rows 10 and 11 have a and b).
 place field(int row, char letter) {
     int k = letter - 'a';
     int step = row <= 8 ? 9 : 18;
-    return {row, 1 + step * k, step * (k + 1), 0, nullptr};
+    return {row, 1 + step * k, step * (k + 1), 0, -1};
 }
 
 const std::map<std::string, place>& controls() {
     static const std::map<std::string, place> table = {
-        {"OK", {12, 1, 0, 0, okay_button}},        {"Cancel", {12, 13, 0, 0, cancel_button}},
-        {"Def1", {12, 26, 0, 0, default1_button}}, {"Spring", {12, 43, 0, 0, spring_button}},
-        {"Summer", {12, 56, 0, 0, summer_button}}, {"B&W", {12, 64, 0, 1, bandw_button}},
-        {"Laptop", {12, 64, 0, 2, lcd_button}},    {"Def2", {13, 26, 0, 0, default2_button}},
-        {"Fall", {13, 43, 0, 0, fall_button}},     {"Winter", {13, 56, 0, 0, winter_button}},
-        {"Color1", {13, 64, 0, 3, color1_button}}, {"Color2", {13, 64, 0, 4, color2_button}},
+        {"OK", {12, 1, 0, 0, ctl::ok}},          {"Cancel", {12, 13, 0, 0, ctl::cancel}},
+        {"Def1", {12, 26, 0, 0, ctl::def1}},     {"Spring", {12, 43, 0, 0, ctl::spring}},
+        {"Summer", {12, 56, 0, 0, ctl::summer}}, {"B&W", {12, 64, 0, 1, ctl::bandw}},
+        {"Laptop", {12, 64, 0, 2, ctl::lcd}},    {"Def2", {13, 26, 0, 0, ctl::def2}},
+        {"Fall", {13, 43, 0, 0, ctl::fall}},     {"Winter", {13, 56, 0, 0, ctl::winter}},
+        {"Color1", {13, 64, 0, 3, ctl::color1}}, {"Color2", {13, 64, 0, 4, ctl::color2}},
     };
     return table;
 }
@@ -48,22 +49,22 @@ place named(const std::string& name) {
 
 // Puts the selection on a field or control as the editor would have drawn it.
 void go_to(const std::string& name) {
-    init_screen();
-    hold_left = 1, hold_right = 9, hold_horiz = 1; // Tab never pressed yet
+    init_screen(ed());
+    cur().hold_left = 1, cur().hold_right = 9, cur().hold_horiz = 1; // Tab never pressed yet
     place p = named(name);
-    remove_high();
-    if (!p.high) {
-        horiz = p.horiz;
-        left = p.left;
-        right = p.right;
-        make_high();
+    remove_high(ed());
+    if (p.control < 0) {
+        cur().horiz = p.horiz;
+        cur().left = p.left;
+        cur().right = p.right;
+        make_high(ed());
         return;
     }
     con::window(3, 21, 80, 25);
-    horiz = p.horiz;
-    left = p.left;
-    color_set = p.color_set ? p.color_set : color_set;
-    p.high();
+    cur().horiz = p.horiz;
+    cur().left = p.left;
+    cur().color_set = p.color_set ? p.color_set : cur().color_set;
+    draw_control(ed(), p.control, true);
 }
 
 // What the screen shows as selected: a field by its markers, a button by its
@@ -172,15 +173,15 @@ const char* const key_names[5] = {"Left", "Right", "Up", "Down", "Tab"};
 void expect_at(const std::string& name, const std::string& context) {
     place p = named(name);
     SCOPED_TRACE(context + " -> " + name);
-    EXPECT_EQ(horiz, p.horiz);
-    EXPECT_EQ(left, p.left);
-    if (!p.high) {
-        EXPECT_EQ(right, p.right);
+    EXPECT_EQ(cur().horiz, p.horiz);
+    EXPECT_EQ(cur().left, p.left);
+    if (p.control < 0) {
+        EXPECT_EQ(cur().right, p.right);
         EXPECT_TRUE(grid_window_current());
     } else {
         EXPECT_TRUE(control_window_current());
         if (p.color_set) {
-            EXPECT_EQ(color_set, p.color_set);
+            EXPECT_EQ(cur().color_set, p.color_set);
         }
     }
     EXPECT_EQ(drawn_selection(), name);
@@ -188,10 +189,7 @@ void expect_at(const std::string& name, const std::string& context) {
 
 class editor_navigation : public program_test {
   protected:
-    void SetUp() override {
-        program_test::SetUp();
-        declare();
-    }
+    void SetUp() override { program_test::SetUp(); }
 };
 
 TEST_F(editor_navigation, EveryArrowAndTabFromEveryPlace) {
@@ -199,7 +197,7 @@ TEST_F(editor_navigation, EveryArrowAndTabFromEveryPlace) {
         for (int k = 0; k < 5; ++k) {
             go_to(m.from);
             ASSERT_EQ(drawn_selection(), m.from);
-            dispatch_key(key_bytes[k]);
+            dispatch_key(ed(), key_bytes[k]);
             std::string to = std::string(m.to[k]) == "-" ? m.from : m.to[k];
             expect_at(to, std::string(m.from) + " " + key_names[k]);
         }
@@ -211,54 +209,55 @@ TEST_F(editor_navigation, RegularRowsMoveStraight) {
         for (char letter = 'a'; letter <= 'd'; ++letter) {
             std::string from = std::to_string(row) + letter;
             go_to(from);
-            dispatch_key(72);
+            dispatch_key(ed(), 72);
             expect_at(std::to_string(row - 1) + letter, from + " Up");
             go_to(from);
-            dispatch_key(80);
+            dispatch_key(ed(), 80);
             expect_at(std::to_string(row + 1) + letter, from + " Down");
         }
 }
 
 TEST_F(editor_navigation, VersionThreeHasNoColor2ToMoveTo) {
-    version = 3;
+    sess().version = 3;
     go_to("Color1");
-    dispatch_key(80);
+    dispatch_key(ed(), 80);
     expect_at("Color1", "v3 Color1 Down");
 }
 
 TEST_F(editor_navigation, TabReturnsToTheFieldItLeftAndDownKeepsIt) {
     go_to("7c");
-    dispatch_key(9);
+    dispatch_key(ed(), 9);
     expect_at("OK", "7c Tab");
-    dispatch_key(77);
-    dispatch_key(77);
-    dispatch_key(9);
+    dispatch_key(ed(), 77);
+    dispatch_key(ed(), 77);
+    dispatch_key(ed(), 9);
     expect_at("7c", "Def1 Tab");
 
     // Entering the lower area with Down leaves the saved field alone.
     for (int i = 0; i < 4; ++i)
-        dispatch_key(80);
+        dispatch_key(ed(), 80);
     expect_at("Summer", "7c Down Down Down Down");
-    dispatch_key(9);
+    dispatch_key(ed(), 9);
     expect_at("7c", "Summer Tab");
 }
 
 TEST_F(editor_navigation, KeyLoopReadsBytesAndIgnoresOthers) {
-    init_screen();
+    init_screen(ed());
     // Extended Down and Right, then bytes the table does not hold (the 0 of
     // extended keys, 200, letters), then Esc ends the program.
     script_keys({0, 80, 0, 77, 200, 'a', 1, 0});
-    EXPECT_EQ(status_of(navigate), 0);
-    EXPECT_EQ(key, 27);
+    EXPECT_EQ(status_of(run_editor_loop), 0);
+    ASSERT_TRUE(ed().outcome); // Esc, the key read once the script ran out, ended it
+    EXPECT_EQ(ed().outcome->what, editor_outcome::kind::leave);
     EXPECT_EQ(con::screen().cursor_type, 2); // exit gives the cursor back
-    EXPECT_EQ(horiz, 2);
-    EXPECT_EQ(left, 10);
+    EXPECT_EQ(cur().horiz, 2);
+    EXPECT_EQ(cur().left, 10);
 }
 
 TEST_F(editor_navigation, CharactersWithScanCodeValuesMove) {
-    init_screen();
+    init_screen(ed());
     for (int byte : {'P', 'P', 'M', 'H', 'K'})
-        dispatch_key(byte);
+        dispatch_key(ed(), byte);
     expect_at("2a", "P P M H K");
 }
 

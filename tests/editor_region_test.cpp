@@ -13,7 +13,6 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
 #include "console/console.h"
 #include "console/dos_keys.h"
 #include "dos/dos.h"
@@ -22,22 +21,16 @@
 #include "sample/sample_host.h"
 #include "support/program.h"
 #include "support/screen_dump.h"
+#include "support/screen_text.h"
 
 namespace {
 
 using dos_key::alt_1, dos_key::alt_2, dos_key::alt_b, dos_key::alt_l;
 constexpr int pgup = dos_key::page_up;
 
-std::string text_at(int x, int y, int length) {
-    std::string s;
-    for (int i = 0; i < length; ++i)
-        s += static_cast<char>(con::at(x + i, y).ch);
-    return s;
-}
-
 std::array<uint8_t, record_size> current_record() {
     std::array<uint8_t, record_size> r;
-    convert_to_array(r.data());
+    convert_to_array(cols(), r.data());
     return r;
 }
 
@@ -89,33 +82,33 @@ class editor_region : public program_test {
         return r;
     }
 
-    void change_first_field() { dispatch_key(pgup); }
+    void change_first_field() { dispatch_key(ed(), pgup); }
 };
 
 TEST_F(editor_region, SwitchWithoutChangeAsksNothing) {
     open_editor();
     answer({});
-    dispatch_key(9); // from the lower area: the switch puts the cursor back
-    dispatch_key(alt_l);
+    dispatch_key(ed(), 9); // from the lower area: the switch puts the cursor back
+    dispatch_key(ed(), alt_l);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(color_flag, 3);
-    EXPECT_STREQ(color_type, "Laptop?");
+    EXPECT_EQ(edited_region(), 3);
+    EXPECT_STREQ(sess().display_name.c_str(), "Laptop?");
     EXPECT_EQ(as_record(current_record()), cleaned(host.regions[2]));
-    EXPECT_EQ(horiz, 1);
-    EXPECT_EQ(left, 1);
+    EXPECT_EQ(cur().horiz, 1);
+    EXPECT_EQ(cur().left, 1);
     EXPECT_EQ(con::screen().win_left, 33);
-    EXPECT_EQ(color_lcd, 14);
-    EXPECT_EQ(color_color1, 15);
-    EXPECT_EQ(color_def1, 15); // the sample's Laptop colours are no scheme
-    EXPECT_EQ(def, 0);
+    EXPECT_EQ(box(ctl::lcd), 14);
+    EXPECT_EQ(box(ctl::color1), 15);
+    EXPECT_EQ(box(ctl::def1), 15); // the sample's Laptop colours are no scheme
+    EXPECT_EQ(scheme_checked(), 0);
     EXPECT_EQ(text_at(68, 22, 1), "\xFB");
     EXPECT_EQ(text_at(68, 23, 1), " ");
 
     // Back to Color1, the sample's Default #1: recognised and checked.
-    dispatch_key(alt_1);
+    dispatch_key(ed(), alt_1);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(color_flag, 2);
-    EXPECT_EQ(color_def1, 14);
+    EXPECT_EQ(edited_region(), 2);
+    EXPECT_EQ(box(ctl::def1), 14);
     EXPECT_EQ(text_at(28, 22, 1), "\xFB");
 }
 
@@ -123,17 +116,17 @@ TEST_F(editor_region, ChangeOfTreeViewVariantsAloneIsNoUnsavedChange) {
     open_editor();
     answer({});
     for (int field : {10, 19, 28}) { // QMD/FF/Config Inverse, Tagged, Tag/Inv
-        remove_high();
-        horiz = 8;
-        left = field;
-        right = field + 8;
-        make_high();
-        dispatch_key(pgup);
-        dispatch_key(71);
+        remove_high(ed());
+        cur().horiz = 8;
+        cur().left = field;
+        cur().right = field + 8;
+        make_high(ed());
+        dispatch_key(ed(), pgup);
+        dispatch_key(ed(), 71);
     }
-    dispatch_key(alt_l);
+    dispatch_key(ed(), alt_l);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(color_flag, 3);
+    EXPECT_EQ(edited_region(), 3);
     EXPECT_EQ(host_record(2), cleaned(host.regions[1])); // dropped, not written
 }
 
@@ -142,7 +135,7 @@ TEST_F(editor_region, DialogIsPutBackWhenItCloses) {
     change_first_field();
     std::string before = screen_dump();
     answer({77, 27});
-    dispatch_key(alt_l);
+    dispatch_key(ed(), alt_l);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0], before);
     EXPECT_EQ(screen_dump(), before);
@@ -158,7 +151,7 @@ TEST_F(editor_region, DialogMatchesGolden) {
         seen = true;
         return 27;
     });
-    dispatch_key(alt_l);
+    dispatch_key(ed(), alt_l);
     ASSERT_TRUE(seen);
     uint8_t editor[4000];
     con::gettext(1, 1, 80, 25, editor);
@@ -178,7 +171,7 @@ TEST_F(editor_region, SelectedButtonMovesWithoutWrapping) {
     open_editor();
     change_first_field();
     answer({75, 77, 77, 77, 75, 27});
-    dispatch_key(alt_l);
+    dispatch_key(ed(), alt_l);
     ASSERT_EQ(asked.size(), 6u);
     // The background of each button's "[" (screen row 14; Yes 26, No 36,
     // Cancel 45) at each request, as the dump's attribute lines hold it.
@@ -226,14 +219,14 @@ const dialog_case dialog_cases[] = {
 
 TEST_F(editor_region, DialogKeysDecideTheSwitchAndTheWrite) {
     for (const dialog_case& c : dialog_cases) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         asked.clear();
         open_editor();
         change_first_field();
         auto edited = current_record();
         answer(c.keys);
-        dispatch_key(alt_l);
+        dispatch_key(ed(), alt_l);
         std::string keys;
         for (int k : c.keys)
             keys += std::to_string(k) + " ";
@@ -243,15 +236,15 @@ TEST_F(editor_region, DialogKeysDecideTheSwitchAndTheWrite) {
         EXPECT_EQ(host_record(3), host.regions[2]);
         EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BAK")));
         if (c.switched) {
-            EXPECT_EQ(color_flag, 3);
-            EXPECT_STREQ(color_type, "Laptop?");
+            EXPECT_EQ(edited_region(), 3);
+            EXPECT_STREQ(sess().display_name.c_str(), "Laptop?");
             EXPECT_EQ(as_record(current_record()), cleaned(host.regions[2]));
-            EXPECT_EQ(horiz, 1);
+            EXPECT_EQ(cur().horiz, 1);
         } else {
-            EXPECT_EQ(color_flag, 2);
-            EXPECT_STREQ(color_type, "Color1?");
+            EXPECT_EQ(edited_region(), 2);
+            EXPECT_STREQ(sess().display_name.c_str(), "Color1?");
             EXPECT_EQ(current_record(), edited);
-            EXPECT_EQ(color_color1, 14);
+            EXPECT_EQ(box(ctl::color1), 14);
             EXPECT_EQ(con::screen().win_left, 33); // grid window by the cursor
         }
     }
@@ -259,22 +252,22 @@ TEST_F(editor_region, DialogKeysDecideTheSwitchAndTheWrite) {
 
 TEST_F(editor_region, YesWritesTheRegionBeingLeftThenLoadsTheNewOne) {
     open_editor();
-    dispatch_key(alt_b);
-    ASSERT_EQ(color_flag, 1);
+    dispatch_key(ed(), alt_b);
+    ASSERT_EQ(edited_region(), 1);
     change_first_field();
     auto edited = current_record();
     answer({13});
-    dispatch_key(alt_2);
+    dispatch_key(ed(), alt_2);
     EXPECT_EQ(host_record(1), as_record(edited));
     EXPECT_EQ(host_record(4), host.regions[3]);
-    EXPECT_EQ(color_flag, 4);
-    EXPECT_STREQ(color_type, "Color2?");
+    EXPECT_EQ(edited_region(), 4);
+    EXPECT_STREQ(sess().display_name.c_str(), "Color2?");
     EXPECT_EQ(as_record(current_record()), cleaned(host.regions[3]));
-    EXPECT_EQ(color_def2, 14); // the sample's Color2 is Default #2
+    EXPECT_EQ(box(ctl::def2), 14); // the sample's Color2 is Default #2
     // The written region carries no unsaved change any more.
     asked.clear();
     answer({});
-    dispatch_key(alt_b);
+    dispatch_key(ed(), alt_b);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(as_record(current_record()), as_record(edited));
 }
@@ -290,7 +283,7 @@ TEST_F(editor_region, SavingMessageIsShownBeforeTheWrite) {
         return false;
     };
     answer({21});
-    dispatch_key(alt_l);
+    dispatch_key(ed(), alt_l);
     EXPECT_NE(at_write.find("Saving changes to VUDIDU.EXE"), std::string::npos);
     EXPECT_NE(at_write.find("Please wait..."), std::string::npos);
 }
@@ -299,84 +292,84 @@ TEST_F(editor_region, RefusedSwitchFromItsBoxLeavesTheCursorThere) {
     open_editor();
     change_first_field();
     auto edited = current_record();
-    dispatch_key(9);
+    dispatch_key(ed(), 9);
     for (int i = 0; i < 5; ++i)
-        dispatch_key(77); // OK .. Summer, then Laptop
-    ASSERT_EQ(color_set, 2);
+        dispatch_key(ed(), 77); // OK .. Summer, then Laptop
+    ASSERT_EQ(cur().color_set, 2);
     answer({27});
-    dispatch_key(32);
+    dispatch_key(ed(), 32);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(color_flag, 2);
-    EXPECT_STREQ(color_type, "Color1?");
+    EXPECT_EQ(edited_region(), 2);
+    EXPECT_STREQ(sess().display_name.c_str(), "Color1?");
     EXPECT_EQ(current_record(), edited);
-    EXPECT_EQ(horiz, 12);
-    EXPECT_EQ(left, 64);
+    EXPECT_EQ(cur().horiz, 12);
+    EXPECT_EQ(cur().left, 64);
     EXPECT_EQ(con::screen().win_left, 3);
     // Laptop highlighted and unchecked, Color1 checked and not highlighted.
     EXPECT_EQ(text_at(66, 22, 12), " [ ] Laptop ");
     EXPECT_EQ(con::at(70, 22).attr, 0x0F);
     EXPECT_EQ(text_at(66, 23, 12), " [\xFB] Color1 ");
     EXPECT_EQ(con::at(70, 23).attr, 0x1E);
-    EXPECT_EQ(color_lcd, 15);
-    EXPECT_EQ(color_color1, 14);
+    EXPECT_EQ(box(ctl::lcd), 15);
+    EXPECT_EQ(box(ctl::color1), 14);
     // The cursor still works from there.
-    dispatch_key(80);
-    EXPECT_EQ(color_set, 3);
+    dispatch_key(ed(), 80);
+    EXPECT_EQ(cur().color_set, 3);
 }
 
 TEST_F(editor_region, BandWIsNamedByHowItWasChosen) {
     open_editor();
     answer({});
-    dispatch_key(alt_b);
-    EXPECT_STREQ(color_type, " B&W ? ");
+    dispatch_key(ed(), alt_b);
+    EXPECT_STREQ(sess().display_name.c_str(), " B&W ? ");
     // Alt-B on B&W: nothing, not even a redraw.
     con::screen().cells[0][0].ch = 'X';
-    dispatch_key(alt_b);
+    dispatch_key(ed(), alt_b);
     EXPECT_EQ(con::at(1, 1).ch, 'X');
     EXPECT_TRUE(asked.empty());
 
     // Space on the B&W box.
-    dispatch_key(alt_1);
-    dispatch_key(9);
+    dispatch_key(ed(), alt_1);
+    dispatch_key(ed(), 9);
     for (int i = 0; i < 5; ++i)
-        dispatch_key(77);
-    dispatch_key(72); // Laptop up to B&W
-    ASSERT_EQ(color_set, 1);
-    dispatch_key(32);
-    EXPECT_EQ(color_flag, 1);
-    EXPECT_STREQ(color_type, "B&W?   ");
+        dispatch_key(ed(), 77);
+    dispatch_key(ed(), 72); // Laptop up to B&W
+    ASSERT_EQ(cur().color_set, 1);
+    dispatch_key(ed(), 32);
+    EXPECT_EQ(edited_region(), 1);
+    EXPECT_STREQ(sess().display_name.c_str(), "B&W?   ");
 
     // A refused switch away from B&W names it the same way.
-    dispatch_key(alt_b); // nothing: already B&W
-    EXPECT_EQ(horiz, 1);
-    dispatch_key(pgup);
+    dispatch_key(ed(), alt_b); // nothing: already B&W
+    EXPECT_EQ(cur().horiz, 1);
+    dispatch_key(ed(), pgup);
     answer({27});
-    dispatch_key(alt_l);
-    EXPECT_EQ(color_flag, 1);
-    EXPECT_STREQ(color_type, "B&W?   ");
+    dispatch_key(ed(), alt_l);
+    EXPECT_EQ(edited_region(), 1);
+    EXPECT_STREQ(sess().display_name.c_str(), "B&W?   ");
 
-    reset_program_state();
+    reset_run();
     catch_program_end();
     open_editor();
-    dispatch_key(alt_b);
-    ASSERT_STREQ(color_type, " B&W ? ");
-    dispatch_key(pgup);
+    dispatch_key(ed(), alt_b);
+    ASSERT_STREQ(sess().display_name.c_str(), " B&W ? ");
+    dispatch_key(ed(), pgup);
     answer({27});
-    dispatch_key(alt_1);
-    EXPECT_STREQ(color_type, "B&W?   ");
+    dispatch_key(ed(), alt_1);
+    EXPECT_STREQ(sess().display_name.c_str(), "B&W?   ");
 }
 
 TEST_F(editor_region, VersionThreeHostHasNoColor2) {
     open_editor(3);
-    ASSERT_EQ(version, 3);
+    ASSERT_EQ(sess().version, 3);
     answer({});
     con::screen().cells[0][0].ch = 'X';
-    dispatch_key(alt_2);
-    dispatch_key('y');
-    EXPECT_EQ(color_flag, 2);
+    dispatch_key(ed(), alt_2);
+    dispatch_key(ed(), 'y');
+    EXPECT_EQ(edited_region(), 2);
     EXPECT_EQ(con::at(1, 1).ch, 'X');
-    dispatch_key(alt_l);
-    EXPECT_EQ(color_flag, 3);
+    dispatch_key(ed(), alt_l);
+    EXPECT_EQ(edited_region(), 3);
     EXPECT_EQ(text_at(66, 24, 12), std::string(12, ' '));
 }
 
@@ -384,7 +377,7 @@ TEST_F(editor_region, FailingReloadEndsWithItsMessage) {
     open_editor();
     ASSERT_EQ(std::remove(scratch.file("VUDIDU.EXE").c_str()), 0);
     testing::internal::CaptureStdout();
-    int status = status_of([] { dispatch_key(alt_l); });
+    int status = status_of([] { press_key(alt_l); });
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("Fatal Error!  Can not find or open VUDIDU.EXE."), std::string::npos);
@@ -393,14 +386,14 @@ TEST_F(editor_region, FailingReloadEndsWithItsMessage) {
 TEST_F(editor_region, FailingWriteInTheDialogEndsWithItsMessage) {
     open_editor();
     for (int i = 0; i < 4000; ++i)
-        screen[i] = static_cast<uint8_t>(i % 2 ? 0x4E : 'u');
+        user_screen()[i] = static_cast<uint8_t>(i % 2 ? 0x4E : 'u');
     change_first_field();
     dos_test_seams().fail = [](const char* service) {
         return std::strcmp(service, "open_write") == 0;
     };
     answer({21});
     testing::internal::CaptureStdout();
-    int status = status_of([] { dispatch_key(alt_l); });
+    int status = status_of([] { press_key(alt_l); });
     std::string out = testing::internal::GetCapturedStdout();
     dos_test_seams().fail = nullptr;
     EXPECT_EQ(status, 1);

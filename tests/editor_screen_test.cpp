@@ -11,15 +11,9 @@
 #include "host/host.h"
 #include "support/program.h"
 #include "support/screen_dump.h"
+#include "support/screen_text.h"
 
 namespace {
-
-std::string text_at(int x, int y, int length) {
-    std::string s;
-    for (int i = 0; i < length; ++i)
-        s += static_cast<char>(con::at(x + i, y).ch);
-    return s;
-}
 
 // Attributes of a span as hex pairs, "1F 1C ...".
 std::string attrs_at(int x, int y, int length) {
@@ -51,33 +45,32 @@ void sample_colours() {
     for (int b = 0; b < record_size; ++b)
         record[b] = static_cast<uint8_t>(((b * 3) % 8) << 4 | ((b * 7 + 1) % 16));
     record[0] = 0x9E;
-    convert_to_variables(record);
+    convert_to_variables(record, cols());
 }
 
 class editor_screen : public program_test {
   protected:
     void SetUp() override {
         program_test::SetUp();
-        declare();
         sample_colours();
     }
 };
 
 TEST_F(editor_screen, VersionFourScreenMatchesGolden) {
-    init_screen();
+    init_screen(ed());
     EXPECT_TRUE(matches_golden("editor_main_v4"));
 }
 
 TEST_F(editor_screen, VersionThreeScreenMatchesGolden) {
-    version = 3;
-    init_screen();
+    sess().version = 3;
+    init_screen(ed());
     EXPECT_TRUE(matches_golden("editor_main_v3"));
 }
 
 TEST_F(editor_screen, LayoutHoldsColonsShadowsAndFrame) {
     for (int v : {4, 3}) {
-        version = static_cast<int16_t>(v);
-        init_screen();
+        sess().version = static_cast<int16_t>(v);
+        init_screen(ed());
         for (int row : {7, 8, 9, 10, 11, 12, 13, 14, 16, 17}) {
             EXPECT_EQ(con::at(31, row).ch, ':') << "row " << row;
             EXPECT_EQ(con::at(30, row).ch != ' ', true) << "row " << row;
@@ -102,21 +95,20 @@ TEST_F(editor_screen, LayoutHoldsColonsShadowsAndFrame) {
 }
 
 TEST_F(editor_screen, SwatchShowsBackgroundModuloEight) {
-    init_screen();
-    EXPECT_EQ(panel_back, 9);
+    init_screen(ed());
+    EXPECT_EQ(cols().panel_back, 9);
     EXPECT_EQ(text_at(34, 7, 7), "Normal ");
     EXPECT_EQ(con::at(34, 7).attr, 0x1E);
 }
 
 TEST_F(editor_screen, RedrawFromLowerAreaPutsCursorOnFirstField) {
-    init_screen();
-    tab();
-    ASSERT_EQ(horiz, 12);
-    init_screen();
-    EXPECT_EQ(horiz, 1);
-    EXPECT_EQ(left, 1);
-    EXPECT_EQ(right, 9);
-    EXPECT_EQ(skip, 0);
+    init_screen(ed());
+    tab(ed());
+    ASSERT_EQ(cur().horiz, 12);
+    init_screen(ed());
+    EXPECT_EQ(cur().horiz, 1);
+    EXPECT_EQ(cur().left, 1);
+    EXPECT_EQ(cur().right, 9);
     EXPECT_TRUE(window_is(33, 7, 69, 17));
     EXPECT_EQ(text_at(33, 7, 1), "\x10");
     EXPECT_EQ(text_at(41, 7, 1), "\x11");
@@ -124,9 +116,9 @@ TEST_F(editor_screen, RedrawFromLowerAreaPutsCursorOnFirstField) {
 
 struct control_case {
     const char* name;
-    void (*draw)();
-    int* state; // nullptr for the buttons
-    int state_value;
+    int id;
+    bool highlighted;
+    int state_value; // 0 for the buttons
     int x, y;
     const char* text;
     const char* attrs;
@@ -136,80 +128,76 @@ struct control_case {
 // Hot letters light red (C); highlighted checkboxes on black (0), normal on
 // blue (1); checked yellow (E), unchecked white (F).
 const control_case control_cases[] = {
-    {"okay", okay_button, nullptr, 0, 5, 22, "\x10  Ok  \x11", "70 70 70 7C 7F 7F 7F 70", 1},
-    {"remove_okay", remove_okay_button, nullptr, 0, 5, 22, "   Ok   ", "7C 7C 7C 7C 70 70 70 70",
-     -1},
-    {"cancel", cancel_button, nullptr, 0, 16, 22,
+    {"okay", ctl::ok, true, 0, 5, 22, "\x10  Ok  \x11", "70 70 70 7C 7F 7F 7F 70", 1},
+    {"remove_okay", ctl::ok, false, 0, 5, 22, "   Ok   ", "7C 7C 7C 7C 70 70 70 70", -1},
+    {"cancel", ctl::cancel, true, 0, 16, 22,
      "\x10"
      "Cancel\x11",
      "70 7C 7F 7F 7F 7F 7F 70", 13},
-    {"remove_cancel", remove_cancel_button, nullptr, 0, 16, 22, " Cancel ",
-     "7C 7C 70 70 70 70 70 70", -1},
-    {"default1", default1_button, &color_def1, 15, 26, 22, " [ ] Default #1 ",
+    {"remove_cancel", ctl::cancel, false, 0, 16, 22, " Cancel ", "7C 7C 70 70 70 70 70 70", -1},
+    {"default1", ctl::def1, true, 15, 26, 22, " [ ] Default #1 ",
      "0F 0F 0F 0F 0F 0F 0C 0F 0F 0F 0F 0F 0F 0F 0F 0F", 26},
-    {"remove_default1 checked", remove_default1_button, &color_def1, 14, 26, 22,
-     " [\xFB] Default #1 ", "1E 1E 1E 1E 1E 1E 1C 1E 1E 1E 1E 1E 1E 1E 1E 1E", -1},
-    {"default2 checked", default2_button, &color_def2, 14, 26, 23, " [\xFB] Default #2 ",
+    {"remove_default1 checked", ctl::def1, false, 14, 26, 22, " [\xFB] Default #1 ",
+     "1E 1E 1E 1E 1E 1E 1C 1E 1E 1E 1E 1E 1E 1E 1E 1E", -1},
+    {"default2 checked", ctl::def2, true, 14, 26, 23, " [\xFB] Default #2 ",
      "0E 0E 0E 0E 0E 0E 0E 0E 0C 0E 0E 0E 0E 0E 0E 0E", 26},
-    {"spring", spring_button, &color_spring, 15, 42, 22, " [ ] Spring ",
-     "0F 0F 0F 0F 0F 0C 0F 0F 0F 0F 0F 0F", 43},
-    {"summer", summer_button, &color_summer, 15, 54, 22, " [ ] Summer ",
-     "0F 0F 0F 0F 0F 0F 0F 0C 0F 0F 0F 0F", 56},
-    {"fall", fall_button, &color_fall, 15, 42, 23, " [ ] Fall   ",
-     "0F 0F 0F 0F 0F 0C 0F 0F 0F 0F 0F 0F", 43},
-    {"remove_winter", remove_winter_button, &color_winter, 15, 54, 23, " [ ] Winter ",
+    {"spring", ctl::spring, true, 15, 42, 22, " [ ] Spring ", "0F 0F 0F 0F 0F 0C 0F 0F 0F 0F 0F 0F",
+     43},
+    {"summer", ctl::summer, true, 15, 54, 22, " [ ] Summer ", "0F 0F 0F 0F 0F 0F 0F 0C 0F 0F 0F 0F",
+     56},
+    {"fall", ctl::fall, true, 15, 42, 23, " [ ] Fall   ", "0F 0F 0F 0F 0F 0C 0F 0F 0F 0F 0F 0F",
+     43},
+    {"remove_winter", ctl::winter, false, 15, 54, 23, " [ ] Winter ",
      "1F 1F 1F 1F 1F 1C 1F 1F 1F 1F 1F 1F", -1},
-    {"bandw", bandw_button, &color_bandw, 14, 66, 21, " [\xFB] B&W ", "0E 0E 0E 0E 0E 0C 0E 0E 0E",
-     -1},
-    {"lcd", lcd_button, &color_lcd, 15, 66, 22, " [ ] Laptop ",
-     "0F 0F 0F 0F 0F 0C 0F 0F 0F 0F 0F 0F", 64},
-    {"color1", color1_button, &color_color1, 14, 66, 23, " [\xFB] Color1 ",
+    {"bandw", ctl::bandw, true, 14, 66, 21, " [\xFB] B&W ", "0E 0E 0E 0E 0E 0C 0E 0E 0E", -1},
+    {"lcd", ctl::lcd, true, 15, 66, 22, " [ ] Laptop ", "0F 0F 0F 0F 0F 0C 0F 0F 0F 0F 0F 0F", 64},
+    {"color1", ctl::color1, true, 14, 66, 23, " [\xFB] Color1 ",
      "0E 0E 0E 0E 0E 0E 0E 0E 0E 0E 0C 0C", 64},
-    {"remove_color2", remove_color2_button, &color_color2, 15, 66, 24, " [ ] Color2 ",
+    {"remove_color2", ctl::color2, false, 15, 66, 24, " [ ] Color2 ",
      "1F 1F 1F 1F 1F 1F 1F 1F 1F 1F 1C 1C", -1},
 };
 
 TEST_F(editor_screen, ControlsDrawTheirFacesAndSetTheCursor) {
     for (const control_case& c : control_cases) {
-        init_screen();
+        init_screen(ed());
         con::window(3, 21, 80, 25);
-        if (c.state) *c.state = c.state_value;
-        left = 77;
-        c.draw();
+        if (c.state_value) box(c.id) = c.state_value;
+        cur().left = 77;
+        draw_control(ed(), c.id, c.highlighted);
         int length = static_cast<int>(std::string(c.text).size());
         EXPECT_EQ(text_at(c.x, c.y, length), c.text) << c.name;
         EXPECT_EQ(attrs_at(c.x, c.y, length), c.attrs) << c.name;
-        EXPECT_EQ(left, c.sets_left < 0 ? 77 : c.sets_left) << c.name;
+        EXPECT_EQ(cur().left, c.sets_left < 0 ? 77 : c.sets_left) << c.name;
         EXPECT_TRUE(window_is(3, 21, 80, 25)) << c.name;
     }
 }
 
 TEST_F(editor_screen, MarkersStandAroundTheSelectedSwatch) {
-    init_screen();
-    horiz = 10;
-    left = 19;
-    right = 36;
-    make_high();
+    init_screen(ed());
+    cur().horiz = 10;
+    cur().left = 19;
+    cur().right = 36;
+    make_high(ed());
     EXPECT_EQ(text_at(51, 16, 1), "\x10");
     EXPECT_EQ(text_at(68, 16, 1), "\x11");
     EXPECT_EQ(con::at(51, 16).attr, 0x70);
-    remove_high();
+    remove_high(ed());
     EXPECT_EQ(text_at(51, 16, 1), " ");
     EXPECT_EQ(text_at(68, 16, 1), " ");
     EXPECT_EQ(con::at(68, 16).attr, 0x70);
 }
 
 TEST_F(editor_screen, ResetCheckboxUnchecksTheSchemesAndLeavesGridWindow) {
-    init_screen();
-    color_spring = 14;
-    def = 1;
+    init_screen(ed());
+    box(ctl::spring) = 14;
+    editing().scheme_checked = true;
     con::window(3, 21, 80, 25);
-    default1_button();
+    draw_control(ed(), ctl::def1, true);
     con::window(33, 7, 69, 17);
-    reset_checkbox();
-    EXPECT_EQ(def, 0);
-    for (int* s :
-         {&color_def1, &color_def2, &color_spring, &color_summer, &color_fall, &color_winter})
+    reset_checkbox(ed());
+    EXPECT_EQ(scheme_checked(), 0);
+    for (int* s : {&box(ctl::def1), &box(ctl::def2), &box(ctl::spring), &box(ctl::summer),
+                   &box(ctl::fall), &box(ctl::winter)})
         EXPECT_EQ(*s, 15);
     EXPECT_EQ(text_at(27, 22, 39), "[ ] Default #1  [ ] Spring  [ ] Summer ");
     EXPECT_EQ(text_at(27, 23, 39), "[ ] Default #2  [ ] Fall    [ ] Winter ");
@@ -236,18 +224,18 @@ const refresh_case refresh_cases[] = {
 
 TEST_F(editor_screen, RegionRefreshChecksTheEditedRegionOnly) {
     for (const refresh_case& c : refresh_cases) {
-        reset_program_state();
-        version = static_cast<int16_t>(c.version);
-        init_screen();
-        color_flag = static_cast<int16_t>(c.flag);
+        reset_run();
+        sess().version = static_cast<int16_t>(c.version);
+        init_screen(ed());
+        edit_region(c.flag);
         con::window(3, 21, 80, 25);
-        horiz = 12;
-        left = c.cursor_left;
-        color_set = c.cursor_set;
-        region_refresh();
+        cur().horiz = 12;
+        cur().left = c.cursor_left;
+        cur().color_set = c.cursor_set;
+        region_refresh(ed());
         SCOPED_TRACE(testing::Message() << "version " << c.version << " flag " << c.flag);
         EXPECT_TRUE(window_is(3, 21, 80, 25));
-        int* states[] = {&color_bandw, &color_lcd, &color_color1, &color_color2};
+        int* states[] = {&box(ctl::bandw), &box(ctl::lcd), &box(ctl::color1), &box(ctl::color2)};
         for (int i = 0; i < 4; ++i) {
             int row = 21 + i;
             if (c.marks[i] == '-') {
@@ -264,12 +252,12 @@ TEST_F(editor_screen, RegionRefreshChecksTheEditedRegionOnly) {
 }
 
 TEST_F(editor_screen, RegionRefreshFromTheGridKeepsTheGridWindow) {
-    init_screen();
-    color_flag = 3;
-    region_refresh();
+    init_screen(ed());
+    edit_region(3);
+    region_refresh(ed());
     EXPECT_TRUE(window_is(33, 7, 69, 17));
-    EXPECT_EQ(color_lcd, 14);
-    EXPECT_EQ(color_color1, 15);
+    EXPECT_EQ(box(ctl::lcd), 14);
+    EXPECT_EQ(box(ctl::color1), 15);
 }
 
 } // namespace

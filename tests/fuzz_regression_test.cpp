@@ -43,10 +43,10 @@ TEST_F(fuzz_regression, restore_never_makes_the_host_grow) {
         const bytes_t saved = saved_colours(2);
         ASSERT_TRUE(write_file_bytes(scratch.file("DOVARIZ.CLR"), saved));
         const bytes_t before = read_file(scratch.file("VUDIDU.EXE"));
-        reset_program_state();
+        reset_run();
         catch_program_end();
 
-        EXPECT_EQ(write_changes(2), 0);
+        EXPECT_EQ(write_now(2), 0);
         const bytes_t after = read_file(scratch.file("VUDIDU.EXE"));
         ASSERT_EQ(after.size(), before.size());
         // The whole records go in; the cut one and everything else stays.
@@ -69,9 +69,7 @@ TEST_F(fuzz_regression, restore_keyword_keeps_the_size_of_a_host_with_a_cut_tabl
     host.offset = 31000 - 170;
     ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
     ASSERT_TRUE(write_file_bytes(scratch.file("DOVARIZ.CLR"), saved_colours(1)));
-    char program[] = "DOVARIZ", keyword[] = "restore";
-    char* argv[] = {program, keyword, nullptr};
-    EXPECT_EQ(dovariz_main(2, argv), 0);
+    EXPECT_EQ(run_printing({"restore"}).status, 0);
     EXPECT_EQ(read_file(scratch.file("VUDIDU.EXE")).size(), 31000u);
 }
 

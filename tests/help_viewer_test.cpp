@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "help/help.h"
 #include "support/program.h"
@@ -66,10 +67,10 @@ class help_viewer : public program_test {
         auto next = std::make_shared<size_t>(0);
         con::set_key_source([this, keys, next]() {
             shots.push_back(con::screen());
-            pages.push_back(page);
+            pages.push_back(editing().help_page);
             return *next < keys.size() ? keys[(*next)++] : 27;
         });
-        help_screen();
+        dispatch_key(ed(), dos_key::f1);
     }
 
     // The screen at the last key read, the viewer still open.
@@ -161,10 +162,10 @@ TEST_F(help_viewer, no_page_before_the_first_nor_after_the_last) {
             con::cell& mark = con::screen().cells[12][40];
             if (*next > marked_from && mark.ch != '#') mark_survived = false;
             if (*next >= marked_from) mark = con::cell{'#', 0x4E};
-            seen_pages.push_back(page);
+            seen_pages.push_back(editing().help_page);
             return *next < keys.size() ? keys[(*next)++] : 27;
         });
-        help_screen();
+        dispatch_key(ed(), dos_key::f1);
         EXPECT_TRUE(mark_survived);
         EXPECT_EQ(seen_pages.back(), c.page);
         EXPECT_TRUE(same_cells(con::screen(), background));
@@ -215,7 +216,7 @@ TEST_F(help_viewer, esc_puts_the_screen_back_and_the_window_of_the_cursor_row) {
     for (const case_& c : cases) {
         SCOPED_TRACE("horiz " + std::to_string(c.horiz));
         con::screen() = background;
-        horiz = c.horiz;
+        cur().horiz = c.horiz;
         run(repeat(ext(81), c.pages_down));
         EXPECT_EQ(pages.back(), c.pages_down);
         EXPECT_TRUE(same_cells(con::screen(), background));

@@ -56,7 +56,7 @@ class host_crash_states : public program_test {
     // file services' observer too).
     static void fresh_run_in(const std::string& dir) {
         ASSERT_EQ(chdir(dir.c_str()), 0);
-        reset_program_state();
+        reset_run();
         catch_program_end();
     }
 

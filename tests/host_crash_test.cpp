@@ -262,9 +262,9 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
             // The next run (here: reading the host, as the editor's start
             // does) leaves it whole with its own date: a kill between the
             // write and the date set back is put back from the backup.
-            reset_program_state();
+            reset_run();
             ASSERT_EQ(chdir(dir.c_str()), 0);
-            get_colors();
+            read_now();
             const bytes_t next = read_whole(real);
             EXPECT_TRUE(next == original || next == patched) << "after " << wait_us << " us";
             EXPECT_TRUE(same_time(mtime_of(real), date)) << "the date lost after " << wait_us;

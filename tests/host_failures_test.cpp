@@ -50,7 +50,7 @@ class host_failures : public program_test {
     // The program as main runs it, from a fresh state in the current directory.
     static run_result run(const std::vector<std::string>& args,
                           const std::function<void(service_faults&)>& plant = nullptr) {
-        reset_program_state();
+        reset_run();
         catch_program_end();
         service_faults faults;
         if (plant) plant(faults);
@@ -120,7 +120,7 @@ TEST_F(host_failures, ASignalDuringTheSaveDialogsWriteWaitsForItsOutcome) {
     EXPECT_EQ(r.out, "VUDIDU.EXE: Color1 written.\n");
     EXPECT_NE(read_file(path("VUDIDU.EXE")), original);
     EXPECT_TRUE(file_exists(path("DOVARIZ.CLR")));
-    reset_program_state(); // lets the held signal in
+    reset_run(); // lets the held signal in
     EXPECT_EQ(terms_seen, 1);
     sigaction(SIGTERM, &old, nullptr);
 }

@@ -95,15 +95,15 @@ TEST_F(host_locate, TableSearchFollowsTheBlocksBackwardsFromTheEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", first table at " +
                      std::to_string(c.tables.empty() ? -1 : c.tables[0]));
-        reset_host_state();
+        reset_host_now();
         write_host(host_bytes(c.size, c.tables));
-        int64_t found = find_offset();
+        int64_t found = offset_now();
         if (c.expected == 0) {
             EXPECT_LE(found, 9);
-            EXPECT_EQ(Goffset, 0);
+            EXPECT_EQ(table().offset, 0);
         } else {
             EXPECT_EQ(found, c.expected);
-            EXPECT_EQ(Goffset, c.expected);
+            EXPECT_EQ(table().offset, c.expected);
         }
     }
 }
@@ -125,14 +125,14 @@ TEST_F(host_locate, SignatureTestsOnlyItsOwnBytes) {
     const long table = 80000;
     for (const auto& c : cases) {
         SCOPED_TRACE("record " + std::to_string(c.record) + " byte " + std::to_string(c.byte));
-        reset_host_state();
+        reset_host_now();
         std::vector<uint8_t> bytes = host_bytes(100000, {table});
         bytes[table + 40 * c.record + c.byte] = c.value;
         write_host(bytes);
         if (c.found) {
-            EXPECT_EQ(find_offset(), table);
+            EXPECT_EQ(offset_now(), table);
         } else {
-            EXPECT_LE(find_offset(), 9);
+            EXPECT_LE(offset_now(), 9);
         }
     }
 }
@@ -155,7 +155,7 @@ TEST_F(host_locate, TableNextToRunsOfZerosIsFound) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_host_state();
+        reset_host_now();
         std::vector<uint8_t> bytes = host_bytes(100000, {});
         if (c.filler_zero_every)
             for (size_t i = 0; i < bytes.size(); i += c.filler_zero_every)
@@ -164,7 +164,7 @@ TEST_F(host_locate, TableNextToRunsOfZerosIsFound) {
         for (long i = c.zeros_from; i < c.zeros_to; ++i)
             bytes[table + i] = 0;
         write_host(bytes);
-        EXPECT_EQ(find_offset(), table);
+        EXPECT_EQ(offset_now(), table);
     }
 }
 
@@ -247,15 +247,15 @@ TEST_F(host_locate, SearchFindsWhatAPlainSearchBlockByBlockFinds) {
                 SCOPED_TRACE(std::string(host_filler_name(filler)) + ", " + std::to_string(size) +
                              " bytes, tables at" + where);
                 write_host(bytes);
-                reset_host_state();
-                const int64_t found = find_offset();
+                reset_host_now();
+                const int64_t found = offset_now();
                 if (expected == 0) {
                     EXPECT_GE(found, 1);
                     EXPECT_LE(found, 9);
-                    EXPECT_EQ(Goffset, 0);
+                    EXPECT_EQ(table().offset, 0);
                 } else {
                     EXPECT_EQ(found, expected);
-                    EXPECT_EQ(Goffset, expected);
+                    EXPECT_EQ(table().offset, expected);
                     ++found_some;
                 }
             }
@@ -331,17 +331,17 @@ TEST(signature_code, DovarizScanForcesAnyCodeThisProcessorRuns) {
 TEST_F(host_locate, TableAtTheVeryStartIsNoUsableTable) {
     // One block covers a file of 30680 bytes from its first byte. A table in
     // the first ten bytes is a failure, never 0 (which would read as success).
-    for (long table : {10L, 9L, 0L, -3L}) {
-        SCOPED_TRACE(table);
-        reset_host_state();
-        write_host(host_bytes(30680, {table}));
-        int64_t found = find_offset();
-        if (table >= 10) {
-            EXPECT_EQ(found, table);
+    for (long at : {10L, 9L, 0L, -3L}) {
+        SCOPED_TRACE(at);
+        reset_host_now();
+        write_host(host_bytes(30680, {at}));
+        int64_t found = offset_now();
+        if (at >= 10) {
+            EXPECT_EQ(found, at);
         } else {
             EXPECT_GE(found, 1);
             EXPECT_LE(found, 9);
-            EXPECT_EQ(Goffset, 0);
+            EXPECT_EQ(table().offset, 0);
         }
     }
 }
@@ -349,27 +349,27 @@ TEST_F(host_locate, TableAtTheVeryStartIsNoUsableTable) {
 TEST_F(host_locate, OffsetIsSearchedOncePerRun) {
     write_host(host_bytes(100000, {80000}));
     service_faults faults;
-    ASSERT_EQ(find_offset(), 80000);
+    ASSERT_EQ(offset_now(), 80000);
     const int opened = faults.count("open_read");
     EXPECT_GE(opened, 1);
     // Another host in its place: the remembered offset stands, nothing is opened.
     write_host(host_bytes(100000, {60000}));
-    EXPECT_EQ(find_offset(), 80000);
+    EXPECT_EQ(offset_now(), 80000);
     EXPECT_EQ(faults.count("open_read"), opened);
 }
 
 TEST_F(host_locate, FailureIsNotRemembered) {
-    EXPECT_EQ(find_offset(), 1); // no host
+    EXPECT_EQ(offset_now(), 1); // no host
     write_host(host_bytes(100000, {}));
-    EXPECT_LE(find_offset(), 9); // no table
+    EXPECT_LE(offset_now(), 9); // no table
     write_host(host_bytes(100000, {70000}));
     {
         service_faults faults;
         faults.at("seek").fail();
-        EXPECT_EQ(find_offset(), 2);
+        EXPECT_EQ(offset_now(), 2);
     }
-    EXPECT_EQ(Goffset, 0);
-    EXPECT_EQ(find_offset(), 70000);
+    EXPECT_EQ(table().offset, 0);
+    EXPECT_EQ(offset_now(), 70000);
 }
 
 TEST_F(host_locate, ReadErrorCountsOnlyWhereTheSearchReachesIt) {
@@ -382,18 +382,18 @@ TEST_F(host_locate, ReadErrorCountsOnlyWhereTheSearchReachesIt) {
     } cases[] = {{75000, 1, 75000}, {10000, 1, 10000}, {75000, 0, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        reset_host_state();
+        reset_host_now();
         write_host(host_bytes(100000, {c.table}));
         service_faults faults;
         faults.at("read").call(c.failing_read).fail();
-        EXPECT_EQ(find_offset(), c.expected);
+        EXPECT_EQ(offset_now(), c.expected);
     }
 }
 
 TEST_F(host_locate, HostIsFoundHereWhateverItsCase) {
     write_host(host_bytes(50000, {}), "vudidu.exe");
-    EXPECT_EQ(find_vudidu(), 0);
-    EXPECT_EQ(info.size, 50000u);
+    EXPECT_EQ(find_now(), 0);
+    EXPECT_EQ(table().entry.size, 50000u);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.native()).string());
 }
 
@@ -402,17 +402,17 @@ TEST_F(host_locate, HostAlongPathBecomesCurrent) {
     sample_host host;
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), host));
     setenv("PATH", (scratch.file("nowhere") + ":" + scratch.file("qm")).c_str(), 1);
-    EXPECT_EQ(find_vudidu(), 0);
+    EXPECT_EQ(find_now(), 0);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("qm")).string());
-    EXPECT_EQ(info.size, host.size);
-    EXPECT_EQ(info.date, (1993 - 1980) * 512 + 5 * 32 + 14);
+    EXPECT_EQ(table().entry.size, host.size);
+    EXPECT_EQ(table().entry.date, (1993 - 1980) * 512 + 5 * 32 + 14);
 }
 
 TEST_F(host_locate, OffsetSearchFindsTheHostAlongPathItself) {
     std::filesystem::create_directory(scratch.file("qm"));
     ASSERT_TRUE(write_file_bytes(scratch.file("qm/VUDIDU.EXE"), host_bytes(100000, {85000})));
     setenv("PATH", scratch.file("qm").c_str(), 1);
-    EXPECT_EQ(find_offset(), 85000);
+    EXPECT_EQ(offset_now(), 85000);
 }
 
 TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
@@ -422,22 +422,22 @@ TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
     dos_reset();
     setenv("PATH", scratch.file("d").c_str(), 1);
     service_faults faults; // records the calls only
-    EXPECT_EQ(find_vudidu(), 0);
+    EXPECT_EQ(find_now(), 0);
     EXPECT_EQ(faults.count("chdir"), 2); // "D:" refused, then "D:\"
     EXPECT_EQ(dos_getdisk(), 3);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("d")).string());
-    EXPECT_EQ(info.size, sample_host{}.size);
+    EXPECT_EQ(table().entry.size, sample_host{}.size);
     unsetenv("DOVARIZ_DRIVES");
 }
 
 TEST_F(host_locate, HostMissingOrItsDirectoryRefused) {
-    EXPECT_EQ(find_vudidu(), 1);
+    EXPECT_EQ(find_now(), 1);
     std::filesystem::create_directory(scratch.file("qm"));
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), sample_host{}));
     setenv("PATH", scratch.file("qm").c_str(), 1);
     service_faults faults;
     faults.at("chdir").call(0).fail();
-    EXPECT_EQ(find_vudidu(), 2);
+    EXPECT_EQ(find_now(), 2);
 }
 
 TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
@@ -450,31 +450,28 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
                  {1999, 12, 31, 0, 0, "12/31/99", "0:0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date);
-        reset_host_state();
+        reset_host_now();
         sample_host host;
         host.year = c.year, host.month = c.month, host.day = c.day;
         host.hour = c.hour, host.minute = c.minute, host.second = 30;
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
-        long size = 0, offset = 0;
-        char date[11] = {}, time[9] = {};
-        EXPECT_EQ(get_info(&size, date, time, &offset), 0);
-        EXPECT_EQ(size, static_cast<long>(host.size));
-        EXPECT_STREQ(date, c.date);
-        EXPECT_STREQ(time, c.time);
-        EXPECT_EQ(offset, host.offset);
+        host_info info;
+        EXPECT_EQ(get_info(table(), info), host_result::done);
+        EXPECT_EQ(info.size, static_cast<int64_t>(host.size));
+        EXPECT_EQ(info.date, c.date);
+        EXPECT_EQ(info.time, c.time);
+        EXPECT_EQ(info.offset, host.offset);
     }
 }
 
-TEST_F(host_locate, InfoStoresTheOffsetEvenWhenTheSearchFails) {
-    long size = -1, offset = -1;
-    char date[11] = {}, time[9] = {};
-    EXPECT_EQ(get_info(&size, date, time, &offset), 1); // no host: nothing stored
-    EXPECT_EQ(offset, -1);
+TEST_F(host_locate, InfoFailsWithoutAHostOrATable) {
+    host_info info;
+    info.size = info.offset = -1;
+    EXPECT_EQ(get_info(table(), info), host_result::unavailable); // no host
     write_host(host_bytes(100000, {}));
-    EXPECT_EQ(get_info(&size, date, time, &offset), 1);
-    EXPECT_GE(offset, 1);
-    EXPECT_LE(offset, 9);
-    EXPECT_EQ(size, -1);
+    EXPECT_EQ(get_info(table(), info), host_result::unavailable); // no table
+    EXPECT_EQ(info.offset, -1) << "nothing is filled in on a failure";
+    EXPECT_EQ(info.size, -1);
 }
 
 } // namespace

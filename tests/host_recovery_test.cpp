@@ -80,20 +80,19 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
         std::function<bool()> command; // true when it went on as without a leftover
     } commands[] = {
         {"reading a region (the editor's start, a region switch)",
-         [] { return get_colors() == 0 && version == 3; }},
+         [] { return read_now() == 0 && sess().version == 3; }},
         {"the info box",
          [] {
-             long size = 0, offset = 0;
-             char day[11], hour[9];
-             return get_info(&size, day, hour, &offset) == 0 && std::strcmp(day, "6/1/92") == 0;
+             host_info info;
+             return get_info(table(), info) == host_result::done && info.date == "6/1/92";
          }},
-        {"a write", [] { return write_changes(1) == 0 && write_status(0) == 0; }},
-        {"a write without backup", [] { return write_changes(0) == 0; }},
-        {"a restore", [] { return write_changes(2) == 0; }},
+        {"a write", [] { return write_now(1) == 0 && status_of_result(0) == 0; }},
+        {"a write without backup", [] { return write_now(0) == 0; }},
+        {"a restore", [] { return write_now(2) == 0; }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         std::remove(path("DOVARIZ.CLR").c_str());
         ASSERT_TRUE(write_file_bytes(
             path("DOVARIZ.CLR"),
@@ -167,14 +166,14 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         for (const char* name : {"VUDIDU.BAK", "DOVARIZ.JNL"})
             std::remove(path(name).c_str());
         c.plant();
         const bytes_t host_before = read_file(path("VUDIDU.EXE"));
         const bytes_t backup_before = read_file(path("VUDIDU.BAK"));
         uint8_t record[40];
-        EXPECT_EQ(vudidu_colors(record), 0);
+        EXPECT_EQ(read_record_now(record), 0);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), host_before) << "undone by a stranger";
         EXPECT_EQ(file_exists(path("VUDIDU.BAK")), c.backup_stays);
         if (c.backup_stays) {
@@ -191,12 +190,12 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
     plant_unfinished_write(original);
     for (const char* failing : {"open_write", "write", "setftime", "fsync"}) {
         SCOPED_TRACE(failing);
-        reset_program_state();
+        reset_run();
         {
             service_faults faults;
             faults.at(failing).call(0).fail();
-            EXPECT_EQ(get_colors(), 1);
-            EXPECT_EQ(write_changes(1), 1);
+            EXPECT_EQ(read_now(), 1);
+            EXPECT_EQ(write_now(1), 1);
         }
         ASSERT_NE(last_write().note, nullptr);
         EXPECT_STREQ(last_write().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
@@ -205,8 +204,8 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
         EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     }
-    reset_program_state();
-    EXPECT_EQ(get_colors(), 0); // the next run that can, puts it back
+    reset_run();
+    EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
     EXPECT_TRUE(host_as_it_was());
 }
 
@@ -217,7 +216,7 @@ TEST_F(host_recovery, AFailedRollBackLeavesWhatTheNextRunPutsBack) {
         faults.at("setftime").after("open_write").call(0).fail();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        command_line = 1;
+        sess().command_line = 1;
         const int status = run_dovariz({"spring"});
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
@@ -228,7 +227,7 @@ TEST_F(host_recovery, AFailedRollBackLeavesWhatTheNextRunPutsBack) {
     }
     EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
-    reset_program_state();
+    reset_run();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_dovariz({"restore"}), 1); // no saved colours: it puts the host back all the same

@@ -18,6 +18,7 @@
 #include "sample/service_faults.h"
 #include "support/program.h"
 #include "support/saved_files.h"
+#include "support/signal_count.h"
 
 namespace {
 
@@ -72,21 +73,21 @@ class host_restore : public program_test {
 TEST_F(host_restore, RestoreAfterReinstallWritesAtTheNewTableOffset) {
     // A write keeps the colour block; then the host is reinstalled elsewhere
     // in a larger file with other colours, and a new run restores.
-    convert_to_variables(record_of(0x21).data());
-    color_flag = 3;
-    ASSERT_EQ(write_changes(1), 0);
+    convert_to_variables(record_of(0x21).data(), cols());
+    edit_region(3);
+    ASSERT_EQ(write_now(1), 0);
     const bytes_t saved = read_file(clr_path());
     ASSERT_EQ(saved.size(), 161u);
 
-    reset_program_state();
+    reset_run();
     sample_host reinstalled;
     reinstalled.size = 300000;
     reinstalled.offset = 210000;
     reinstalled.regions = {record_of(0x31), record_of(0x51), record_of(0x61), record_of(0x81)};
     make_host(reinstalled);
-    ASSERT_EQ(write_changes(2), 0);
-    EXPECT_EQ(Goffset, 210000);
-    EXPECT_EQ(color_flag, 3);
+    ASSERT_EQ(write_now(2), 0);
+    EXPECT_EQ(table().offset, 210000);
+    EXPECT_EQ(edited_region(), 3);
 
     bytes_t expected = original;
     std::copy(saved.begin() + 1, saved.end(), expected.begin() + 210040);
@@ -98,17 +99,17 @@ TEST_F(host_restore, IncompleteSavedFileWritesNothing) {
     const size_t sizes[] = {0, 1, 100, 160};
     for (size_t size : sizes) {
         SCOPED_TRACE(size);
-        reset_host_state();
+        reset_host_now();
         bytes_t file = saved_file(2, stored);
         file.resize(size);
         ASSERT_TRUE(write_file_bytes(clr_path(), file));
         service_faults faults;
-        EXPECT_EQ(write_changes(2), 1);
+        EXPECT_EQ(write_now(2), 1);
         EXPECT_EQ(faults.count("open_write"), 0);
         expect_untouched();
     }
     std::remove(clr_path().c_str());
-    EXPECT_EQ(write_changes(2), 1);
+    EXPECT_EQ(write_now(2), 1);
     expect_untouched();
 }
 
@@ -116,8 +117,8 @@ TEST_F(host_restore, ExtraBytesAreIgnored) {
     bytes_t file = saved_file(4, stored);
     file.insert(file.end(), 39, 0xEE);
     ASSERT_TRUE(write_file_bytes(clr_path(), file));
-    EXPECT_EQ(write_changes(2), 0);
-    EXPECT_EQ(color_flag, 4);
+    EXPECT_EQ(write_now(2), 0);
+    EXPECT_EQ(edited_region(), 4);
     EXPECT_EQ(read_file(host_path()), with_records(stored, 1, 4));
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
 }
@@ -133,26 +134,26 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
                  {"fsync", "open_write", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
-        reset_host_state();
+        reset_host_now();
         ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, stored)));
-        ASSERT_GT(find_offset(), 9);
+        ASSERT_GT(offset_now(), 9);
         const int descriptors = open_descriptors();
         {
             service_faults faults;
             auto rule = faults.at(c.service);
             if (*c.after) rule.after(c.after);
             rule.fail();
-            EXPECT_EQ(write_changes(2), c.result);
+            EXPECT_EQ(write_now(2), c.result);
         }
         EXPECT_EQ(open_descriptors(), descriptors);
         expect_untouched();
     }
     // No table in the host.
-    reset_host_state();
+    reset_host_now();
     sample_host no_table;
     no_table.offset = -1000;
     make_host(no_table);
-    EXPECT_NE(write_changes(2), 0);
+    EXPECT_NE(write_now(2), 0);
     expect_untouched();
 }
 
@@ -165,9 +166,9 @@ TEST_F(host_restore, ThreeRegionHostSavesZerosForTheFourthRecord) {
     ASSERT_TRUE(
         std::none_of(after_table.begin(), after_table.end(), [](uint8_t b) { return b == 0; }));
 
-    convert_to_variables(record_of(0x21).data());
-    color_flag = 1;
-    ASSERT_EQ(write_changes(1), 0);
+    convert_to_variables(record_of(0x21).data(), cols());
+    edit_region(1);
+    ASSERT_EQ(write_now(1), 0);
     bytes_t saved = read_file(clr_path());
     ASSERT_EQ(saved.size(), 161u);
     EXPECT_EQ(saved[0], 1);
@@ -193,12 +194,12 @@ TEST_F(host_restore, RestoreWritesOnlyTheRecordsTheHostHasAndSkipsZeroRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         sample_host h;
         h.version = c.version;
         make_host(h);
         ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, c.records)));
-        EXPECT_EQ(write_changes(2), 0);
+        EXPECT_EQ(write_now(2), 0);
         bytes_t expected = original;
         for (int n : c.written)
             std::memcpy(&expected[host.record_at(n)], c.records[n - 1].data(), record_size);
@@ -207,14 +208,9 @@ TEST_F(host_restore, RestoreWritesOnlyTheRecordsTheHostHasAndSkipsZeroRecords) {
     }
 }
 
-volatile sig_atomic_t signals_seen = 0;
-void count_signal(int) {
-    signals_seen = signals_seen + 1;
-}
-
 TEST_F(host_restore, EndingSignalsWaitForTheRestore) {
     ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, stored)));
-    ASSERT_GT(find_offset(), 9);
+    ASSERT_GT(offset_now(), 9);
     struct sigaction act {
     }, old{};
     act.sa_handler = count_signal;
@@ -230,7 +226,7 @@ TEST_F(host_restore, EndingSignalsWaitForTheRestore) {
             seen_inside = signals_seen;
             return false;
         });
-        EXPECT_EQ(restore_colors(), 0);
+        EXPECT_EQ(restore_file_now(), 0);
     }
     EXPECT_EQ(seen_inside, 0);
     EXPECT_EQ(signals_seen, 1);

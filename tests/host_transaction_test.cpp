@@ -19,12 +19,13 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
+#include "colour/schemes.h"
 #include "dos/ending_signals.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"
+#include "support/signal_count.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class host_transaction : public program_test {
         region_record colours{};
         for (int i = 0; i < 40; ++i)
             colours[i] = static_cast<uint8_t>(0x21 + i);
-        convert_to_variables(colours.data());
+        convert_to_variables(colours.data(), cols());
     }
 
     std::string host_path() const { return scratch.file("VUDIDU.EXE"); }
@@ -64,7 +65,7 @@ class host_transaction : public program_test {
 
 TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes) {
     service_faults faults;
-    ASSERT_EQ(write_changes(1), 0);
+    ASSERT_EQ(write_now(1), 0);
     const auto& calls = faults.calls();
     // In order: the lock; the backup flushed, named and its directory flushed;
     // the journal likewise; the history with the colours before the write
@@ -110,9 +111,9 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         ASSERT_TRUE(write_sample_host(host_path(), host));
-        ASSERT_EQ(get_colors(), 0); // the editor opens: the offset is found and kept
+        ASSERT_EQ(read_now(), 0); // the editor opens: the offset is found and kept
         sample_host other;
         other.size = c.size;
         other.offset = c.offset;
@@ -124,8 +125,8 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
         }
         const bytes_t replaced = read_file(host_path());
         for (char write_mode : {char{1}, char{0}}) {
-            EXPECT_EQ(write_changes(write_mode), 1);
-            EXPECT_EQ(write_status(1), 1);
+            EXPECT_EQ(write_now(write_mode), 1);
+            EXPECT_EQ(status_of_result(1), 1);
             EXPECT_STREQ(last_write().note, changed_note);
             EXPECT_EQ(read_file(host_path()), replaced);
             EXPECT_FALSE(file_exists(bak_path()));
@@ -135,26 +136,26 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
 }
 
 TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
-    lock_wait_ms = 200;
+    set_lock_wait(200);
     int other = ::open(host_path().c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(write_changes(1), 1);
+    EXPECT_EQ(write_now(1), 1);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
     EXPECT_STREQ(last_write().note,
                  "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was written.\n");
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_EQ(write_changes(2), 1); // a restore likewise
+    EXPECT_EQ(write_now(2), 1); // a restore likewise
 
     // A holder that lets go within the wait: the write goes ahead.
-    lock_wait_ms = 5000;
+    set_lock_wait(5000);
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         flock(other, LOCK_UN);
     });
-    EXPECT_EQ(write_changes(1), 0);
+    EXPECT_EQ(write_now(1), 0);
     release.join();
     ::close(other);
 }
@@ -177,30 +178,25 @@ TEST_F(host_transaction, TheBackupIsPrivateWhileMadeAndAnyLeftoverTemporaryIsRem
         EXPECT_EQ(read_file(bak_path()), original);
         return false;
     });
-    ASSERT_EQ(write_changes(1), 0);
+    ASSERT_EQ(write_now(1), 0);
     EXPECT_EQ(while_made & 0077, 0u) << "readable by others while being made";
     EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BA~")));
     EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
     EXPECT_EQ(read_file(clr_path()).size(), 161u);
 }
 
-volatile sig_atomic_t signals_seen = 0;
-void count_signal(int) {
-    signals_seen = signals_seen + 1;
-}
-
 TEST_F(host_transaction, ASignalHeldAcrossACompletedWriteDoesNotMakeItAFailure) {
     for (int sig : ending_signals) {
         SCOPED_TRACE(sig);
-        reset_program_state();
+        reset_run();
         ASSERT_TRUE(write_sample_host(host_path(), host));
         struct sigaction act {
         }, old{};
         act.sa_handler = count_signal;
         sigaction(sig, &act, &old);
         signals_seen = 0;
-        command_line = 1;
-        spring();
+        sess().command_line = true;
+        assign_scheme(scheme_spring, cols());
         int status;
         {
             service_faults faults;
@@ -209,13 +205,13 @@ TEST_F(host_transaction, ASignalHeldAcrossACompletedWriteDoesNotMakeItAFailure) 
                 return false;
             });
             testing::internal::CaptureStdout();
-            status = status_of([] { okay(); });
+            status = status_of([] { okay(the_program()); });
             testing::internal::GetCapturedStdout();
         }
         EXPECT_EQ(status, 0);
         EXPECT_EQ(signals_seen, 0) << "held to the end of the program";
         EXPECT_NE(read_file(host_path()), original);
-        reset_program_state(); // lets the held signal in
+        reset_run(); // lets the held signal in
         EXPECT_EQ(signals_seen, 1);
         sigaction(sig, &old, nullptr);
     }
@@ -250,11 +246,11 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         std::remove(bak_path().c_str());
         ASSERT_TRUE(write_sample_host(host_path(), host));
-        command_line = 1;
-        spring();
+        sess().command_line = true;
+        assign_scheme(scheme_spring, cols());
         int status;
         std::string out, err;
         {
@@ -262,7 +258,7 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
             if (*c.service) faults.at(c.service).after(c.after).fail();
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
-            status = status_of([] { okay(); });
+            status = status_of([] { okay(the_program()); });
             out = testing::internal::GetCapturedStdout();
             err = testing::internal::GetCapturedStderr();
         }
@@ -274,7 +270,8 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
 }
 
 TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
-    // Sparse files: the filler reads as zeros, the table is near the end.
+    // Sparse files: the filler reads as zeros, the table is near the end. The
+    // largest host is 4 GiB - 1 bytes, on 32-bit systems as on 64-bit ones.
     struct {
         const char* what;
         int64_t size;
@@ -282,11 +279,13 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         bool usable;
     } cases[] = {
         {"a host past 2 GiB", (3LL << 30) + 200000, (3LL << 30) + 150000, true},
+        {"a host of 4 GiB - 1", (4LL << 30) - 1, (4LL << 30) - 50001, true},
+        {"a host of 4 GiB", 4LL << 30, (4LL << 30) - 50000, false},
         {"a host past 4 GiB", (4LL << 30) + 200000, (4LL << 30) + 150000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         std::remove(host_path().c_str());
         int fd = ::open(host_path().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
@@ -297,7 +296,7 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         ::close(fd);
         ASSERT_TRUE(set_file_local_time(host_path(), 1993, 5, 14, 15, 22, 0));
 
-        EXPECT_EQ(write_changes(0), c.usable ? 0 : 1);
+        EXPECT_EQ(write_now(0), c.usable ? 0 : 1);
         fd = ::open(host_path().c_str(), O_RDONLY);
         uint8_t written[40], wrapped[40];
         ASSERT_EQ(pread(fd, written, 40, c.table + 80), 40);
@@ -307,10 +306,12 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         ::close(fd);
         EXPECT_EQ(st.st_size, c.size);
         uint8_t record[40];
-        convert_to_array(record);
+        convert_to_array(cols(), record);
         EXPECT_EQ(std::memcmp(written, record, 40) == 0, c.usable);
-        EXPECT_TRUE(std::all_of(wrapped, wrapped + 40, [](uint8_t b) { return b == 0; }))
-            << "a byte written at a wrapped offset";
+        if ((c.table + 80) >> 32) {
+            EXPECT_TRUE(std::all_of(wrapped, wrapped + 40, [](uint8_t b) { return b == 0; }))
+                << "a byte written at a wrapped offset";
+        }
         std::remove(host_path().c_str());
     }
 }
@@ -326,14 +327,14 @@ TEST_F(host_transaction, ADirectoryWhoseNameHoldsABackslashIsNoPlaceOfTheHost) {
     ASSERT_TRUE(write_sample_host(scratch.file("a/b/VUDIDU.EXE"), host));
     ASSERT_TRUE(write_sample_host(scratch.file("good/VUDIDU.EXE"), host));
     setenv("PATH", scratch.file("a\\b").c_str(), 1);
-    EXPECT_EQ(find_vudidu(), 1);
-    EXPECT_EQ(write_changes(1), 1);
+    EXPECT_EQ(find_now(), 1);
+    EXPECT_EQ(write_now(1), 1);
     EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original) << "the decoy was written";
     EXPECT_EQ(read_file(scratch.file("a\\b/VUDIDU.EXE")), original);
 
-    reset_program_state();
+    reset_run();
     setenv("PATH", (scratch.file("a\\b") + ":" + scratch.file("good")).c_str(), 1);
-    EXPECT_EQ(write_changes(1), 0);
+    EXPECT_EQ(write_now(1), 0);
     EXPECT_NE(read_file(scratch.file("good/VUDIDU.EXE")), original);
     EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original);
 }

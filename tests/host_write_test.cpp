@@ -18,6 +18,7 @@
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"
+#include "support/signal_count.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class host_write : public program_test {
         expected = edited;
         for (int unused : {6, 7, 30, 31})
             expected[unused] = 0;
-        convert_to_variables(edited.data());
+        convert_to_variables(edited.data(), cols());
     }
     void TearDown() override {
         dos_test_seams() = {};
@@ -89,16 +90,16 @@ TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
         for (char write_mode : {char{0}, char{1}}) {
             SCOPED_TRACE("region " + std::to_string(region) + " mode " +
                          std::to_string(write_mode));
-            reset_host_state();
+            reset_host_now();
             make_host(host);
-            color_flag = static_cast<int16_t>(region);
+            edit_region(region);
             service_faults faults;
             bool backup_during_write = false;
             faults.at("open_write").run([&] {
                 backup_during_write = file_exists(bak_path());
                 return false;
             });
-            ASSERT_EQ(write_changes(write_mode), 0);
+            ASSERT_EQ(write_now(write_mode), 0);
             EXPECT_EQ(backup_during_write, write_mode == 1);
 
             EXPECT_EQ(read_file(host_path()), patched(region));
@@ -116,8 +117,8 @@ TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
 
 TEST_F(host_write, BackupIsAnExactCopyWithStampAndPermissions) {
     ASSERT_EQ(chmod(host_path().c_str(), 0640), 0);
-    ASSERT_EQ(find_vudidu(), 0);
-    ASSERT_EQ(backup(), 0);
+    ASSERT_EQ(find_now(), 0);
+    ASSERT_EQ(backup_now(), 0);
     EXPECT_EQ(read_file(bak_path()), original);
     EXPECT_TRUE(same_time(mtime_of(bak_path()), stamp));
     struct stat st {};
@@ -135,12 +136,12 @@ TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
     } cases[] = {{240000, 0}, {239999, 3}, {0, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.free);
-        reset_host_state();
+        reset_host_now();
         make_host(host);
         std::remove(clr_path().c_str());
         dos_test_seams().freespace = [&] { return c.free; };
         service_faults faults;
-        EXPECT_EQ(write_changes(1), c.result);
+        EXPECT_EQ(write_now(1), c.result);
         if (c.result == 0) continue;
         EXPECT_EQ(faults.count("create_new"), 0);
         EXPECT_EQ(faults.count("open_write"), 0);
@@ -159,13 +160,13 @@ TEST_F(host_write, VersionComesFromTheFileDate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
                      std::to_string(c.day));
-        reset_program_state();
+        reset_run();
         sample_host h;
         h.year = c.year, h.month = c.month, h.day = c.day;
         make_host(h);
-        ASSERT_EQ(get_colors(), 0);
-        EXPECT_EQ(version, c.version);
-        EXPECT_EQ(std::memcmp(colors, h.regions[1].data(), 40), 0);
+        ASSERT_EQ(read_now(), 0);
+        EXPECT_EQ(sess().version, c.version);
+        EXPECT_EQ(std::memcmp(as_read(), h.regions[1].data(), 40), 0);
     }
 }
 
@@ -176,17 +177,17 @@ TEST_F(host_write, ReadingARegionFailsWithTheStepsCode) {
     } cases[] = {{"open_read", 1}, {"seek", 2}, {"read", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
-        reset_host_state();
-        ASSERT_GT(find_offset(), 9);
+        reset_host_now();
+        ASSERT_GT(offset_now(), 9);
         service_faults faults;
         faults.at(c.service).fail();
         uint8_t record[40];
-        EXPECT_EQ(vudidu_colors(record), c.result);
+        EXPECT_EQ(read_record_now(record), c.result);
     }
     std::remove(host_path().c_str());
     uint8_t record[40];
-    EXPECT_EQ(vudidu_colors(record), 1);
-    EXPECT_EQ(get_colors(), 1);
+    EXPECT_EQ(read_record_now(record), 1);
+    EXPECT_EQ(read_now(), 1);
 }
 
 enum class host_after { original, patched, spoiled };
@@ -267,7 +268,7 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
     const bytes_t old_saved(161, 0x42);
     for (const auto& c : fault_cases) {
         SCOPED_TRACE(c.what);
-        reset_host_state();
+        reset_host_now();
         std::remove(bak_path().c_str());
         make_host(host);
         ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
@@ -278,10 +279,10 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
             auto rule = faults.at(c.service);
             if (*c.after) rule.after(c.after);
             rule.call(c.nth).fail();
-            result = write_changes(c.write_mode);
+            result = write_now(c.write_mode);
         }
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(write_status(result), c.status);
+        EXPECT_EQ(status_of_result(result), c.status);
         if (c.status == 2) {
             EXPECT_NE(last_write().note, nullptr);
         }
@@ -315,7 +316,7 @@ TEST_F(host_write, MismatchRollsBackInPlaceKeepingTheHostsIdentity) {
     enum class shape { own_spelling, symlink, hard_link };
     for (shape s : {shape::own_spelling, shape::symlink, shape::hard_link}) {
         SCOPED_TRACE(static_cast<int>(s));
-        reset_host_state();
+        reset_host_now();
         std::filesystem::remove_all(scratch.file("real"));
         for (const char* name : {"VUDIDU.EXE", "VuDiDu.Exe", "VUDIDU.BAK"})
             std::remove(scratch.file(name).c_str());
@@ -336,8 +337,8 @@ TEST_F(host_write, MismatchRollsBackInPlaceKeepingTheHostsIdentity) {
         ASSERT_EQ(lstat(real.c_str(), &before), 0);
         service_faults faults;
         faults.at("drop_cache").run([&] { return !spoil_record(real); });
-        EXPECT_EQ(write_changes(1), 1);
-        EXPECT_EQ(write_status(1), 1);
+        EXPECT_EQ(write_now(1), 1);
+        EXPECT_EQ(status_of_result(1), 1);
 
         struct stat after {};
         ASSERT_EQ(lstat(real.c_str(), &after), 0);
@@ -365,7 +366,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         SCOPED_TRACE("no backup");
         service_faults faults;
         faults.at("drop_cache").run([&] { return !spoil_record(); });
-        EXPECT_EQ(write_changes(0), 1);
+        EXPECT_EQ(write_now(0), 1);
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_FALSE(file_exists(bak_path()));
         EXPECT_FALSE(file_exists(clr_path()));
@@ -373,13 +374,13 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
     }
     {
         SCOPED_TRACE("roll-back cannot read the backup");
-        reset_host_state();
+        reset_host_now();
         make_host(host);
         service_faults faults;
         faults.at("drop_cache").run([&] { return !spoil_record(); });
         faults.at("open_read").after("open_write").fail();
-        EXPECT_EQ(write_changes(1), 1);
-        EXPECT_EQ(write_status(1), 1);
+        EXPECT_EQ(write_now(1), 1);
+        EXPECT_EQ(status_of_result(1), 1);
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_EQ(read_file(bak_path()), original);
         EXPECT_TRUE(file_exists(scratch.file("DOVARIZ.JNL"))) << "the next run puts it back";
@@ -393,7 +394,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
 TEST_F(host_write, HostRemovedBeforeTheWriteComesBackFromTheBackup) {
     service_faults faults;
     faults.at("open_write").run([&] { return std::remove(host_path().c_str()) != 0; });
-    EXPECT_EQ(write_changes(1), 1);
+    EXPECT_EQ(write_now(1), 1);
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(bak_path()));
@@ -407,13 +408,13 @@ TEST_F(host_write, SavedColoursAreReadBeforeTheFileIsReplaced) {
     } cases[] = {{"open_read", 1}, {"seek", 2}, {"read", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
-        reset_host_state();
+        reset_host_now();
         ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
-        ASSERT_GT(find_offset(), 9);
+        ASSERT_GT(offset_now(), 9);
         service_faults faults;
         faults.at(c.service).fail();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(save_colors(expected.data()), c.result);
+        EXPECT_EQ(save_file_now(expected.data()), c.result);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, c.result == 1 ? "Cannot open VUDIDU.EXE.\n" : "");
         EXPECT_EQ(read_file(clr_path()), old_saved);
@@ -422,13 +423,13 @@ TEST_F(host_write, SavedColoursAreReadBeforeTheFileIsReplaced) {
 
 TEST_F(host_write, SavedColoursFailWhenTheFileCannotBeWrittenAndTheOldStaysWhole) {
     const bytes_t old_saved(161, 0x42);
-    ASSERT_GT(find_offset(), 9);
+    ASSERT_GT(offset_now(), 9);
     for (const char* service : {"create_new", "write", "fsync", "close", "rename"}) {
         SCOPED_TRACE(service);
         ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
         service_faults faults;
         faults.at(service).after(std::string(service) == "close" ? "create_new" : "").fail();
-        EXPECT_EQ(save_colors(expected.data()), 1);
+        EXPECT_EQ(save_file_now(expected.data()), 1);
         EXPECT_EQ(read_file(clr_path()), old_saved);
         EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
     }
@@ -441,8 +442,8 @@ TEST_F(host_write, WrittenRecordHasZeroInTheUnusedBytes) {
         host.regions[3][unused] = 0x55;
     make_host(host);
     for (int16_t region : {int16_t{2}, int16_t{4}}) {
-        color_flag = region;
-        ASSERT_EQ(write_changes(1), 0);
+        edit_region(region);
+        ASSERT_EQ(write_now(1), 0);
         bytes_t now = read_file(host_path());
         for (int unused : {6, 7, 30, 31})
             EXPECT_EQ(now[host.offset + 40 * region + unused], 0) << region << " " << unused;
@@ -453,22 +454,17 @@ TEST_F(host_write, NoHostNoWrite) {
     std::remove(host_path().c_str());
     for (char write_mode : {char{0}, char{1}, char{2}}) {
         SCOPED_TRACE(static_cast<int>(write_mode));
-        EXPECT_EQ(write_changes(write_mode), 1);
+        EXPECT_EQ(write_now(write_mode), 1);
         EXPECT_FALSE(file_exists(bak_path()));
         EXPECT_FALSE(file_exists(clr_path()));
     }
 }
 
 // Ending signals that arrive during the write wait until it is finished.
-volatile sig_atomic_t signals_seen = 0;
-void count_signal(int) {
-    signals_seen = signals_seen + 1;
-}
-
 TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
     for (int sig : ending_signals) {
         SCOPED_TRACE(sig);
-        reset_host_state();
+        reset_host_now();
         make_host(host);
         struct sigaction act {
         }, old{};
@@ -486,7 +482,7 @@ TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
                 seen_inside = signals_seen;
                 return false;
             });
-            EXPECT_EQ(write_changes(1), 0);
+            EXPECT_EQ(write_now(1), 0);
         }
         EXPECT_EQ(seen_inside, 0);
         EXPECT_EQ(signals_seen, 1);
@@ -505,24 +501,24 @@ namespace {
 // Several records in one transaction (as an import writes them): all of
 // them go in, or, when any write fails, none stays.
 TEST_F(host_write, SeveralRecordsGoInTogetherOrNotAtAll) {
-    record_change changes[2] = {{1, {}}, {4, {}}};
+    record_change changes[2] = {{region::bw, {}}, {region::color2, {}}};
     for (auto& c : changes)
         for (int i = 0; i < 40; ++i)
             c.bytes[i] = (i == 6 || i == 7 || i == 30 || i == 31)
                              ? uint8_t{0}
-                             : static_cast<uint8_t>(0x40 + c.region + i);
+                             : static_cast<uint8_t>(0x40 + record_index(c.target) + i);
     bytes_t both = original;
     for (const auto& c : changes)
-        std::memcpy(&both[host.record_at(c.region)], c.bytes, record_size);
+        std::memcpy(&both[host.record_at(record_index(c.target))], c.bytes, record_size);
     {
         service_faults faults;
         faults.at("write").after("open_write").fail(); // the records go in one write
-        EXPECT_EQ(write_records(changes, 2, true), 3);
+        EXPECT_EQ(write_records(table(), changes, 2, true), host_result::short_transfer);
     }
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_EQ(write_records(changes, 2, true), 0);
+    EXPECT_EQ(write_records(table(), changes, 2, true), host_result::done);
     EXPECT_EQ(read_file(host_path()), both);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(clr_path())) << "the saved colours are the caller's";

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "help/help.h"
 #include "sample/sample_host.h"
@@ -61,15 +62,18 @@ class info_box : public program_test {
         background = con::screen();
     }
 
-    // Opens the box; `keys` are what the key source hands out from then on.
-    // The screen is kept as it stood when the box waited for its key.
+    // Opens the box with the editor's key for it, and ends the program as the
+    // editor would when that fails; `keys` are what the key source hands out
+    // from then on. The screen is kept as it stood when the box waited for its key.
     void open(const std::vector<int>& keys) {
         auto next = std::make_shared<size_t>(0);
         con::set_key_source([this, keys, next]() {
             if (*next == 0) open_shot = con::screen();
             return *next < keys.size() ? keys[(*next)++] : 27;
         });
-        info_screen();
+        ed().outcome.reset();
+        dispatch_key(ed(), dos_key::letter_q);
+        if (ed().outcome) act_on(the_program(), *ed().outcome);
     }
 
     std::string host_line() const { return row_text(open_shot, 16, 14, 53); }
@@ -91,10 +95,10 @@ TEST_F(info_box, shows_the_size_date_time_and_table_offset_of_the_host) {
 // frame (53 columns from column 5) for the widest values a host can give.
 TEST(info_host_line, narrows_only_for_values_that_would_reach_the_frame) {
     struct case_ {
-        long size;
+        int64_t size;
         const char* date;
         const char* time;
-        long offset;
+        int64_t offset;
         const char* line;
     } cases[] = {
         {200000, "3/7/105", "9:5", 150000, "VUDIDU.EXE   200000  3/7/105  9:5  OFFSET: 150000"},
@@ -156,7 +160,7 @@ TEST_F(info_box, reads_the_host_afresh_at_each_opening) {
 }
 
 TEST_F(info_box, covers_only_its_rectangle_and_puts_it_back) {
-    horiz = 4;
+    cur().horiz = 4;
     open({'x'});
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
@@ -175,7 +179,7 @@ TEST_F(info_box, covers_only_its_rectangle_and_puts_it_back) {
     EXPECT_EQ(con::screen().win_left, 33);
     EXPECT_EQ(con::screen().win_bottom, 17);
 
-    horiz = 12;
+    cur().horiz = 12;
     open({'x'});
     EXPECT_EQ(std::memcmp(con::screen().cells, background.cells, sizeof background.cells), 0);
     EXPECT_EQ(con::screen().win_left, 3);
@@ -192,8 +196,8 @@ TEST_F(info_box, an_extended_key_leaves_its_scan_code_for_the_editor) {
 // The user's screen as it was before the editor, kept in `screen`.
 void remember_user_screen() {
     for (int i = 0; i < 4000; i += 2) {
-        screen[i] = static_cast<uint8_t>('a' + (i / 2) % 26);
-        screen[i + 1] = static_cast<uint8_t>(0x07 + (i / 160) % 8 * 16);
+        user_screen()[i] = static_cast<uint8_t>('a' + (i / 2) % 26);
+        user_screen()[i + 1] = static_cast<uint8_t>(0x07 + (i / 160) % 8 * 16);
     }
 }
 
@@ -213,7 +217,7 @@ TEST_F(info_box, ends_the_program_when_the_host_or_its_table_is_missing) {
             ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), broken));
             setenv("PATH", scratch.file("qm").c_str(), 1);
         }
-        current_path();
+        current_path(the_program());
         remember_user_screen();
         draw_editor_background();
         con::setcursortype(0);
@@ -226,7 +230,7 @@ TEST_F(info_box, ends_the_program_when_the_host_or_its_table_is_missing) {
 
         uint8_t now[4000];
         con::gettext(1, 1, 80, 25, now);
-        EXPECT_EQ(std::memcmp(now, screen, sizeof now), 0);
+        EXPECT_EQ(std::memcmp(now, user_screen(), sizeof now), 0);
         const con::model& m = con::screen();
         EXPECT_EQ(m.attr, 0x07);
         EXPECT_EQ(m.cur_x, 1);

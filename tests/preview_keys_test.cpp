@@ -6,6 +6,7 @@
 
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "preview/preview.h"
 #include "support/program.h"
@@ -38,8 +39,8 @@ const char* golden_of(int line) {
 // The colour set of the reviewed pictures (see preview_scenes_test).
 void distinct_colours() {
     for (int i = 0; i < item_count; ++i) {
-        *colour_items[i].back = static_cast<int16_t>(2 + i % 5);
-        *colour_items[i].fore = static_cast<int16_t>(8 + (i / 5 + i % 5) % 8);
+        cols().*colour_items[i].back = static_cast<int16_t>(2 + i % 5);
+        cols().*colour_items[i].fore = static_cast<int16_t>(8 + (i / 5 + i % 5) % 8);
     }
 }
 
@@ -57,10 +58,10 @@ class preview_keys : public program_test {
     void run(int row, const std::vector<int>& keys) {
         con::reset();
         distinct_colours();
-        horiz = row;
+        cur().horiz = row;
         script_keys(keys);
         con::set_presenter([this](const con::model& m) { shown = m; });
-        preview();
+        dispatch_key(ed(), dos_key::f2);
         con::set_presenter(nullptr);
     }
     // Puts the shown screen into the model, for matches_golden. A repaint
@@ -90,7 +91,7 @@ TEST_F(preview_keys, OpensOnTheSceneOfTheEditorRow) {
     };
     for (const row_case& r : rows) {
         run(r.horiz, {});
-        EXPECT_EQ(menuline, r.line) << "editor row " << r.horiz;
+        EXPECT_EQ(editing().preview_line, r.line) << "editor row " << r.horiz;
         EXPECT_TRUE(shows_line(r.line)) << "editor row " << r.horiz;
     }
 }
@@ -105,20 +106,20 @@ TEST_F(preview_keys, ArrowsAndTheirLettersWalkTheRingOfEightLines) {
     for (const ring_case& r : ring) {
         for (const std::vector<int>& up : {ext(72), std::vector<int>{'H'}}) {
             run(r.from, up);
-            EXPECT_EQ(menuline, r.up) << "up from " << r.from;
+            EXPECT_EQ(editing().preview_line, r.up) << "up from " << r.from;
             EXPECT_TRUE(shows_line(r.up)) << "up from " << r.from;
         }
         for (const std::vector<int>& down : {ext(80), std::vector<int>{'P'}}) {
             run(r.from, down);
-            EXPECT_EQ(menuline, r.down) << "down from " << r.from;
+            EXPECT_EQ(editing().preview_line, r.down) << "down from " << r.from;
             EXPECT_TRUE(shows_line(r.down)) << "down from " << r.from;
         }
     }
     // Eight steps bring either arrow round to the start.
     run(3, join({ext(80), ext(80), ext(80), ext(80), ext(80), ext(80), ext(80), ext(80)}));
-    EXPECT_EQ(menuline, 3);
+    EXPECT_EQ(editing().preview_line, 3);
     run(6, join({ext(72), ext(72), ext(72), ext(72), ext(72), ext(72), ext(72), ext(72)}));
-    EXPECT_EQ(menuline, 6);
+    EXPECT_EQ(editing().preview_line, 6);
 }
 
 TEST_F(preview_keys, AltKeysAndPlainCharactersOfTheSameValueShowTheirScene) {
@@ -135,7 +136,7 @@ TEST_F(preview_keys, AltKeysAndPlainCharactersOfTheSameValueShowTheirScene) {
         // Start away from the line the key names: panels, or the alert box for line 1.
         int start = k.line == 1 ? 3 : 1;
         run(start, k.keys);
-        EXPECT_EQ(menuline, k.line) << "key " << k.keys.back();
+        EXPECT_EQ(editing().preview_line, k.line) << "key " << k.keys.back();
         EXPECT_TRUE(shows_line(k.line)) << "key " << k.keys.back();
     }
     // The key of the current line draws the same scene again.
@@ -145,7 +146,7 @@ TEST_F(preview_keys, AltKeysAndPlainCharactersOfTheSameValueShowTheirScene) {
 
 TEST_F(preview_keys, OtherBytesChangeNothing) {
     run(6, {0, 'x', 59, 13, 32, 'h', 'p', 24, 81, 255});
-    EXPECT_EQ(menuline, 6);
+    EXPECT_EQ(editing().preview_line, 6);
     EXPECT_TRUE(shows_line(6));
 }
 
@@ -155,20 +156,20 @@ TEST_F(preview_keys, AnyByte27EndsThePreview) {
     for (const std::vector<int>& keys :
          {std::vector<int>{27, 0, 80}, std::vector<int>{0, 27, 0, 80}}) {
         run(4, keys);
-        EXPECT_EQ(menuline, 4);
+        EXPECT_EQ(editing().preview_line, 4);
         EXPECT_TRUE(shows_line(4));
     }
     run(4, join({ext(80), {27}, ext(80)}));
-    EXPECT_EQ(menuline, 6);
+    EXPECT_EQ(editing().preview_line, 6);
 }
 
 TEST_F(preview_keys, LineWithoutASceneDrawsNothingAndHasNoBar) {
     for (int line : {5, 9, 10}) {
         con::reset();
         con::clrscr();
-        menuline = line;
-        get_highlight();
-        menubox();
+        editing().preview_line = line;
+        get_highlight(preview_of_run());
+        menubox(preview_of_run());
         for (int y = 1; y <= con::screen_rows; ++y)
             for (int x = 1; x <= con::screen_cols; ++x) {
                 bool in_box = x >= 5 && x <= 30 && y >= 3 && y <= 12;
@@ -185,8 +186,8 @@ TEST_F(preview_keys, LineWithoutASceneDrawsNothingAndHasNoBar) {
 
 TEST_F(preview_keys, MenuBoxLeavesTheFullScreenWindowAndWhiteOnBlue) {
     con::window(33, 7, 69, 17);
-    menuline = 3;
-    menubox();
+    editing().preview_line = 3;
+    menubox(preview_of_run());
     const con::model& m = con::screen();
     EXPECT_EQ(m.win_left, 1);
     EXPECT_EQ(m.win_top, 1);
@@ -220,13 +221,13 @@ TEST_F(preview_keys, EscGivesTheEditorItsScreenAndWindowBack) {
         con::model before = con::screen();
         int16_t colours_before[2 * item_count];
         for (int i = 0; i < item_count; ++i) {
-            colours_before[2 * i] = *colour_items[i].back;
-            colours_before[2 * i + 1] = *colour_items[i].fore;
+            colours_before[2 * i] = cols().*colour_items[i].back;
+            colours_before[2 * i + 1] = cols().*colour_items[i].fore;
         }
 
-        horiz = w.horiz;
+        cur().horiz = w.horiz;
         script_keys(join({ext(80), ext(30), {'H'}, {'#'}, ext(72), {0, 27}}));
-        preview();
+        dispatch_key(ed(), dos_key::f2);
 
         const con::model& after = con::screen();
         EXPECT_EQ(std::memcmp(after.cells, before.cells, sizeof before.cells), 0)
@@ -238,11 +239,12 @@ TEST_F(preview_keys, EscGivesTheEditorItsScreenAndWindowBack) {
         EXPECT_EQ(after.cur_x, 1);
         EXPECT_EQ(after.cur_y, 1);
         for (int i = 0; i < item_count; ++i) {
-            EXPECT_EQ(*colour_items[i].back, colours_before[2 * i]) << colour_items[i].back_name;
-            EXPECT_EQ(*colour_items[i].fore, colours_before[2 * i + 1])
+            EXPECT_EQ(cols().*colour_items[i].back, colours_before[2 * i])
+                << colour_items[i].back_name;
+            EXPECT_EQ(cols().*colour_items[i].fore, colours_before[2 * i + 1])
                 << colour_items[i].fore_name;
         }
-        EXPECT_EQ(horiz, w.horiz);
+        EXPECT_EQ(cur().horiz, w.horiz);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "colour/colour.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "preview/preview.h"
 #include "support/program.h"
@@ -29,8 +30,8 @@ const scene_case scenes[] = {
 // inverse and hot-key items differ in both colours, so that their mixes show.
 void distinct_colours() {
     for (int i = 0; i < item_count; ++i) {
-        *colour_items[i].back = static_cast<int16_t>(2 + i % 5);
-        *colour_items[i].fore = static_cast<int16_t>(8 + (i / 5 + i % 5) % 8);
+        cols().*colour_items[i].back = static_cast<int16_t>(2 + i % 5);
+        cols().*colour_items[i].fore = static_cast<int16_t>(8 + (i / 5 + i % 5) % 8);
     }
 }
 bool is_item_attribute(uint8_t attr) {
@@ -40,8 +41,8 @@ bool is_item_attribute(uint8_t attr) {
 
 void equal_colours(int16_t back, int16_t fore) {
     for (const colour_item& item : colour_items) {
-        *item.back = back;
-        *item.fore = fore;
+        cols().*item.back = back;
+        cols().*item.fore = fore;
     }
 }
 
@@ -49,10 +50,10 @@ void equal_colours(int16_t back, int16_t fore) {
 // its first key.
 con::model shown_at(int line) {
     con::reset();
-    horiz = line;
+    cur().horiz = line;
     con::model shown;
     con::set_presenter([&](const con::model& m) { shown = m; });
-    preview();
+    dispatch_key(ed(), dos_key::f2);
     con::set_presenter(nullptr);
     return shown;
 }
@@ -163,14 +164,14 @@ TEST_F(preview_scenes, TitleLineShowsTheRegionLabelAndLeavesItAsItWas) {
         {"Color2?", "Color2"}, {"B&W?   ", "B&W?  "},
     };
     for (const label_case& l : labels) {
-        std::strcpy(color_type, l.color_type);
+        sess().display_name = l.color_type;
         con::reset();
-        panels();
+        panels(preview_of_run());
         EXPECT_EQ(row_text(1, 1, 80), std::string(23, ' ') + "QM Preview Screen  -  " + l.shown +
                                           " Region" + std::string(22, ' '));
         for (int x = 1; x <= 80; ++x)
             EXPECT_EQ(con::at(x, 1).attr, 0x70) << x;
-        EXPECT_STREQ(color_type, l.color_type);
+        EXPECT_EQ(sess().display_name, l.color_type);
     }
 }
 
@@ -179,9 +180,9 @@ TEST_F(preview_scenes, TitleLineShowsTheRegionLabelAndLeavesItAsItWas) {
 TEST_F(preview_scenes, DrawingEveryOverlayInTurnScrollsNothing) {
     distinct_colours();
     con::reset();
-    panels();
+    panels(preview_of_run());
     for (const menu_entry& e : menu_entries)
-        if (e.overlay) e.overlay();
+        if (e.overlay) e.overlay(preview_of_run());
     EXPECT_EQ(row_text(1, 24, 40), "QM Preview Screen");
     EXPECT_EQ(row_text(24, 1, 5), "D:QM>");
     EXPECT_EQ(con::at(80, 25).attr, 0x07);

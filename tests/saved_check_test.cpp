@@ -24,17 +24,8 @@ namespace {
 
 using bytes_t = std::vector<uint8_t>;
 
-struct run_result {
-    int status;
-    std::string out;
-};
-
 run_result run_keyword(const char* word) {
-    std::string program = "dovariz", keyword = word;
-    char* argv[] = {program.data(), keyword.data(), nullptr};
-    testing::internal::CaptureStdout();
-    int status = status_of([&] { end_program(dovariz_main(2, argv)); });
-    return {status, testing::internal::GetCapturedStdout()};
+    return run_printing({word});
 }
 
 TEST(lockout, ARecordHidesTheTableOnlyWhereTheSignatureLooks) {
@@ -161,7 +152,7 @@ TEST_F(saved_colours_check, BadFilesRestoreNothingAndSayWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         sample_host h;
         h.version = c.version;
         make_host(h);
@@ -195,7 +186,7 @@ TEST_F(saved_colours_check, GoodFilesAreRestoredAndSaySo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_program_state();
+        reset_run();
         make_host(sample_host{});
         ASSERT_TRUE(write_file_bytes(clr_path(), c.file));
         run_result r = run_keyword("restore");
@@ -222,12 +213,12 @@ TEST_F(saved_colours_check, AFailedRestoreWriteIsReported) {
 
 // The keyword paths write through okay, which refuses such a record as well.
 TEST_F(saved_colours_check, AKeywordNeverWritesARecordThatHidesTheTable) {
-    command_line = 1;
-    convert_to_variables(record_of(0x21).data());
-    dialog_back_inv = dialog_fore_inv = 0;
-    current_path();
+    sess().command_line = true;
+    convert_to_variables(record_of(0x21).data(), cols());
+    cols().dialog_back_inv = cols().dialog_fore_inv = 0;
+    current_path(the_program());
     testing::internal::CaptureStdout();
-    int status = status_of(okay);
+    int status = status_of([] { okay(the_program()); });
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(

@@ -56,7 +56,7 @@ class write_verbs : public program_test {
     captured run(const std::vector<std::string>& args, const std::vector<int>& keys = {},
                  bool fresh = true) {
         if (fresh) {
-            reset_program_state();
+            reset_run();
             catch_program_end();
         }
         script_keys(keys);
@@ -352,7 +352,7 @@ TEST_F(write_verbs, AHistoryThatIsDamagedOrAnotherHostsIsNeverApplied) {
 }
 
 TEST_F(write_verbs, AWriteWhoseColoursBeforeCannotBeKeptIsNotMade) {
-    reset_program_state();
+    reset_run();
     catch_program_end();
     service_faults faults;
     // The backup's rename is the first, the journal's the second, the history's the third.

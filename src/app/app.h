@@ -1,55 +1,71 @@
 // Program entry and command line: the keywords, the usage text, remembering the
-// user's drive and directory, and `okay`, which writes and ends the program.
+// user's drive and directory, and acting on how the editor ended: `okay`
+// writes and ends the program.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-extern int16_t mode;         // 1 back up before writing, 0 not ("NOBACK")
-extern int16_t command_line; // 1 while a scheme keyword runs without a screen
-extern int16_t color_flag;   // region edited: 1 B&W, 2 Color1, 3 Laptop, 4 Color2
-extern char color_type[10];  // its seven-character display name
-extern uint8_t screen[4096]; // the user's screen, saved at start
-extern int disk;             // drive current at start, 0 = A
-extern std::string path;     // its directory at start, "\" + directory
+#include "colour/colour.h"
+#include "colour/session.h"
+#include "console/console.h"
+#include "editor/editor.h"
+#include "host/host.h"
 
-int dovariz_main(int argc, char** argv);
-int get_preset(char** argv); // the exit status of the path taken
-void current_path();
-void set_path();
+// Everything one run works on, made by main (or a test) and handed down.
+struct program {
+    session s;
+    colours now;             // the colours being edited
+    region_record as_read{}; // the edited region's record as last read from the host
+    host_table host;
+    editor_state editing;
+    uint8_t user_screen[con::screen_cols * con::screen_rows * 2] = {}; // saved at start
+    int disk = 0;     // drive current at start, 0 = A
+    std::string path; // its directory at start, "\" + directory
+};
+
+// The editor's view of the program's values.
+editor editor_of(program& p);
+
+int dovariz_main(int argc, char** argv, program& p);
+int get_preset(program& p, char** argv); // the exit status of the path taken
+void current_path(program& p);
+void set_path(const program& p);
 // Clears the screen and prints the usage text on `stream`: standard output
 // when it was asked for, standard error after a mistake.
 void get_help(std::FILE* stream);
 // The exit status of a command line that names no keyword.
 constexpr int usage_status = 2;
-// Writes and ends the program; in the editor it returns, leaving the editor
-// open, when the colours would hide the host's colour table from later runs.
-void okay();
+// Writes the edited region and ends the program.
+[[noreturn]] void okay(program& p);
+// Ends the program as the editor's outcome says.
+[[noreturn]] void act_on(program& p, const editor_outcome& outcome);
 // Prints the lines naming what went wrong in the last write, if there are
 // any, and the step that failed with its reason, on standard error once the
 // terminal is the user's again, after the lines the host store kept for the
 // user. True when a line of what went wrong was printed.
 bool report_write();
 
+// The user's screen back in plain colours with the normal cursor (the first
+// step of every way out of the editor), so that a message printed next stays.
+void restore_user_screen(const program& p);
+
 // Clears the screen and prints text on standard output at once, on the user's
 // terminal (never inside the editor's screen).
 void clear_screen();
 void print_text(const char* text);
 
-// The texts of the failures that end the program: a region that cannot be
-// read, a write that failed, a host that is too old. Each ends its line, so
-// that the shell's prompt does not stick to it.
-extern const char* const read_failure;
-extern const char* const write_failure;
+// The text of the failure that ends a run on a host that is too old (it ends
+// its line, so that the shell's prompt does not stick to it).
 extern const char* const version_failure;
 
-// Ends a failed run from inside the editor: the screen given back (cleared,
-// or the user's screen put back), the message printed so that it stays
-// visible, the user's drive and directory current again, exit status 1.
-enum class screen_back { cleared, restored };
-// `status` is 1 unless a write left the host changed (see write_status).
-[[noreturn]] void fatal_exit(const char* message, screen_back how, int status = 1);
+// Ends a failed run: the screen given back (cleared, or the user's screen put
+// back), the message printed so that it stays visible, the user's drive and
+// directory current again; `status` is 1 unless a write left the host
+// changed (see write_status).
+[[noreturn]] void fatal_exit(const program& p, const char* message, screen_back how,
+                             int status = 1);
 
 // Ends the program: gives the terminal back if the editor held it, flushes
 // standard output and exits with `status`. Tests replace the exit itself.
@@ -64,6 +80,6 @@ using terminal_function = int (*)();
 void set_terminal_function(terminal_function function); // nullptr: the real terminal
 int open_terminal();
 
-// Every global of every subsystem back to its initial value.
-void reset_app_state();
+// What the program keeps beyond its values (the terminal, the drive table,
+// the store's holds) back to how a run starts: for tests.
 void reset_program_state();

@@ -6,19 +6,17 @@
 #include "app/app.h"
 #include "app/failure_causes.h"
 #include "app/verbs.h"
-#include "app/written.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
+#include "colour/schemes.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
-#include "editor/layout.h"
-#include "editor/lockout_note.h"
 #include "editor/windows.h"
 #include "host/block_write.h"
 #include "host/host.h"
 #include "host/saved_check.h"
+#include "host/written.h"
 
 namespace {
 
@@ -26,87 +24,84 @@ const char* const lockout_failure = "Nothing written: black on black for Dialog 
                                     "would lock DOVARIZ out.\n";
 
 // Takes the terminal and runs the editor; returns only when the terminal was refused.
-int run_editor(bool mark_scheme) {
+int run_editor(program& p, bool mark_scheme) {
     if (open_terminal() != 0) return 1;
-    init_screen();
-    if (mark_scheme) get_def_colors();
-    navigate();
+    editor ed = editor_of(p);
+    init_screen(ed);
+    if (mark_scheme) mark_matching_scheme(ed);
+    act_on(p, navigate(ed));
 }
 
-void save_user_screen() {
+void save_user_screen(program& p) {
     screen_window();
-    con::gettext(1, 1, con::screen_cols, con::screen_rows, screen);
+    con::gettext(1, 1, con::screen_cols, con::screen_rows, p.user_screen);
+}
+
+// Reads the region to be edited; false (the failure printed) when it cannot be.
+bool read_colours(program& p) {
+    if (!failed(get_colors(p.host, p.s, p.as_read, p.now))) return true;
+    clear_screen();
+    print_text(read_failure);
+    explain_read_failure(p.host);
+    report_write(); // the step that failed, and what a leftover write left
+    return false;
 }
 
 // The region keywords and "NOBACK".
-int open_editor() {
-    save_user_screen();
-    declare();
-    if (get_colors() != 0) {
-        clear_screen();
-        print_text(read_failure);
-        explain_read_failure();
-        report_write(); // the step that failed, and what a leftover write left
-        return 1;
-    }
-    return run_editor(false);
-}
-
-void scheme_keyword(void (*apply)()) {
-    command_line = 1;
-    apply();
-    okay();
+int open_editor(program& p) {
+    save_user_screen(p);
+    if (!read_colours(p)) return 1;
+    return run_editor(p, false);
 }
 
 // "RESTORE": silent when the saved colours are back in the host; otherwise
 // one line saying why not, and the status of what the host holds.
-int restore_keyword() {
+int restore_keyword(program& p) {
     hold_until_exit();
-    restore_verdict = {};
-    int result = write_changes(2);
-    if (result == 0) {
+    restore_report report;
+    const host_result result = restore_changes(p.host, report);
+    if (!failed(result)) {
         report_written("saved colours", "from DOVARIZ.CLR");
         report_write(); // a step after the restore that failed says so
         return write_status(result);
     }
-    std::string why = saved_fault_text(restore_verdict);
+    std::string why = saved_fault_text(report.verdict);
     if (!why.empty()) {
         print_text(why.c_str());
         report_write(); // the cause, when there is one
     } else if (report_write()) {
         // The transaction's own line said it.
-    } else if (restore_verdict.fault == saved_fault::not_checked) {
+    } else if (report.verdict.fault == saved_fault::not_checked) {
         // The host or its colour table is not there.
         print_text(read_failure);
-        explain_read_failure();
+        explain_read_failure(p.host);
     } else {
         print_text(write_failure);
     }
     return write_status(result);
 }
 
-struct region_keyword {
-    const char* word;
-    int16_t flag;
-};
-
 } // namespace
 
-void current_path() {
-    disk = dos_getdisk();
+editor editor_of(program& p) {
+    return editor{p.s, p.now, p.as_read, p.host, p.editing};
+}
+
+void current_path(program& p) {
+    p.disk = dos_getdisk();
     std::string dir;
     // A directory that is not known, or that DOS cannot name, is not
     // remembered: going back to another one in its place would be wrong.
     if (dos_getcurdir(0, dir) != 0) {
-        path.clear();
+        p.path.clear();
         return;
     }
-    path = "\\" + dir;
+    p.path = "\\" + dir;
 }
 
-void set_path() {
-    dos_setdisk(disk);
-    if (!path.empty()) dos_chdir(path.c_str());
+void set_path(const program& p) {
+    dos_setdisk(p.disk);
+    if (!p.path.empty()) dos_chdir(p.path.c_str());
 }
 
 void get_help(std::FILE* stream) {
@@ -134,39 +129,42 @@ void get_help(std::FILE* stream) {
     std::fflush(stream);
 }
 
-int get_preset(char** argv) {
+int get_preset(program& p, char** argv) {
     clear_screen();
     char* word = argv[1];
-    for (char* p = word; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    for (char* c = word; *c; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
 
     static const struct {
         const char* word;
-        void (*apply)();
-    } schemes[] = {{"SPRING", spring}, {"SUMMER", summer},     {"FALL", fall},
-                   {"WINTER", winter}, {"DEFAULT1", default1}, {"DEFAULT2", default2}};
+        int scheme;
+    } schemes[] = {{"SPRING", scheme_spring},     {"SUMMER", scheme_summer},
+                   {"FALL", scheme_fall},         {"WINTER", scheme_winter},
+                   {"DEFAULT1", scheme_default1}, {"DEFAULT2", scheme_default2}};
     for (const auto& scheme : schemes)
-        if (std::strcmp(word, scheme.word) == 0) scheme_keyword(scheme.apply);
+        if (std::strcmp(word, scheme.word) == 0) {
+            // Written into Color1 without a screen.
+            p.s.command_line = true;
+            assign_scheme(scheme.scheme, p.now);
+            okay(p);
+        }
 
-    if (std::strcmp(word, "RESTORE") == 0) return restore_keyword();
+    if (std::strcmp(word, "RESTORE") == 0) return restore_keyword(p);
 
-    static const region_keyword regions[] = {
-        {"B&W", 1}, {"LAPTOP", 3}, {"COLOR1", 2}, {"COLOR2", 4}};
-    for (const auto& region : regions)
-        if (std::strcmp(word, region.word) == 0) {
-            std::strcpy(color_type, region_of_flag(region.flag).key_name);
-            color_flag = region.flag;
-            // A host older than version 4 has no Color2 record: edit Color1 instead.
-            if (color_flag == 4 && find_vudidu() == 0 && info.date <= 6689) {
-                color_flag = 2;
-                std::strcpy(color_type, region_of_flag(2).key_name);
-            }
-            return open_editor();
+    for (region r : {region::bw, region::laptop, region::color1, region::color2})
+        if (std::strcmp(word, facts_of(r).keyword) == 0) {
+            // A host without Color2 has no record for it: edit Color1 instead.
+            if (r == region::color2 && !failed(find_vudidu(p.host)) &&
+                !has_color2(p.host.version()))
+                r = region::color1;
+            p.s.edited = r;
+            p.s.display_name = facts_of(r).key_name;
+            return open_editor(p);
         }
 
     if (std::strcmp(word, "NOBACK") == 0) {
-        mode = 0;
-        return open_editor();
+        p.s.backup = write_mode::without_backup;
+        return open_editor(p);
     }
 
     // "?" asks for the usage text; anything else is a mistake that a script
@@ -179,67 +177,83 @@ int get_preset(char** argv) {
     return usage_status;
 }
 
-int dovariz_main(int argc, char** argv) {
-    mode = 1;
-    if (int status = 0; run_verb(argc, argv, &status)) return status;
+int dovariz_main(int argc, char** argv, program& p) {
+    p.s.backup = write_mode::with_backup;
+    if (int status = 0; run_verb(p, argc, argv, &status)) return status;
     if (argc == 1) {
-        save_user_screen();
-        current_path();
-        declare();
-        if (get_colors() != 0) {
-            clear_screen();
-            print_text(read_failure);
-            explain_read_failure();
-            report_write(); // the step that failed, and what a leftover write left
-            set_path();
+        save_user_screen(p);
+        current_path(p);
+        if (!read_colours(p)) {
+            set_path(p);
             return 1;
         }
-        if (version == 2) {
+        if (p.s.version == 2) {
             clear_screen();
             print_text(version_failure);
-            explain_version_failure();
-            set_path();
+            explain_version_failure(p.host);
+            set_path(p);
             return 1;
         }
-        int status = run_editor(true);
-        set_path();
+        int status = run_editor(p, true);
+        set_path(p);
         return status;
     }
     if (argc == 2) {
-        current_path();
-        int status = get_preset(argv);
-        set_path();
+        current_path(p);
+        int status = get_preset(p, argv);
+        set_path(p);
         return status;
     }
     get_help(stderr);
     return usage_status;
 }
 
-void okay() {
+void okay(program& p) {
     // Colours that would hide the colour table from every later run are never
-    // written: the editor stays open to have them changed; a keyword ends.
-    if (command_line == 0 && refuse_lockout(color_flag)) return;
-    uint8_t record[record_size];
-    convert_to_array(record);
-    if (command_line != 0 && hides_table(record, color_flag))
-        fatal_exit(lockout_failure, screen_back::cleared);
-    restore_user_screen(); // not on a command-line run
-    if (mode == 1) {
+    // written; the editor refuses them before it gets here.
+    const region_record record = convert_to_array(p.now);
+    if (p.s.command_line && hides_table(record.data(), record_index(p.s.edited)))
+        fatal_exit(p, lockout_failure, screen_back::cleared);
+    restore_user_screen(p); // not on a command-line run
+    if (p.s.backup == write_mode::with_backup) {
         clear_screen();
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
     hold_until_exit(); // the status and the lines below stay true until the end
-    int result = write_changes(static_cast<char>(mode),
-                               command_line != 0 ? write_kind::keyword : write_kind::editor);
+    const host_result result =
+        write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup,
+                      p.s.command_line ? write_kind::keyword : write_kind::editor);
     clear_screen();
-    if (result != 0)
+    if (failed(result))
         print_text(write_failure);
     else
-        report_region_written(color_flag, record);
+        report_region_written(p.s.edited, record.data());
     report_write();
-    if (command_line == 0) con::setcursortype(2);
-    set_path();
+    if (!p.s.command_line) con::setcursortype(2);
+    set_path(p);
     end_program(write_status(result));
+}
+
+void act_on(program& p, const editor_outcome& outcome) {
+    switch (outcome.what) {
+    case editor_outcome::kind::write:
+        okay(p);
+    case editor_outcome::kind::leave: {
+        restore_user_screen(p);
+        // A write of the save dialog that left something undone still says so.
+        const bool undone = report_write();
+        set_path(p);
+        end_program(undone ? 2 : 0);
+    }
+    case editor_outcome::kind::end:
+        restore_user_screen(p);
+        report_write();
+        set_path(p);
+        end_program(outcome.status);
+    case editor_outcome::kind::fail:
+        break;
+    }
+    fatal_exit(p, outcome.message, outcome.how, outcome.status);
 }
 
 bool report_write() {

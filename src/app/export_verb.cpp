@@ -22,11 +22,11 @@ std::string host_path() {
 
 } // namespace
 
-int export_verb(const char* file) {
+int export_verb(program& p, const char* file) {
     uint8_t block[block_size];
     int regions = 0;
-    if (read_colour_block(block, &regions) != 0) {
-        report_host_unreadable();
+    if (read_colour_block(p.host, block, &regions) != 0) {
+        report_host_unreadable(p);
         return 1;
     }
     scheme_file header;
@@ -35,7 +35,7 @@ int export_verb(const char* file) {
     header.description = "The colours of " + host_path();
     const std::string text = scheme_file_text(header, block, regions);
 
-    set_path(); // the file is named from where the user is
+    set_path(p); // the file is named from where the user is
     std::string why;
     if (!user_write_file(file, text, why)) {
         print_problem(std::string(file) + ": " + why + ".  Nothing was exported.");

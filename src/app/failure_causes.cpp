@@ -29,18 +29,19 @@ void print_cause(const std::string& line) {
 
 } // namespace
 
-void explain_read_failure() {
-    if (find_vudidu() != 0) {
+void explain_read_failure(host_table& table) {
+    if (failed(find_vudidu(table))) {
         print_cause("no VUDIDU.EXE in the current directory (" + native_current_dir() +
                     ") or in a directory on PATH; run dovariz in QM's directory, or put that "
                     "directory on PATH.");
         return;
     }
-    print_cause(native_here(info.name) +
+    print_cause(native_here(table.entry.name) +
                 " was found, but it could not be read or holds no QM colour table.");
 }
 
-void explain_version_failure() {
+void explain_version_failure(const host_table& table) {
+    const dos_dirent& info = table.entry;
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1980 + (info.date >> 9),
                   (info.date >> 5) & 15, info.date & 31);

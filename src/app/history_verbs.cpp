@@ -64,31 +64,31 @@ std::string state_line(const history& h, std::size_t index) {
 
 } // namespace
 
-int undo_verb() {
-    if (find_table() <= 9) {
-        report_host_unreadable();
+int undo_verb(program& p) {
+    if (!find_table(p.host).found()) {
+        report_host_unreadable(p);
         return 1;
     }
     hold_until_exit(); // what is reported stays true until the program has ended
     uint8_t written[block_size];
-    uint8_t regions = 0;
-    const int result = undo_changes(1, written, &regions);
+    int regions = 0;
+    const host_result result = undo_changes(p.host, written, &regions, p.s.edited);
     const int scheme = scheme_of_regions(written, regions);
     const std::string name = scheme >= 0 ? scheme_title(scheme) : "";
-    if (result == 0 && regions == 0) {
+    if (!failed(result) && regions == 0) {
         print_text("VUDIDU.EXE already holds the colours before the last write.\n");
         return report_verb_write(result, 0, "");
     }
     return report_verb_write(result, regions, name.empty() ? "undo" : "undo: " + name);
 }
 
-int history_verb() {
+int history_verb(program& p) {
     history h;
     uint8_t now[block_size];
     bool host_found = false;
-    const history_found found = read_host_history(h, now, &host_found);
+    const history_found found = read_host_history(p.host, h, now, &host_found);
     if (!host_found) {
-        report_host_unreadable();
+        report_host_unreadable(p);
         return 1;
     }
     if (found == history_found::none) {

@@ -53,7 +53,7 @@ int import_block(const scheme_file& scheme, const std::string& name, int regions
 
 } // namespace
 
-int import_verb(const char* file) {
+int import_verb(program& p, const char* file) {
     const std::string name = shown_name(file);
     std::string text, why;
     const int got = user_read_file(file, scheme_file_limit, text, why);
@@ -79,8 +79,8 @@ int import_verb(const char* file) {
 
     uint8_t block[block_size];
     int regions = 0;
-    if (read_colour_block(block, &regions) != 0) {
-        report_host_unreadable();
+    if (read_colour_block(p.host, block, &regions) != 0) {
+        report_host_unreadable(p);
         return 1;
     }
     const int imported = import_block(scheme, name, regions, block);
@@ -90,6 +90,11 @@ int import_verb(const char* file) {
         return 1;
     }
     hold_until_exit(); // what is reported stays true until the program has ended
-    const int result = write_regions(1, write_kind::import, block, imported);
+    // The saved colours name the last region the file sets as the one written.
+    int last = 1;
+    for (int number = 1; number <= region_count_max; ++number)
+        if (imported >> (number - 1) & 1) last = number;
+    const host_result result =
+        write_regions(p.host, write_kind::import, block, imported, static_cast<region>(last));
     return report_verb_write(result, imported, scheme.name);
 }

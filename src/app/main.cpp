@@ -1,5 +1,6 @@
 #include "app/app.h"
 
 int main(int argc, char** argv) {
-    end_program(dovariz_main(argc, argv));
+    program p;
+    end_program(dovariz_main(argc, argv, p));
 }

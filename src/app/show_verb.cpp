@@ -6,12 +6,12 @@
 #include "console/colour_output.h"
 #include "host/colour_block.h"
 
-int show_verb(const char* region_word) {
+int show_verb(program& p, const char* region_word) {
     const int region = region_word ? region_of_label(region_word) : 2;
     uint8_t block[block_size];
     int regions = 0;
-    if (read_colour_block(block, &regions) != 0) {
-        report_host_unreadable();
+    if (read_colour_block(p.host, block, &regions) != 0) {
+        report_host_unreadable(p);
         return 1;
     }
     if (region > regions) {

@@ -9,16 +9,16 @@
 
 #include "app/app.h"
 #include "app/failure_causes.h"
-#include "app/written.h"
 #include "colour/field_keys.h"
 #include "host/host.h"
+#include "host/written.h"
 
 namespace {
 
 struct verb {
     const char* word;
     int least, most; // words after the verb
-    int (*run)(const char* argument);
+    int (*run)(program& p, const char* argument);
     bool (*takes)(const char* argument); // the word after the verb is one it knows; nullptr: any
 };
 
@@ -30,8 +30,8 @@ const verb verbs[] = {
     {"SHOW", 0, 1, show_verb, region_word},
     {"EXPORT", 1, 1, export_verb, nullptr},
     {"IMPORT", 1, 1, import_verb, nullptr},
-    {"UNDO", 0, 0, [](const char*) { return undo_verb(); }, nullptr},
-    {"HISTORY", 0, 0, [](const char*) { return history_verb(); }, nullptr},
+    {"UNDO", 0, 0, [](program& p, const char*) { return undo_verb(p); }, nullptr},
+    {"HISTORY", 0, 0, [](program& p, const char*) { return history_verb(p); }, nullptr},
 };
 
 bool same_word(const char* given, const char* word) {
@@ -58,20 +58,20 @@ int print_listing(const std::string& text) {
     return 1;
 }
 
-void report_host_unreadable() {
+void report_host_unreadable(program& p) {
     print_problem(read_failure);
-    explain_read_failure();
+    explain_read_failure(p.host);
 }
 
-bool run_verb(int argc, char** argv, int* status) {
+bool run_verb(program& p, int argc, char** argv, int* status) {
     if (argc < 2) return false;
     const int words = argc - 2;
     for (const verb& v : verbs) {
         if (!same_word(argv[1], v.word) || words < v.least || words > v.most) continue;
         if (words > 0 && v.takes && !v.takes(argv[2])) continue;
-        current_path();
-        *status = v.run(words > 0 ? argv[2] : nullptr);
-        set_path();
+        current_path(p);
+        *status = v.run(p, words > 0 ? argv[2] : nullptr);
+        set_path(p);
         return true;
     }
     return false;
@@ -87,9 +87,9 @@ std::string regions_text(int regions) {
     return text;
 }
 
-int report_verb_write(int result, int regions, const std::string& how) {
+int report_verb_write(host_result result, int regions, const std::string& how) {
     const int status = write_status(result);
     if (status != 1 && regions != 0) report_written(regions_text(regions), how);
-    if (!report_write() && result != 0) print_problem(write_failure);
+    if (!report_write() && failed(result)) print_problem(write_failure);
     return status;
 }

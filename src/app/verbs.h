@@ -5,18 +5,20 @@
 
 #include <string>
 
+#include "app/app.h"
+
 // Runs the verb named by the arguments, when they name one with the right
 // number of words after it, and stores its exit status. False for anything
 // else, which the keywords and the usage text then handle as before.
-bool run_verb(int argc, char** argv, int* status);
+bool run_verb(program& p, int argc, char** argv, int* status);
 
 // The verbs themselves, each given the word after it (nullptr when none),
 // with the user's drive and directory current. Their exit status.
-int show_verb(const char* region);
-int export_verb(const char* file);
-int import_verb(const char* file);
-int undo_verb();
-int history_verb();
+int show_verb(program& p, const char* region);
+int export_verb(program& p, const char* file);
+int import_verb(program& p, const char* file);
+int undo_verb(program& p);
+int history_verb(program& p);
 
 // Prints a verb's listing on standard output: 0, or 1 after a line on
 // standard error when it could not be written (a full disk, a closed pipe).
@@ -25,11 +27,11 @@ int print_listing(const std::string& text);
 void print_problem(const std::string& text);
 // The host could not be found or read: the program's line for it and where
 // it looked, both on standard error (standard output is the verbs' data).
-void report_host_unreadable();
+void report_host_unreadable(program& p);
 
 // "B&W, Color1 and Laptop": the regions whose bits (n - 1 for region n) are set.
 std::string regions_text(int regions);
 // Tells how a verb's write ended: the line naming the regions written (and
 // `how`, when there is one) on standard output at the end when the host
 // holds them, the line of what went wrong on standard error. The exit status.
-int report_verb_write(int result, int regions, const std::string& how);
+int report_verb_write(host_result result, int regions, const std::string& how);

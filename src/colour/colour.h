@@ -1,12 +1,14 @@
-// The 72 colour variables, the 40-byte region record and the colour address
-// table, all generated from one table of the 36 colour items.
+// The colours of one region as 36 background/foreground pairs, the 40-byte
+// region record they pack into, and the table of the 36 colour items that
+// both are generated from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // clang-format off
 // X(record byte, field index, editor row, field on the row (0-3), background
-//   variable, foreground variable, editor row label, swatch text)
+//   field, foreground field, editor row label, swatch text)
 // The row label's part from "*" on names items of QM 3.x only: a version-4
 // host shows it in red, a version-3 host shows it without the "*". The swatch
 // text is the field's text in the editor box, drawn in the field's colours.
@@ -49,22 +51,32 @@
     X(39, 31, 8, 3, qmd_back_invtag, qmd_fore_invtag, "QMD, FF, Config", "Tag/Inv")
 // clang-format on
 
-#define DOVARIZ_DECLARE_COLOUR(byte, field, row, column, back, fore, label, swatch)                \
-    extern int16_t back, fore;
-DOVARIZ_COLOUR_ITEMS(DOVARIZ_DECLARE_COLOUR)
-#undef DOVARIZ_DECLARE_COLOUR
-
 constexpr int record_size = 40;
 constexpr int block_size = 160; // four region records: B&W, Color1, Laptop, Color2
 constexpr int item_count = 36;
+
+// One region record: 40 attribute bytes, background * 16 + foreground.
+using region_record = std::array<uint8_t, record_size>;
+
+// The colours being edited: background 0-7 (up to 15 as read from a host),
+// foreground 0-15, one pair per colour item.
+struct colours {
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments are names, not expressions
+#define DOVARIZ_COLOUR_FIELDS(byte, field, row, column, back, fore, label, swatch)                 \
+    int16_t back = 0, fore = 0;
+    DOVARIZ_COLOUR_ITEMS(DOVARIZ_COLOUR_FIELDS)
+#undef DOVARIZ_COLOUR_FIELDS
+    // NOLINTEND(bugprone-macro-parentheses)
+    bool operator==(const colours&) const = default;
+};
 
 struct colour_item {
     int record_byte;
     int field_index;
     int editor_row;   // 1-8, 10, 11: the row of the editor box (its cursor row `horiz`)
     int row_position; // 0-3: the field's place on that row
-    int16_t* back;
-    int16_t* fore;
+    int16_t colours::*back;
+    int16_t colours::*fore;
     const char* back_name;
     const char* fore_name;
     const char* row_label; // the same for every item of a row
@@ -72,21 +84,17 @@ struct colour_item {
 };
 extern const colour_item colour_items[item_count];
 
+// The item of an editor field index (0-35).
+const colour_item& item_of_field(int field_index);
+
 // True for the record bytes that belong to no item (6, 7, 30, 31).
 constexpr bool is_unused_byte(int byte) {
     return byte == 6 || byte == 7 || byte == 30 || byte == 31;
 }
 
-// The region record of `color_flag` as last read from the host.
-extern uint8_t colors[record_size];
-
-// The colour address table: 0-35 backgrounds in editor-field order, 36-71 the
-// matching foregrounds; 72-79 are never set.
-extern int16_t* ca[80];
-
-void convert_to_array(uint8_t* record);
-void convert_to_variables(const uint8_t* record);
-void declare();
-
-// All colour variables, `colors` and `ca` back to their initial zeros.
-void reset_colour_state();
+// The record of the colours (bytes 6, 7, 30, 31 zero), and the colours of a
+// record: background the high four bits, foreground the low four.
+void convert_to_array(const colours& from, uint8_t* record);
+region_record convert_to_array(const colours& from);
+void convert_to_variables(const uint8_t* record, colours& to);
+colours convert_to_variables(const uint8_t* record);

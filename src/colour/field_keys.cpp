@@ -18,8 +18,6 @@ std::string plain_label(const char* text) {
     return out;
 }
 
-const char* const region_labels[region_count_max + 1] = {"", "B&W", "Color1", "Laptop", "Color2"};
-
 } // namespace
 
 // clang-format off
@@ -56,12 +54,13 @@ std::string field_label(int record_byte) {
     return "";
 }
 
-const char* region_label(int region) {
-    return region >= 1 && region <= region_count_max ? region_labels[region] : "";
+const char* region_label(int number) {
+    const auto r = region_of_number(number);
+    return r ? facts_of(*r).name : "";
 }
 
 int region_of_label(std::string_view name) {
-    for (int region = 1; region <= region_count_max; ++region)
-        if (same_ignoring_case(name, region_labels[region])) return region;
+    for (int number = 1; number <= region_count_max; ++number)
+        if (same_ignoring_case(name, region_label(number))) return number;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "colour/colour.h"
+#include "colour/region.h"
 
 struct field_key {
     int record_byte;
@@ -26,9 +27,8 @@ const char* key_of_record_byte(int record_byte);
 // tell QM 3.x items apart: "Panels, Edit: Normal", "Menu Bar: Inverse Colors".
 std::string field_label(int record_byte);
 
-constexpr int region_count_max = 4;
 // Region 1-4 (B&W, Color1, Laptop, Color2) by its name in scheme files and
 // on the command line.
-const char* region_label(int region);
+const char* region_label(int number);
 // The region a name (any case) stands for, or 0.
 int region_of_label(std::string_view name);

@@ -17,6 +17,9 @@ enum scheme_id {
 };
 constexpr int scheme_count = 6;
 
+// A scheme's name as its checkbox shows it: "Default #1", ... "Winter".
+const char* scheme_name(int scheme);
+
 // The bytes of a record that carry a colour item, in record order.
 constexpr std::array<int, item_count> item_bytes = {0,  1,  2,  3,  4,  5,  8,  9,  10, 11, 12, 13,
                                                     14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
@@ -34,8 +37,8 @@ std::array<uint8_t, record_size> scheme_record(int scheme);
 // The six schemes, 36 bytes each in record order, then 24 zero bytes.
 const std::array<uint8_t, 240>& packed_schemes();
 
-// Sets the 72 colour variables to scheme s; nothing else.
-void assign_scheme(int scheme);
+// Sets the colours to scheme s; nothing else.
+void assign_scheme(int scheme, colours& to);
 
 // Index of the first scheme whose compared bytes equal the record, or -1.
 int matching_scheme(const uint8_t* record);

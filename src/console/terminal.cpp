@@ -7,12 +7,13 @@
 #include "console/terminal.h"
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "console/frame_writer.h"
 #include "console/key_reader.h"
 #include "console/keys.h"
 #include "console/mouse_reporting.h"
 #include "console/palette.h"
 #include "console/term_check.h"
+#include "console/terminal_strings.h"
 #include "dos/ending_signals.h"
 
 #include <curses.h>
@@ -62,8 +63,6 @@ constexpr char other_keys_off[] = "\033[>4m";
 SCREEN* held = nullptr;
 bool utf8 = false;
 int colour_count = 0;
-std::map<std::pair<int, int>, short> pairs; // (terminal fg, bg) -> colour pair
-short next_pair = 1;
 
 std::vector<key_string> terminal_keys;
 mouse_reporting mouse_switch; // empty while the terminal sends no mouse reports
@@ -154,6 +153,7 @@ void suspend(int signal) {
     write_bytes(modes_off);
     library_suspend(signal);
     write_bytes(modes_on);
+    resized = 1; // the library has drawn its own idea of the screen: draw everything again
 }
 
 void note_resize(int) {
@@ -214,21 +214,6 @@ sigset_t leaving_set() {
     return set;
 }
 
-// A capability string as the bytes to write: terminfo's padding marks
-// ($<5>, delays for old terminals) are left out.
-std::string without_padding(const char* text) {
-    std::string out;
-    for (const char* p = text; p && *p; ++p) {
-        if (p[0] == '$' && p[1] == '<')
-            if (const char* end = std::strchr(p, '>')) {
-                p = end;
-                continue;
-            }
-        out += *p;
-    }
-    return out;
-}
-
 void append_restore(const char* text) {
     if (!text || text == reinterpret_cast<const char*>(-1)) return;
     const std::string bytes = without_padding(text);
@@ -285,7 +270,10 @@ int refuse_size(int cols, int rows) {
 // Where the model's top left cell stands on a terminal larger than it: the
 // model is centred, the rest of the terminal blank and black.
 int origin_x = 0, origin_y = 0;
-bool margins_stale = true; // after a clear: the blank around the model is to be drawn
+
+// Everything the screen shows is written by it; the terminal library keeps
+// the modes, the alternate screen and the suspend, and draws nothing.
+std::optional<frame_writer> writer;
 
 bool model_fits() {
     return COLS >= screen_cols && LINES >= screen_rows;
@@ -296,105 +284,23 @@ void place_model() {
     origin_y = model_fits() ? (LINES - screen_rows) / 2 : 0;
 }
 
-short pair_for(int fg, int bg) {
-    auto key = std::make_pair(fg, bg);
-    if (auto it = pairs.find(key); it != pairs.end()) return it->second;
-    if (next_pair >= COLOR_PAIRS) return 0; // out of pairs: terminal default colours
-    short pair = next_pair++;
-    init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
-    pairs[key] = pair;
-    return pair;
-}
-
-void draw_cell(int x, int y, const cell& c) {
-    terminal_colour tc = terminal_colours(c.attr & 15, (c.attr >> 4) & 7, colour_count);
-    attr_t attrs = A_NORMAL;
-    if (tc.bold) attrs |= A_BOLD;
-    if (tc.reverse) attrs |= A_REVERSE;
-    if (c.attr & 0x80) attrs |= A_BLINK;
-    short pair = tc.fg >= 0 ? pair_for(tc.fg, tc.bg) : 0;
-    if (utf8) {
-        wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
-        cchar_t cc;
-        setcchar(&cc, text, attrs, pair, nullptr);
-        mvadd_wch(origin_y + y, origin_x + x, &cc);
-    } else {
-        chtype ch = static_cast<unsigned char>(cp437_to_ascii(c.ch));
-        mvaddch(origin_y + y, origin_x + x, ch | attrs | COLOR_PAIR(pair));
-    }
-}
-
-// The cells as last handed to ncurses, so that a frame hands it only the cells
-// that changed: ncurses then neither converts nor compares the rest, and what
-// it writes is the same. Not valid after a clear or a resize, which change
-// ncurses' own copy.
-cell handed[screen_rows][screen_cols];
-bool handed_valid = false;
-
-bool same_cell(const cell& a, const cell& b) {
-    return a.ch == b.ch && a.attr == b.attr;
-}
-
-// The terminal around the model, blank in black.
-void draw_margins() {
-    terminal_colour tc = terminal_colours(7, 0, colour_count);
-    chtype blank = ' ' | COLOR_PAIR(tc.fg >= 0 ? pair_for(tc.fg, tc.bg) : 0);
-    for (int y = 0; y < LINES; ++y) {
-        bool beside = y >= origin_y && y < origin_y + screen_rows;
-        if (!beside) {
-            mvhline(y, 0, blank, COLS);
-            continue;
-        }
-        mvhline(y, 0, blank, origin_x);
-        mvhline(y, origin_x + screen_cols, blank, COLS - origin_x - screen_cols);
-    }
-}
-
-// After the terminal has been blanked: nothing of the model or its margins
-// is there any more, so the next frame draws them all.
-void draw_all_next_frame() {
-    margins_stale = true;
-    handed_valid = false;
-}
-
 // In a terminal made too small for the model: one line that says so, until
 // it is large enough again.
 void show_too_small() {
     constexpr int width = 32; // characters, in either form
     bool fits = COLS >= width;
-    const char* notice =
+    std::string notice =
         utf8 && fits ? "make the window at least 80 \u00D7 25" : "make the window at least 80 x 25";
-    erase();
-    draw_all_next_frame();
-    // Cut to the window's width, so that it stays one line.
-    mvaddnstr(LINES / 2, fits ? (COLS - width) / 2 : 0, notice, fits ? -1 : COLS);
+    if (!fits) notice.resize(static_cast<size_t>(COLS)); // cut, so that it stays one line
+    write_bytes(writer->notice(LINES / 2, fits ? (COLS - width) / 2 : 0, notice));
     curs_set(0);
-    refresh();
 }
 
 void present(const model& m) {
     if (!held) return;
     if (!model_fits()) return show_too_small();
-    if (margins_stale) {
-        draw_margins();
-        margins_stale = false;
-    }
-    for (int y = 0; y < screen_rows; ++y)
-        for (int x = 0; x < screen_cols; ++x) {
-            const cell& c = m.cells[y][x];
-            if (handed_valid && same_cell(handed[y][x], c)) continue;
-            draw_cell(x, y, c);
-            handed[y][x] = c;
-        }
-    handed_valid = true;
-    int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
-    if (cx < 1) cx = 1;
-    if (cx > screen_cols) cx = screen_cols;
-    if (cy < 1) cy = 1;
-    if (cy > screen_rows) cy = screen_rows;
+    write_bytes(writer->frame(m, origin_x, origin_y));
     curs_set(m.cursor_type == 0 ? 0 : m.cursor_type == 1 ? 2 : 1);
-    move(origin_y + cy - 1, origin_x + cx - 1);
-    refresh();
 }
 
 void handle_resize() {
@@ -402,8 +308,7 @@ void handle_resize() {
     int cols, rows;
     if (window_size(cols, rows)) resize_term(rows, cols);
     place_model();
-    clear();
-    draw_all_next_frame();
+    writer->restart(COLS, LINES);
     present(screen());
 }
 
@@ -549,8 +454,6 @@ int term_open() {
     wrap_library_suspend();
 
     colour_count = 0;
-    pairs.clear();
-    next_pair = 1;
     if (has_colors()) {
         start_color();
         colour_count = COLORS;
@@ -566,16 +469,27 @@ int term_open() {
     build_restore_bytes();
     start_reading();
     modes_on = mouse_switch.on + other_keys_on;
-    modes_off = mouse_switch.off + other_keys_off;
+    // The library believes the cursor at the top left with the normal
+    // attributes, as its start left them: so they are when it takes over.
+    modes_off = without_padding(capability("sgr0")) + without_padding(capability("home")) +
+                mouse_switch.off + other_keys_off;
     write_bytes(modes_on);
     restore_ready = 1;
     resized = 0;
 
+    // The library's own start (the alternate screen, its modes) goes out now;
+    // from here on the frame writer draws.
+    clear();
+    refresh();
+    terminal_strings strings = terminal_strings_of_terminal(colour_count, utf8);
+    termios out_modes{};
+    strings.line_feed_keeps_column = tcgetattr(STDOUT_FILENO, &out_modes) == 0 &&
+                                     !((out_modes.c_oflag & OPOST) && (out_modes.c_oflag & ONLCR));
+    writer.emplace(std::move(strings));
+    writer->restart(COLS, LINES);
+    place_model();
     set_presenter(present);
     set_key_source(next_input);
-    place_model();
-    clear();
-    draw_all_next_frame();
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     return 0;
 }
@@ -587,14 +501,13 @@ void term_close() {
     set_presenter(nullptr);
     set_key_source(nullptr);
     restore_ready = 0;
-    attrset(A_NORMAL);
-    curs_set(1);
-    refresh();
     write_bytes(modes_off);
+    curs_set(1);
     endwin(); // leaves the alternate screen, the shell's modes back
     write_bytes(clear_on_leaving);
     delscreen(held);
     held = nullptr;
+    writer.reset();
     mouse_switch = {};
     if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
@@ -107,14 +109,24 @@ int dos_searchpath(const char* name, std::string& full) {
     const char* path = std::getenv("PATH");
     if (!path) return -1;
     std::string entries = path;
+    // A directory that PATH names twice (say /bin, a link to /usr/bin) gives
+    // the same answer the second time: it is not listed again.
+    std::vector<std::pair<dev_t, ino_t>> searched;
     size_t start = 0;
     while (start <= entries.size()) {
         size_t end = entries.find(':', start);
         if (end == std::string::npos) end = entries.size();
-        std::string dir = entries.substr(start, end - start);
+        const std::string entry = entries.substr(start, end - start);
         start = end + 1;
+        const std::string dir = entry.empty() ? std::string(".") : entry;
+        struct stat st;
+        if (stat(dir.c_str(), &st) == 0) {
+            const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+            if (std::find(searched.begin(), searched.end(), id) != searched.end()) continue;
+            searched.push_back(id);
+        }
         std::string native;
-        if (find_in(dir.empty() ? "." : dir, name, native) && dos_full_name(native, full)) return 0;
+        if (find_in(dir, name, native) && dos_full_name(native, full)) return 0;
     }
     return -1;
 }

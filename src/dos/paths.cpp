@@ -25,15 +25,27 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+bool same_but_case(const char* entry, const std::string& name) {
+    size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (entry[i] == '\0' || lower(entry[i]) != lower(name[i])) return false;
+    return entry[i] == '\0';
+}
+
 // The entry of `dir` spelled like `name` but for case; the first in byte
-// order when several are. Empty when there is none.
+// order when several are. Empty when there is none. Of all spellings of a
+// name the one in upper case comes first in byte order, so when that one is
+// there it is the answer without listing the directory (PATH directories
+// hold thousands of entries).
 std::string case_match(const std::string& dir, const std::string& name) {
+    const std::string upper = ascii_upper(name);
+    if (exists(join(dir, upper))) return upper;
     DIR* stream = opendir(dir.c_str());
     if (!stream) return {};
     std::string best;
     while (dirent* entry = readdir(stream)) {
-        std::string candidate = entry->d_name;
-        if (ascii_iequal(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+        if (same_but_case(entry->d_name, name) && (best.empty() || best > entry->d_name))
+            best = entry->d_name;
     }
     closedir(stream);
     return best;

@@ -19,22 +19,29 @@ int16_t stepped(int16_t value, bool forward, int top) {
 
 } // namespace
 
-void change_color() {
-    if (!cursor_in_grid()) return;
-    if (def != 0) {
+void change_color(editor& ed, colour_step step) {
+    const cursor& at = ed.at();
+    if (!cursor_in_grid(at)) return;
+    if (ed.st.scheme_checked) {
         // The colours no longer equal a scheme.
-        reset_checkbox();
-        def = 0;
+        reset_checkbox(ed);
+        ed.st.scheme_checked = false;
     }
-    con::gotoxy(left + 1, horiz);
-    int i = field_index(horiz, left);
-    int16_t& back = *ca[i];
-    int16_t& fore = *ca[i + item_count];
-    if (action == 1 || action == 2)
-        back = stepped(back, action == 1, 7);
-    else if (action == 3 || action == 4)
-        fore = stepped(fore, action == 3, 15);
+    con::gotoxy(at.left + 1, at.horiz);
+    const colour_item& item = item_of_field(field_index(at.horiz, at.left));
+    int16_t& back = ed.now.*item.back;
+    int16_t& fore = ed.now.*item.fore;
+    switch (step) {
+    case colour_step::back_forward:
+    case colour_step::back_backward:
+        back = stepped(back, step == colour_step::back_forward, 7);
+        break;
+    case colour_step::fore_forward:
+    case colour_step::fore_backward:
+        fore = stepped(fore, step == colour_step::fore_forward, 15);
+        break;
+    }
     con::textbackground(back);
     con::textcolor(fore);
-    con::cputs(swatch_text(horiz, left));
+    con::cputs(swatch_text(at.horiz, at.left));
 }

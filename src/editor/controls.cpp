@@ -4,14 +4,12 @@
 // the layout table.
 #include <string>
 
-#include "app/app.h"
 #include "colour/colour.h"
 #include "console/console.h"
 #include "console/vga.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
 #include "editor/windows.h"
-#include "host/host.h"
 
 using namespace vga;
 
@@ -40,8 +38,7 @@ void draw_button(const control& c, bool highlighted) {
 
 // A checkbox: " [", the mark, "] ", then the label in the colour of its
 // state, on black while highlighted.
-void draw_checkbox(const control& c, bool highlighted) {
-    int colour = *c.state;
+void draw_checkbox(const control& c, int colour, bool highlighted) {
     con::gotoxy(c.x, c.y);
     con::textbackground(highlighted ? black : blue);
     con::textcolor(colour);
@@ -53,74 +50,47 @@ void draw_checkbox(const control& c, bool highlighted) {
     text(c.after, colour);
 }
 
-void markers(const char* first, const char* second) {
+void markers(const cursor& at, const char* first, const char* second) {
     con::textbackground(light_grey);
     con::textcolor(black);
-    con::gotoxy(left, horiz);
+    con::gotoxy(at.left, at.horiz);
     con::cputs(first);
-    con::gotoxy(right, horiz);
+    con::gotoxy(at.right, at.horiz);
     con::cputs(second);
 }
 
-bool region_highlighted(const control& c) {
-    return left == region_column && color_set == c.region;
+bool region_highlighted(const cursor& at, const control& c) {
+    return at.left == region_column && at.color_set == c.place;
 }
 
 } // namespace
 
-void draw_control(int id, bool highlighted) {
+void draw_control(editor& ed, int id, bool highlighted) {
     const control& c = controls[id];
     if (c.kind == control_kind::button)
         draw_button(c, highlighted);
     else
-        draw_checkbox(c, highlighted);
-    if (highlighted && c.sets_left) left = c.sets_left;
+        draw_checkbox(c, box_state(ed, c), highlighted);
+    if (highlighted && c.sets_left) ed.at().left = c.sets_left;
 }
 
-void make_high() {
-    markers("\x10", "\x11");
+void make_high(const editor& ed) {
+    markers(ed.st.at, "\x10", "\x11");
 }
-void remove_high() {
-    markers(" ", " ");
+void remove_high(const editor& ed) {
+    markers(ed.st.at, " ", " ");
 }
 
-// clang-format off
-void okay_button() { draw_control(ctl::ok, true); }
-void remove_okay_button() { draw_control(ctl::ok, false); }
-void cancel_button() { draw_control(ctl::cancel, true); }
-void remove_cancel_button() { draw_control(ctl::cancel, false); }
-void default1_button() { draw_control(ctl::def1, true); }
-void remove_default1_button() { draw_control(ctl::def1, false); }
-void default2_button() { draw_control(ctl::def2, true); }
-void remove_default2_button() { draw_control(ctl::def2, false); }
-void spring_button() { draw_control(ctl::spring, true); }
-void remove_spring_button() { draw_control(ctl::spring, false); }
-void summer_button() { draw_control(ctl::summer, true); }
-void remove_summer_button() { draw_control(ctl::summer, false); }
-void fall_button() { draw_control(ctl::fall, true); }
-void remove_fall_button() { draw_control(ctl::fall, false); }
-void winter_button() { draw_control(ctl::winter, true); }
-void remove_winter_button() { draw_control(ctl::winter, false); }
-void bandw_button() { draw_control(ctl::bandw, true); }
-void remove_bandw_button() { draw_control(ctl::bandw, false); }
-void lcd_button() { draw_control(ctl::lcd, true); }
-void remove_lcd_button() { draw_control(ctl::lcd, false); }
-void color1_button() { draw_control(ctl::color1, true); }
-void remove_color1_button() { draw_control(ctl::color1, false); }
-void color2_button() { draw_control(ctl::color2, true); }
-void remove_color2_button() { draw_control(ctl::color2, false); }
-// clang-format on
-
-void uncheck_schemes() {
+void uncheck_schemes(editor& ed) {
     for (const control& c : controls)
-        if (c.scheme >= 0) *c.state = unchecked;
+        if (c.scheme >= 0) box_state(ed, c) = unchecked;
 }
 
 // Every scheme checkbox unchecked, each row of them drawn as one run in white
 // on blue from the first box's "[" to the last box's padding.
-void reset_checkbox() {
-    def = 0;
-    uncheck_schemes();
+void reset_checkbox(editor& ed) {
+    ed.st.scheme_checked = false;
+    uncheck_schemes(ed);
     screen_window();
     con::textbackground(blue);
     for (int row : {12, 13}) {
@@ -143,27 +113,28 @@ void reset_checkbox() {
     con::textcolor(black);
 }
 
-void region_refresh() {
-    auto redraw = [](int id) {
+void region_refresh(editor& ed) {
+    const int version = ed.s.version;
+    auto redraw = [&](int id) {
         const control& c = controls[id];
-        if (region_highlighted(c))
-            draw_control(id, true);
-        else if (!c.four_only || version == 4)
-            draw_control(id, false);
+        if (region_highlighted(ed.st.at, c))
+            draw_control(ed, id, true);
+        else if (shown(c, version))
+            draw_control(ed, id, false);
     };
-    bool in_grid = cursor_in_grid();
+    bool in_grid = cursor_in_grid(ed.st.at);
     if (in_grid) control_window();
     for (const control& c : controls)
-        if (c.region && *c.state == checked) *c.state = unchecked;
+        if (c.place && box_state(ed, c) == checked) box_state(ed, c) = unchecked;
     for (int id = 0; id < ctl::count; ++id)
-        if (controls[id].region) redraw(id);
+        if (controls[id].place) redraw(id);
     for (int id = 0; id < ctl::count; ++id) {
         const control& c = controls[id];
-        if (!c.region) continue;
-        // Any value other than 1-3 means Color2, which a version-3 host lacks.
-        bool edited = region_of_flag(color_flag).flag == c.flag && (!c.four_only || version == 4);
+        if (!c.place) continue;
+        // Color2 is checked only on a host that has it.
+        bool edited = ed.s.edited == c.target && shown(c, version);
         if (!edited) continue;
-        *c.state = checked;
+        box_state(ed, c) = checked;
         redraw(id);
         break;
     }

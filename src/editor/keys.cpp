@@ -1,10 +1,6 @@
 // The editor's key loop: one byte at a time through a table of 28 byte
 // values. An extended key arrives as 0 and then its scan code; the 0 is not in
 // the table, so a character with the scan code's value acts as that key.
-#include <cstring>
-
-#include "app/app.h"
-#include "colour/scheme_ops.h"
 #include "colour/schemes.h"
 #include "console/console.h"
 #include "console/dos_keys.h"
@@ -12,108 +8,118 @@
 #include "editor/layout.h"
 #include "editor/windows.h"
 #include "help/help.h"
-#include "host/host.h"
 #include "preview/preview.h"
 
 namespace {
 
-void scheme_key(int scheme) {
-    reset_checkbox();
-    *scheme_box(scheme).state = checked;
-    apply_scheme(scheme); // redraws the whole screen and checks the box
+void scheme_key(editor& ed, int scheme) {
+    reset_checkbox(ed);
+    box_state(ed, scheme_box(scheme)) = checked;
+    apply_scheme(ed, scheme); // redraws the whole screen and checks the box
 }
 
-// Switches to region `target` (color_flag), which is then shown as `name`;
-// a switch refused in the save dialog leaves everything as it was.
-void switch_to(int target, const char* name) {
-    if (color_flag == target) return;
-    color_flag_old = color_flag;
-    color_flag = static_cast<int16_t>(target);
-    clrs();
-    if (color_flag != color_flag_old) std::strcpy(color_type, name);
+void region_key(editor& ed, region target) {
+    if (target == region::color2 && ed.s.version == 3) return; // a version-3 host has no Color2
+    switch_to(ed, target, facts_of(target).key_name);
 }
 
-void region_key(int target) {
-    if (target == 4 && version == 3) return; // a version-3 host has no Color2
-    switch_to(target, region_of_flag(target).key_name);
+// The overlays put back what they covered; the window is the cursor's again.
+void help_key(editor& ed) {
+    help_screen(ed.st.help_page);
+    editor_window(ed.at());
 }
 
-void change(int code) {
-    action = code;
-    change_color();
+void preview_key(editor& ed) {
+    const cursor& at = ed.at();
+    preview_view view{ed.now, ed.s.display_name, ed.st.preview_line};
+    preview(view, cursor_in_grid(at) ? at.horiz : first_control_row);
+    editor_window(at);
+}
+
+void info_key(editor& ed) {
+    if (const char* failure = info_screen(ed.host)) {
+        ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.edited, failure,
+                                    screen_back::restored, 1};
+        return;
+    }
+    editor_window(ed.at());
 }
 
 struct key_entry {
     int byte;
-    void (*run)();
+    void (*run)(editor& ed);
 };
 
 // In byte order.
 const key_entry key_table[28] = {
     {dos_key::tab, tab},
-    {dos_key::ctrl_enter, okay},
-    {dos_key::enter, entr_button},
-    {dos_key::alt_w, [] { scheme_key(scheme_winter); }},
-    {dos_key::alt_e, [] { scheme_key(scheme_default1); }},
-    {dos_key::alt_o, okay},
-    {dos_key::esc, exit_qm},
-    {dos_key::alt_a, [] { scheme_key(scheme_default2); }},
-    {dos_key::alt_s, [] { scheme_key(scheme_spring); }},
+    {dos_key::ctrl_enter, press_ok},
+    {dos_key::enter, press_enter},
+    {dos_key::alt_w, [](editor& ed) { scheme_key(ed, scheme_winter); }},
+    {dos_key::alt_e, [](editor& ed) { scheme_key(ed, scheme_default1); }},
+    {dos_key::alt_o, press_ok},
+    {dos_key::esc, leave},
+    {dos_key::alt_a, [](editor& ed) { scheme_key(ed, scheme_default2); }},
+    {dos_key::alt_s, [](editor& ed) { scheme_key(ed, scheme_spring); }},
     {dos_key::space, space_bar},
-    {dos_key::alt_f, [] { scheme_key(scheme_fall); }},
-    {dos_key::alt_l, [] { region_key(3); }},
-    {dos_key::alt_c, exit_qm},
-    {dos_key::alt_b, [] { region_key(1); }},
-    {dos_key::alt_m, [] { scheme_key(scheme_summer); }},
-    {dos_key::f1, help_screen},
-    {dos_key::f2, preview},
-    {dos_key::home, [] { change(1); }},
+    {dos_key::alt_f, [](editor& ed) { scheme_key(ed, scheme_fall); }},
+    {dos_key::alt_l, [](editor& ed) { region_key(ed, region::laptop); }},
+    {dos_key::alt_c, leave},
+    {dos_key::alt_b, [](editor& ed) { region_key(ed, region::bw); }},
+    {dos_key::alt_m, [](editor& ed) { scheme_key(ed, scheme_summer); }},
+    {dos_key::f1, help_key},
+    {dos_key::f2, preview_key},
+    {dos_key::home, [](editor& ed) { change_color(ed, colour_step::back_forward); }},
     {dos_key::up, uparrow},
-    {dos_key::page_up, [] { change(3); }},
+    {dos_key::page_up, [](editor& ed) { change_color(ed, colour_step::fore_forward); }},
     {dos_key::left, leftarrow},
     {dos_key::right, rightarrow},
-    {dos_key::end, [] { change(2); }},
+    {dos_key::end, [](editor& ed) { change_color(ed, colour_step::back_backward); }},
     {dos_key::down, downarrow},
-    {dos_key::page_down, [] { change(4); }},
-    {dos_key::letter_q, info_screen},
-    {dos_key::alt_1, [] { region_key(2); }},
-    {dos_key::alt_2, [] { region_key(4); }},
+    {dos_key::page_down, [](editor& ed) { change_color(ed, colour_step::fore_backward); }},
+    {dos_key::letter_q, info_key},
+    {dos_key::alt_1, [](editor& ed) { region_key(ed, region::color1); }},
+    {dos_key::alt_2, [](editor& ed) { region_key(ed, region::color2); }},
 };
 
 } // namespace
 
-void dispatch_key(int byte) {
+void dispatch_key(editor& ed, int byte) {
     const int low = byte & 0xFF;
-    key = low < 128 ? low : low - 256; // a DOS key byte is signed: 128-255 match nothing
+    const int key = low < 128 ? low : low - 256; // a DOS key byte is signed: 128-255 match nothing
     for (const key_entry& entry : key_table)
-        if (entry.byte == key) return entry.run();
+        if (entry.byte == key) return entry.run(ed);
 }
 
-void navigate() {
-    con::mouse_target mouse(editor_mouse);
+editor_outcome navigate(editor& ed) {
+    con::mouse_target mouse([&ed](const con::mouse_event& e) { return editor_mouse(ed, e); });
     con::setcursortype(0);
-    for (;;)
-        dispatch_key(con::getch());
+    ed.outcome.reset();
+    while (!ed.outcome)
+        dispatch_key(ed, con::getch());
+    return *ed.outcome;
 }
 
 // Space on a checkbox of the lower area: a region box switches to its region,
 // a scheme box applies its scheme.
-void space_bar() {
-    if (cursor_in_grid()) return;
-    if (left == region_column) {
-        if (const control* box = region_box(color_set))
-            switch_to(box->flag, region_of_flag(box->flag).box_name);
+void space_bar(editor& ed) {
+    const cursor& at = ed.at();
+    if (cursor_in_grid(at)) return;
+    if (at.left == region_column) {
+        if (const control* box = region_box(at.color_set))
+            switch_to(ed, box->target, facts_of(box->target).box_name);
         return;
     }
-    int id = current_control();
+    int id = current_control(at);
     if (id == ctl::none || controls[id].scheme < 0) return;
-    def = 1;
-    uncheck_schemes();
-    apply_scheme(controls[id].scheme);
+    ed.st.scheme_checked = true;
+    uncheck_schemes(ed);
+    apply_scheme(ed, controls[id].scheme);
 }
 
-void entr_button() {
-    if (horiz != controls[ctl::ok].row) return;
-    if (left == controls[ctl::ok].sets_left) okay();
-    if (left == controls[ctl::cancel].sets_left) exit_qm();
+void press_enter(editor& ed) {
+    const cursor& at = ed.at();
+    if (at.horiz != controls[ctl::ok].row) return;
+    if (at.left == controls[ctl::ok].sets_left) press_ok(ed);
+    if (!ed.outcome && at.left == controls[ctl::cancel].sets_left) leave(ed);
 }

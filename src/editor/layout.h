@@ -8,6 +8,7 @@
 #include <string>
 
 #include "colour/colour.h"
+#include "colour/region.h"
 #include "editor/editor.h"
 #include "editor/windows.h"
 
@@ -45,17 +46,23 @@ struct control {
     const char* before;
     const char* hot;
     const char* after;
-    int* state;     // checkbox: 14 checked, 15 unchecked (the label's colour); buttons nullptr
     int row;        // horiz while it is highlighted
     int sets_left;  // left while it is highlighted (0: left stays, reached only in its column)
-    int region;     // region column: its place, color_set 1-4; 0 otherwise
-    int flag;       // region column: the color_flag of its region
+    int place;      // region column: its place, color_set 1-4; 0 otherwise
+    region target;  // region column: the region it switches to
     int scheme;     // scheme checkbox: its scheme_id; -1 otherwise
-    bool four_only; // only a version-4 host has it (Color2)
+    bool four_only; // only a host with Color2 has it
     int moves[4];   // by direction: the control (or Menu Bar field) a move goes to
 };
 
 extern const control controls[ctl::count];
+static_assert(ctl::count == control_count);
+
+// A control's place in the table, and whether a host of `version` shows it.
+int id_of(const control& c);
+bool shown(const control& c, int version);
+// A checkbox's state (14 checked, 15 unchecked: the label's colour).
+int& box_state(editor& ed, const control& c);
 
 constexpr int region_column = 64; // `left` on the region checkboxes
 
@@ -68,23 +75,13 @@ std::string trimmed_after(const control& c);
 
 // Draws a control highlighted (setting `left` as it says) or normally, in
 // the control window.
-void draw_control(int id, bool highlighted);
+void draw_control(editor& ed, int id, bool highlighted);
 
 // The highlighted control from the cursor, ctl::none outside the lower area.
-int current_control();
+int current_control(const cursor& at);
 // The scheme checkbox of a scheme, the region checkbox at a place (1-4).
 const control& scheme_box(int scheme);
 const control* region_box(int place);
-
-// The regions' display names by color_flag: as a region key or keyword names
-// it, and as the region checkbox (Space on it, or a refused switch) names it.
-struct region_name {
-    int flag;
-    const char* key_name;
-    const char* box_name;
-};
-// Any flag outside 1-3 stands for Color2.
-const region_name& region_of_flag(int flag);
 
 // A colour field of the editor box: its cursor row (horiz), the marker
 // columns left and right in the grid window, and its colour item.
@@ -102,10 +99,10 @@ const field* field_at_cursor(int row, int column);
 // The fields of a row in column order, and how many.
 int fields_on_row(int row, const field** first);
 
-// What stands at absolute column x, row y of the main screen.
+// What stands at absolute column x, row y of the main screen of a host of `version`.
 struct layout_hit {
     enum kind_t { nothing, colour_field, lower_control } kind = nothing;
     const field* colour = nullptr; // colour_field
     int control = ctl::none;       // lower_control
 };
-layout_hit layout_at(int x, int y);
+layout_hit layout_at(int x, int y, int version);

@@ -1,10 +1,8 @@
-// Leaving the editor without writing, and the save dialog that a region
+// Leaving the editor (OK, Esc, Cancel), and the save dialog that a region
 // switch opens when the colours on screen differ from the host's.
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/written.h"
 #include "colour/colour.h"
 #include "console/console.h"
 #include "console/dos_keys.h"
@@ -13,15 +11,13 @@
 #include "editor/lockout_note.h"
 #include "editor/windows.h"
 #include "host/host.h"
+#include "host/written.h"
 
 using namespace vga;
 
 namespace {
 
-// The dialog's rectangle on screen, shadow included.
-constexpr int dialog_left = 20, dialog_top = 9, dialog_right = 62, dialog_bottom = 17;
-
-// The three buttons on row 6 of window (20, 9, 63, 17): 1 Yes, 2 No, 3 Cancel.
+// The three buttons on row 6 of the dialog's window: 1 Yes, 2 No, 3 Cancel.
 struct dialog_button {
     int column;
     const char* hot;
@@ -59,15 +55,15 @@ std::string frame(const char* first, char fill, const char* last) {
     return first + std::string(35, fill) + last + "  ";
 }
 
-void draw_dialog() {
-    con::window(20, 9, 60, 16);
+void draw_dialog(const editor& ed) {
+    set_window(dialog_rect);
     con::textbackground(red);
     con::textcolor(white);
     con::clrscr();
-    con::window(20, 9, 63, 17);
+    set_window(dialog_window);
     box_row(2, frame("\xC9", '\xCD', "\xBB"), "Ta");
     box_row(3, "\xBA  Do you want to save the changes  \xBA  ", "Ta");
-    box_row(4, std::string("\xBA          made to ") + color_type + "          \xBA  ", "Ta");
+    box_row(4, "\xBA          made to " + ed.s.display_name + "          \xBA  ", "Ta");
     box_row(5, frame("\xC7", '\xC4', "\xB6"), "Bo");
     box_row(6, frame("\xBA", ' ', "\xBA"), "Ta");
     for (int b = 1; b <= 3; ++b)
@@ -81,12 +77,13 @@ void draw_dialog() {
     con::cputs("  Menu Bar:   Normal Colors    Inverse co");
 }
 
-// Writes the colours on screen into the region being left: 1 written, 0 not
-// (colours that would hide the host's colour table: the switch is refused, so
-// that the field can be changed).
-int save_region() {
-    if (refuse_lockout(color_flag_old)) return 0;
-    con::window(23, 11, 57, 14);
+// Writes the colours on screen into the region being left: true written, false
+// not (colours that would hide the host's colour table: the switch is
+// refused, so that the field can be changed; or the write failed, which ends
+// the program).
+bool save_region(editor& ed) {
+    if (refuse_lockout(ed.now, ed.s.leaving)) return false;
+    set_window(saving_box);
     con::textbackground(red);
     con::clrscr();
     con::gotoxy(5, 2);
@@ -97,34 +94,33 @@ int save_region() {
     con::cputs("Please wait...");
     con::show_now(); // the backup of a large host takes a moment
 
-    int16_t switching_to = color_flag;
-    color_flag = static_cast<int16_t>(color_flag_old);
+    const region_record record = convert_to_array(ed.now);
     // An ending signal waits until the outcome is told, as after OK.
     hold_until_exit();
-    int result = write_changes(static_cast<char>(mode));
-    color_flag = switching_to;
-    if (result != 0) fatal_exit(write_failure, screen_back::restored, write_status(result));
-    uint8_t record[record_size];
-    convert_to_array(record);
-    report_region_written(color_flag_old, record); // told when the editor ends
+    const host_result result = write_changes(ed.host, ed.s.leaving, record, ed.s.backup);
+    if (failed(result)) {
+        ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.leaving, write_failure,
+                                    screen_back::restored, write_status(result)};
+        return false;
+    }
+    report_region_written(ed.s.leaving, record.data()); // told when the editor ends
     if (ending_signal_waiting()) {
         // The region is written: the program ends saying so, not as one
         // that wrote nothing.
-        restore_user_screen();
-        report_write();
-        set_path();
-        end_program(write_status(result));
+        ed.outcome = editor_outcome{editor_outcome::kind::end, ed.s.leaving, nullptr,
+                                    screen_back::restored, write_status(result)};
+        return false;
     }
     release_hold();
-    return 1;
+    return true;
 }
 
 // A click on a button: the arrows that select it, then Enter.
 std::vector<int> click_on_button(const con::mouse_event& e, int selected) {
-    constexpr int button_row = dialog_top + 5; // row 6 of the window
+    constexpr int button_row = dialog_window.top + 5; // row 6 of the window
     if (e.what != con::mouse_event::kind::press || e.y != button_row) return {};
     for (int b = 1; b <= 3; ++b) {
-        int first = dialog_left - 1 + buttons[b].column;
+        int first = dialog_window.left - 1 + buttons[b].column;
         int width =
             2 + static_cast<int>(std::strlen(buttons[b].hot) + std::strlen(buttons[b].rest));
         if (e.x < first || e.x >= first + width) continue;
@@ -137,23 +133,23 @@ std::vector<int> click_on_button(const con::mouse_event& e, int selected) {
     return {};
 }
 
-// Reads keys until one closes the dialog: 1 go on with the switch, 0 refuse it.
-int dialog_keys() {
+// Reads keys until one closes the dialog: true go on with the switch, false refuse it.
+bool dialog_keys(editor& ed) {
     int selected = 1;
     con::mouse_target mouse(
         [&selected](const con::mouse_event& e) { return click_on_button(e, selected); });
     for (;;) {
         switch (con::getch()) {
         case dos_key::enter:
-            if (selected == 1) return save_region();
-            return selected == 3 ? 0 : 1;
+            if (selected == 1) return save_region(ed);
+            return selected != 3;
         case dos_key::alt_y:
-            return save_region();
+            return save_region(ed);
         case dos_key::alt_n:
-            return 1;
+            return true;
         case dos_key::alt_c:
         case dos_key::esc:
-            return 0;
+            return false;
         case dos_key::left:
             if (selected > 1) {
                 draw_button(selected, false);
@@ -174,30 +170,23 @@ int dialog_keys() {
 
 } // namespace
 
-void restore_user_screen() {
-    if (command_line) return;
-    screen_window();
-    con::puttext(1, 1, con::screen_cols, con::screen_rows, screen);
-    con::textcolor(light_grey);
-    con::textbackground(black);
-    con::gotoxy(1, con::screen_rows);
-    con::setcursortype(2);
+void press_ok(editor& ed) {
+    // Colours that would hide the colour table from every later run are never
+    // written: the editor stays open to have them changed.
+    if (refuse_lockout(ed.now, ed.s.edited)) return;
+    ed.outcome = editor_outcome{editor_outcome::kind::write, ed.s.edited};
 }
 
-void exit_qm() {
-    restore_user_screen();
-    // A write of the save dialog that left something undone still says so.
-    bool undone = report_write();
-    set_path();
-    end_program(undone ? 2 : 0);
+void leave(editor& ed) {
+    ed.outcome = editor_outcome{editor_outcome::kind::leave, ed.s.edited};
 }
 
-int save_colors() {
-    uint8_t saved[(dialog_right - dialog_left + 1) * (dialog_bottom - dialog_top + 1) * 2];
-    con::gettext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
-    draw_dialog();
-    int result = dialog_keys();
-    con::puttext(dialog_left, dialog_top, dialog_right, dialog_bottom, saved);
+bool save_dialog(editor& ed) {
+    uint8_t saved[dialog_area.cells() * 2];
+    con::gettext(dialog_area.left, dialog_area.top, dialog_area.right, dialog_area.bottom, saved);
+    draw_dialog(ed);
+    const bool go_on = dialog_keys(ed);
+    con::puttext(dialog_area.left, dialog_area.top, dialog_area.right, dialog_area.bottom, saved);
     control_window(); // the region refresh that follows draws there
-    return result;
+    return go_on;
 }

@@ -9,16 +9,17 @@
 #include "console/console.h"
 #include "console/vga.h"
 #include "editor/lockout_note.h"
+#include "editor/windows.h"
 #include "host/saved_check.h"
 
 using namespace vga;
 
 namespace {
 
-// The red area and the frame inside it, as the save dialog has them; the
-// shadow falls two columns to the right and one row below.
-constexpr int area_left = 20, area_top = 9, area_right = 60, area_bottom = 17;
-constexpr int shadow_right = area_right + 2, shadow_bottom = area_bottom + 1;
+// The red area and the frame inside it; the shadow falls two columns to the
+// right and one row below.
+constexpr screen_rect area = lockout_rect;
+constexpr screen_rect shadowed = lockout_rect.with_shadow();
 constexpr int inside = 35; // columns between the frame's sides
 
 const char* const lines[] = {
@@ -42,24 +43,24 @@ void row(int y, const std::string& text) {
 
 // The cells the shadow falls on keep their characters in light grey on black.
 void cast_shadow() {
-    constexpr int width = shadow_right - area_left + 1, height = shadow_bottom - area_top + 1;
-    uint8_t cells[width * height * 2];
-    con::gettext(area_left, area_top, shadow_right, shadow_bottom, cells);
-    for (int y = area_top + 1; y <= shadow_bottom; ++y)
-        for (int x = area_left + 2; x <= shadow_right; ++x)
-            if (x > area_right || y > area_bottom)
-                cells[((y - area_top) * width + (x - area_left)) * 2 + 1] = light_grey + 16 * black;
-    con::puttext(area_left, area_top, shadow_right, shadow_bottom, cells);
+    uint8_t cells[shadowed.cells() * 2];
+    con::gettext(shadowed.left, shadowed.top, shadowed.right, shadowed.bottom, cells);
+    for (int y = area.top + 1; y <= shadowed.bottom; ++y)
+        for (int x = area.left + 2; x <= shadowed.right; ++x)
+            if (!area.holds(x, y))
+                cells[((y - area.top) * shadowed.width() + (x - area.left)) * 2 + 1] =
+                    light_grey + 16 * black;
+    con::puttext(shadowed.left, shadowed.top, shadowed.right, shadowed.bottom, cells);
 }
 
 void draw_note() {
     cast_shadow();
-    con::window(area_left, area_top, area_right, area_bottom);
+    set_window(area);
     con::textbackground(red);
     con::textcolor(white);
     con::clrscr();
     // One column wider than the red area, so that nothing written scrolls it.
-    con::window(area_left, area_top, area_right + 1, area_bottom);
+    con::window(area.left, area.top, area.right + 1, area.bottom);
     row(2, "\xC9" + std::string(inside, '\xCD') + "\xBB");
     for (int i = 0; i < 3; ++i)
         row(3 + i, "\xBA" + centred(lines[i]) + "\xBA");
@@ -70,20 +71,17 @@ void draw_note() {
 
 } // namespace
 
-bool refuse_lockout(int region) {
-    uint8_t record[record_size];
-    convert_to_array(record);
-    if (!hides_table(record, region)) return false;
+bool refuse_lockout(const colours& now, region r) {
+    if (!hides_table(convert_to_array(now).data(), record_index(r))) return false;
 
-    constexpr int width = shadow_right - area_left + 1, height = shadow_bottom - area_top + 1;
-    uint8_t under[width * height * 2];
-    con::gettext(area_left, area_top, shadow_right, shadow_bottom, under);
+    uint8_t under[shadowed.cells() * 2];
+    con::gettext(shadowed.left, shadowed.top, shadowed.right, shadowed.bottom, under);
     const con::model& m = con::screen();
     const int left = m.win_left, top = m.win_top, right = m.win_right, bottom = m.win_bottom;
     const int x = m.cur_x, y = m.cur_y, attr = m.attr;
     draw_note();
     con::getch(); // one byte, as the editor's other boxes read
-    con::puttext(area_left, area_top, shadow_right, shadow_bottom, under);
+    con::puttext(shadowed.left, shadowed.top, shadowed.right, shadowed.bottom, under);
     con::window(left, top, right, bottom);
     con::gotoxy(x, y);
     con::textcolor(attr & 0x8F);

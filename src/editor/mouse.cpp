@@ -8,13 +8,15 @@
 #include "console/dos_keys.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
+#include "editor/windows.h"
 
 namespace {
 
-std::vector<int> wheel(const con::mouse_event& e) {
-    layout_hit hit = layout_at(e.x, e.y);
-    if (hit.kind != layout_hit::colour_field || !cursor_in_grid() || hit.colour->row != horiz ||
-        hit.colour->left != left)
+std::vector<int> wheel(const editor& ed, const con::mouse_event& e) {
+    const cursor& at = ed.st.at;
+    layout_hit hit = layout_at(e.x, e.y, ed.s.version);
+    if (hit.kind != layout_hit::colour_field || !cursor_in_grid(at) ||
+        hit.colour->row != at.horiz || hit.colour->left != at.left)
         return {};
     bool up = e.what == con::mouse_event::kind::wheel_up;
     if (e.shift || e.ctrl) return {0, up ? dos_key::home : dos_key::end};
@@ -23,15 +25,15 @@ std::vector<int> wheel(const con::mouse_event& e) {
 
 } // namespace
 
-std::vector<int> editor_mouse(const con::mouse_event& e) {
-    if (e.what != con::mouse_event::kind::press) return wheel(e);
-    layout_hit hit = layout_at(e.x, e.y);
+std::vector<int> editor_mouse(editor& ed, const con::mouse_event& e) {
+    if (e.what != con::mouse_event::kind::press) return wheel(ed, e);
+    layout_hit hit = layout_at(e.x, e.y, ed.s.version);
     switch (hit.kind) {
     case layout_hit::colour_field:
-        select_field(hit.colour->row, hit.colour->left, hit.colour->right);
+        select_field(ed, hit.colour->row, hit.colour->left, hit.colour->right);
         return {};
     case layout_hit::lower_control:
-        select_control(hit.control);
+        select_control(ed, hit.control);
         return {controls[hit.control].kind == control_kind::button ? dos_key::enter
                                                                    : dos_key::space};
     case layout_hit::nothing:

@@ -5,7 +5,6 @@
 #include "editor/editor.h"
 #include "editor/layout.h"
 #include "editor/windows.h"
-#include "host/host.h"
 
 namespace {
 
@@ -16,135 +15,136 @@ const field& menu_bar_field(int target) {
     return fields[target == ctl::menu_left ? 0 : 1];
 }
 
-void move_in_lower_area(direction d) {
-    int from = current_control();
+void move_in_lower_area(editor& ed, direction d) {
+    cursor& at = ed.at();
+    int from = current_control(at);
     if (from == ctl::none) return;
     int to = controls[from].moves[d];
-    if (to == ctl::none || (to < ctl::count && controls[to].four_only && version != 4)) return;
-    draw_control(from, false);
+    if (to == ctl::none || (to < ctl::count && !shown(controls[to], ed.s.version))) return;
+    draw_control(ed, from, false);
     if (to == ctl::menu_left || to == ctl::menu_right) {
         const field& f = menu_bar_field(to);
-        horiz = f.row;
-        left = f.left;
-        right = f.right;
+        at.horiz = f.row;
+        at.left = f.left;
+        at.right = f.right;
         grid_window();
-        make_high();
+        make_high(ed);
         return;
     }
-    horiz = controls[to].row;
-    if (controls[to].region) color_set = controls[to].region;
-    draw_control(to, true);
+    at.horiz = controls[to].row;
+    if (controls[to].place) at.color_set = controls[to].place;
+    draw_control(ed, to, true);
 }
 
-// The field step on a row: 9 columns on the four-field rows, 18 on the
-// Function Key Bar and the Menu Bar.
-int step() {
-    return field_step(horiz);
+void move_marker(editor& ed, int new_horiz, int new_left, int new_right) {
+    remove_high(ed);
+    ed.at().horiz = new_horiz;
+    ed.at().left = new_left;
+    ed.at().right = new_right;
+    make_high(ed);
 }
 
-void move_marker(int new_horiz, int new_left, int new_right) {
-    remove_high();
-    horiz = new_horiz;
-    left = new_left;
-    right = new_right;
-    make_high();
-}
-
-void grid_down() {
-    if (horiz <= 7 || horiz == 10) {
-        move_marker(horiz + 1, left, right);
-    } else if (horiz == 8) {
+void grid_down(editor& ed) {
+    const cursor at = ed.at();
+    if (at.horiz <= 7 || at.horiz == 10) {
+        move_marker(ed, at.horiz + 1, at.left, at.right);
+    } else if (at.horiz == 8) {
         // Normal and Inverse lead to Function Number, Tagged and Tag/Inv to
         // Function Label.
-        if (left == 10)
-            move_marker(10, 1, 18);
-        else if (left == 28)
-            move_marker(10, 19, 36);
+        if (at.left == 10)
+            move_marker(ed, 10, 1, 18);
+        else if (at.left == 28)
+            move_marker(ed, 10, 19, 36);
         else
-            move_marker(10, left, right + 9);
+            move_marker(ed, 10, at.left, at.right + 9);
     } else {
-        remove_high();
-        horiz = first_control_row;
+        remove_high(ed);
+        ed.at().horiz = first_control_row;
         control_window();
-        if (left == 1)
-            okay_button();
-        else
-            summer_button();
+        draw_control(ed, at.left == 1 ? ctl::ok : ctl::summer, true);
     }
 }
 
-void grid_up() {
-    if (horiz == 1) return;
-    if (horiz == 10)
-        move_marker(8, left, right - 9);
+void grid_up(editor& ed) {
+    const cursor at = ed.at();
+    if (at.horiz == 1) return;
+    if (at.horiz == 10)
+        move_marker(ed, 8, at.left, at.right - 9);
     else
-        move_marker(horiz - 1, left, right);
+        move_marker(ed, at.horiz - 1, at.left, at.right);
 }
 
 // From the lower area into the editor box, at the field of `row` between
 // the marker columns given.
-void enter_grid(int row, int new_left, int new_right) {
-    int from = current_control();
-    if (from != ctl::none) draw_control(from, false);
+void enter_grid(editor& ed, int row, int new_left, int new_right) {
+    int from = current_control(ed.at());
+    if (from != ctl::none) draw_control(ed, from, false);
     grid_window();
-    horiz = row;
-    left = new_left;
-    right = new_right;
-    make_high();
+    ed.at().horiz = row;
+    ed.at().left = new_left;
+    ed.at().right = new_right;
+    make_high(ed);
 }
 
 } // namespace
 
-void leftarrow() {
-    if (!cursor_in_grid()) return move_in_lower_area(go_left);
-    if (left != 1) move_marker(horiz, left - step(), right - step());
+void leftarrow(editor& ed) {
+    const cursor at = ed.at();
+    if (!cursor_in_grid(at)) return move_in_lower_area(ed, go_left);
+    const int step = field_step(at.horiz);
+    if (at.left != 1) move_marker(ed, at.horiz, at.left - step, at.right - step);
 }
 
-void rightarrow() {
-    if (!cursor_in_grid()) return move_in_lower_area(go_right);
-    if (right != 36) move_marker(horiz, left + step(), right + step());
+void rightarrow(editor& ed) {
+    const cursor at = ed.at();
+    if (!cursor_in_grid(at)) return move_in_lower_area(ed, go_right);
+    const int step = field_step(at.horiz);
+    if (at.right != 36) move_marker(ed, at.horiz, at.left + step, at.right + step);
 }
 
-void uparrow() {
-    if (!cursor_in_grid()) return move_in_lower_area(go_up);
-    grid_up();
+void uparrow(editor& ed) {
+    if (!cursor_in_grid(ed.at())) return move_in_lower_area(ed, go_up);
+    grid_up(ed);
 }
 
-void downarrow() {
-    if (!cursor_in_grid()) return move_in_lower_area(go_down);
-    grid_down();
+void downarrow(editor& ed) {
+    if (!cursor_in_grid(ed.at())) return move_in_lower_area(ed, go_down);
+    grid_down(ed);
 }
 
-void tab() {
-    if (cursor_in_grid()) {
-        hold_left = left;
-        hold_right = right;
-        hold_horiz = horiz;
-        remove_high();
+void tab(editor& ed) {
+    cursor& at = ed.at();
+    if (cursor_in_grid(at)) {
+        at.hold_left = at.left;
+        at.hold_right = at.right;
+        at.hold_horiz = at.horiz;
+        remove_high(ed);
         control_window();
-        okay_button();
-        horiz = first_control_row;
+        draw_control(ed, ctl::ok, true);
+        at.horiz = first_control_row;
         return;
     }
-    enter_grid(hold_horiz, hold_left, hold_right);
+    enter_grid(ed, at.hold_horiz, at.hold_left, at.hold_right);
 }
 
-void select_field(int row, int new_left, int new_right) {
-    if (cursor_in_grid()) return move_marker(row, new_left, new_right);
-    enter_grid(row, new_left, new_right);
+void select_field(editor& ed, int row, int new_left, int new_right) {
+    if (cursor_in_grid(ed.at())) return move_marker(ed, row, new_left, new_right);
+    enter_grid(ed, row, new_left, new_right);
 }
 
-void select_control(int id) {
-    if (id < 0 || id >= ctl::count || (controls[id].four_only && version != 4)) return;
+void select_control(editor& ed, int id) {
+    if (id < 0 || id >= ctl::count || !shown(controls[id], ed.s.version)) return;
     const control& to = controls[id];
-    if (cursor_in_grid()) {
-        remove_high();
+    cursor& at = ed.at();
+    if (cursor_in_grid(at)) {
+        remove_high(ed);
         control_window();
-    } else if (int from = current_control(); from != ctl::none) {
-        draw_control(from, false);
+    } else if (int from = current_control(at); from != ctl::none) {
+        draw_control(ed, from, false);
     }
-    horiz = to.row;
-    if (to.sets_left == 0) left = region_column; // B&W, Color2: set by the box the arrows come from
-    if (to.region) color_set = to.region;
-    draw_control(id, true);
+    at.horiz = to.row;
+    if (to.sets_left == 0)
+        at.left = region_column; // B&W, Color2: set by the box the arrows come from
+    if (to.place) at.color_set = to.place;
+    draw_control(ed, id, true);
 }

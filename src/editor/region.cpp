@@ -1,11 +1,9 @@
 // The region switch: offers to save unsaved changes of the region being
 // left, reads the new region from the host and redraws the editor; its last
 // step, the region refresh, is all it does while init_screen draws.
-#include <cstring>
+#include <algorithm>
 
-#include "app/app.h"
 #include "colour/colour.h"
-#include "colour/scheme_ops.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
 #include "host/host.h"
@@ -16,30 +14,39 @@ namespace {
 // count as an unsaved change.
 constexpr int compared_bytes = 37;
 
-bool changed_since_read() {
-    uint8_t record[record_size];
-    convert_to_array(record);
-    return std::memcmp(record, colors, compared_bytes) != 0;
+bool changed_since_read(const editor& ed) {
+    const region_record record = convert_to_array(ed.now);
+    return !std::equal(record.begin(), record.begin() + compared_bytes, ed.as_read.begin());
 }
 
 // Offers to save, then reloads and redraws; leaves everything as it was when
 // the user refuses the switch in the save dialog.
-void switch_region() {
-    if (changed_since_read() && save_colors() == 0) {
-        std::strcpy(color_type, region_of_flag(color_flag_old).box_name);
-        color_flag = static_cast<int16_t>(color_flag_old);
+void switch_region(editor& ed) {
+    if (changed_since_read(ed) && !save_dialog(ed)) {
+        ed.s.display_name = facts_of(ed.s.leaving).box_name;
+        ed.s.edited = ed.s.leaving;
         return;
     }
-    if (get_colors() != 0) fatal_exit(read_failure, screen_back::cleared);
-    uncheck_schemes();
-    def = 0;
-    init_screen(); // the selection returns to Panels, Normal
-    get_def_colors();
+    if (ed.outcome) return; // the save failed: the program ends
+    if (failed(get_colors(ed.host, ed.s, ed.as_read, ed.now))) {
+        ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.edited, read_failure,
+                                    screen_back::cleared, 1};
+        return;
+    }
+    uncheck_schemes(ed);
+    ed.st.scheme_checked = false;
+    init_screen(ed); // the selection returns to Panels, Normal
+    mark_matching_scheme(ed);
 }
 
 } // namespace
 
-void clrs() {
-    if (!skip) switch_region();
-    region_refresh();
+void switch_to(editor& ed, region target, const char* name) {
+    if (ed.s.edited == target) return;
+    ed.s.leaving = ed.s.edited;
+    ed.s.edited = target;
+    switch_region(ed);
+    if (ed.outcome) return;
+    region_refresh(ed);
+    if (ed.s.edited != ed.s.leaving) ed.s.display_name = name;
 }

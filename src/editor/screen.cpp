@@ -16,7 +16,6 @@
 #include "editor/layout.h"
 #include "editor/windows.h"
 #include "help/help.h"
-#include "host/host.h"
 
 using namespace vga;
 
@@ -38,37 +37,44 @@ const piece hint_line[] = {
     {24, 30, " to preview.", white, blue},
 };
 
-int next_column = 1; // the next column of the row being written
+// Writes the screen row by row, each from column 1, and knows the next column
+// of the row being written.
+struct row_writer {
+    int next_column = 1;
 
-void put(const std::string& text, int fore, int back) {
-    con::textcolor(fore);
-    con::textbackground(back);
-    con::cputs(text.c_str());
-    next_column += static_cast<int>(text.size());
-}
+    void put(const std::string& text, int fore, int back) {
+        con::textcolor(fore);
+        con::textbackground(back);
+        con::cputs(text.c_str());
+        next_column += static_cast<int>(text.size());
+    }
 
-// Frame blanks (white on blue) up to `at`, then the text.
-void put_at(int at, const std::string& text, int fore, int back) {
-    if (at > next_column) put(std::string(static_cast<size_t>(at - next_column), ' '), white, blue);
-    put(text, fore, back);
-}
+    // Frame blanks (white on blue) up to `at`, then the text.
+    void put_at(int at, const std::string& text, int fore, int back) {
+        if (at > next_column)
+            put(std::string(static_cast<size_t>(at - next_column), ' '), white, blue);
+        put(text, fore, back);
+    }
 
-void begin_row() {
-    next_column = 1;
-    put_at(2, "\xBA", white, blue);
-}
+    void begin_row() {
+        next_column = 1;
+        put_at(2, "\xBA", white, blue);
+    }
 
-// Blanks up to the right frame, the frame in column 79 and the line break.
-void end_row() {
-    put_at(79, "\xBA", white, blue);
-    con::cputs("\r\n");
-}
+    // Blanks up to the right frame, the frame in column 79 and the line break.
+    void end_row() {
+        put_at(79, "\xBA", white, blue);
+        con::cputs("\r\n");
+    }
+
+    void frame_line(const char* first, const char* last);
+};
 
 std::string repeat(int count, char ch) {
     return std::string(static_cast<size_t>(count), ch);
 }
 
-void frame_line(const char* first, const char* last) {
+void row_writer::frame_line(const char* first, const char* last) {
     next_column = 1;
     put_at(2, first + repeat(76, '\xCD') + last, white, blue);
 }
@@ -76,71 +82,71 @@ void frame_line(const char* first, const char* last) {
 // The row label, right-aligned so that the colon stands in column 31; its
 // part from "*" on is red on a version-4 host and shown without the "*" on a
 // version-3 host.
-void label(const char* row_label) {
+void label(row_writer& w, const char* row_label, int version) {
     std::string plain = row_label, marked;
     if (size_t star = plain.find('*'); star != std::string::npos) {
         marked = plain.substr(version == 4 ? star : star + 1);
         plain.erase(star);
     }
     int width = static_cast<int>(plain.size() + marked.size());
-    put(repeat(21 - width, ' ') + plain, black, light_grey);
-    if (!marked.empty()) put(marked, version == 4 ? red : black, light_grey);
-    put(":  ", black, light_grey);
+    w.put(repeat(21 - width, ' ') + plain, black, light_grey);
+    if (!marked.empty()) w.put(marked, version == 4 ? red : black, light_grey);
+    w.put(":  ", black, light_grey);
 }
 
-void swatches(const field* fields, int count) {
+void swatches(row_writer& w, const colours& now, const field* fields, int count) {
     for (int k = 0; k < count; ++k) {
-        if (k > 0) put("  ", black, light_grey);
+        if (k > 0) w.put("  ", black, light_grey);
         const colour_item& item = *fields[k].item;
-        put(item.swatch, *item.fore, *item.back);
+        w.put(item.swatch, now.*item.fore, now.*item.back);
     }
 }
 
-void shadow() {
-    put_at(73, "\xDB\xDB", black, blue);
+void shadow(row_writer& w) {
+    w.put_at(73, "\xDB\xDB", black, blue);
 }
 
-void box_rows() {
-    begin_row();
-    put_at(9, "\xC9" + repeat(23, '\xCD') + " QM Color Editor " + repeat(22, '\xCD') + "\xBB",
-           black, cyan);
-    end_row();
+void box_rows(row_writer& w, const colours& now, int version) {
+    w.begin_row();
+    w.put_at(9, "\xC9" + repeat(23, '\xCD') + " QM Color Editor " + repeat(22, '\xCD') + "\xBB",
+             black, cyan);
+    w.end_row();
 
     const std::string empty_row = "\xBA" + repeat(62, ' ') + "\xBA";
     for (int cursor_row = 0; cursor_row <= 11; ++cursor_row) {
-        begin_row();
+        w.begin_row();
         const field* fields = nullptr;
         int count = fields_on_row(cursor_row, &fields);
         if (count == 0) {
-            put_at(9, empty_row, black, light_grey);
+            w.put_at(9, empty_row, black, light_grey);
         } else {
-            put_at(9, "\xBA", black, light_grey);
-            label(fields[0].item->row_label);
-            swatches(fields, count);
-            put("    \xBA", black, light_grey);
+            w.put_at(9, "\xBA", black, light_grey);
+            label(w, fields[0].item->row_label, version);
+            swatches(w, now, fields, count);
+            w.put("    \xBA", black, light_grey);
         }
-        shadow();
-        end_row();
+        shadow(w);
+        w.end_row();
     }
 
-    begin_row();
-    put_at(9, "\xBA ", black, light_grey);
+    w.begin_row();
+    w.put_at(9, "\xBA ", black, light_grey);
     if (version == 4)
-        put("*QM, version 3.x only", red, light_grey);
+        w.put("*QM, version 3.x only", red, light_grey);
     else
-        put(repeat(21, ' '), black, light_grey);
-    put(repeat(40, ' ') + "\xBA", black, light_grey);
-    shadow();
-    end_row();
+        w.put(repeat(21, ' '), black, light_grey);
+    w.put(repeat(40, ' ') + "\xBA", black, light_grey);
+    shadow(w);
+    w.end_row();
 
-    begin_row();
-    put_at(9, "\xC8" + repeat(62, '\xCD') + "\xBC", black, light_grey);
-    shadow();
-    end_row();
+    w.begin_row();
+    w.put_at(9, "\xC8" + repeat(62, '\xCD') + "\xBC", black, light_grey);
+    shadow(w);
+    w.end_row();
 
-    begin_row();
-    put_at(11, repeat(64, ' '), black, black);
-    end_row();
+    w.begin_row();
+    w.put_at(11, repeat(64, ' '), black, black);
+    w.end_row();
 }
 
 // A piece at an absolute column of the row being written.
@@ -167,40 +173,40 @@ std::vector<piece> lower_decor() {
 
 // The first drawing of a control: a button with its hot letter in red, a
 // checkbox unchecked with its label in white, both without trailing blanks.
-void first_drawing(const control& c) {
+void first_drawing(row_writer& w, const control& c) {
     if (c.kind == control_kind::button) {
-        put_at(control_column(c), " " + std::string(c.before), black, light_grey);
-        put(c.hot, red, light_grey);
-        put(std::string(c.after) + " ", black, light_grey);
+        w.put_at(control_column(c), " " + std::string(c.before), black, light_grey);
+        w.put(c.hot, red, light_grey);
+        w.put(std::string(c.after) + " ", black, light_grey);
         return;
     }
     std::string hot = c.hot, after = trimmed_after(c);
     if (after.empty()) hot.erase(hot.find_last_not_of(' ') + 1);
-    put_at(control_column(c) + 1, "[ ] " + std::string(c.before), white, blue);
-    put(hot, light_red, blue);
-    if (!after.empty()) put(after, white, blue);
+    w.put_at(control_column(c) + 1, "[ ] " + std::string(c.before), white, blue);
+    w.put(hot, light_red, blue);
+    if (!after.empty()) w.put(after, white, blue);
 }
 
-void lower_rows() {
+void lower_rows(row_writer& w, int version) {
     const std::vector<piece> decor = lower_decor();
     for (int row = control_rect.top; row < control_rect.bottom; ++row) {
         std::vector<row_piece> pieces;
         for (const control& c : controls)
-            if (control_screen_row(c) == row && (!c.four_only || version == 4))
+            if (control_screen_row(c) == row && shown(c, version))
                 pieces.push_back({control_column(c), &c, nullptr});
         for (const piece& p : decor)
             if (p.row == row) pieces.push_back({p.column, nullptr, &p});
         std::stable_sort(pieces.begin(), pieces.end(), [](const row_piece& a, const row_piece& b) {
             return a.column < b.column;
         });
-        begin_row();
+        w.begin_row();
         for (const row_piece& p : pieces) {
             if (p.c)
-                first_drawing(*p.c);
+                first_drawing(w, *p.c);
             else
-                put_at(p.p->column, p.p->text, p.p->fore, p.p->back);
+                w.put_at(p.p->column, p.p->text, p.p->fore, p.p->back);
         }
-        end_row();
+        w.end_row();
     }
 }
 
@@ -219,36 +225,35 @@ const char* swatch_text(int row, int column) {
     return f->item->swatch;
 }
 
-void init_screen() {
+void init_screen(editor& ed) {
     screen_window();
     con::clrscr();
     con::textbackground(blue);
     con::textcolor(white);
     con::clrscr();
 
-    frame_line("\xC9", "\xBB");
+    row_writer w;
+    w.frame_line("\xC9", "\xBB");
     con::cputs("\r\n");
-    begin_row();
-    put(std::string("    DOVARIZ  Version ") + qmeversion + "  -  The DOVARIZ project", white,
-        blue);
-    end_row();
-    frame_line("\xCC", "\xB9");
+    w.begin_row();
+    w.put(std::string("    DOVARIZ  Version ") + qmeversion + "  -  The DOVARIZ project", white,
+          blue);
+    w.end_row();
+    w.frame_line("\xCC", "\xB9");
     con::cputs("\r\n");
-    begin_row();
-    end_row();
+    w.begin_row();
+    w.end_row();
 
-    box_rows();
-    lower_rows();
-    frame_line("\xC8", "\xBC"); // no line break: the screen must not scroll
+    box_rows(w, ed.now, ed.s.version);
+    lower_rows(w, ed.s.version);
+    w.frame_line("\xC8", "\xBC"); // no line break: the screen must not scroll
 
     grid_window();
     const field* first = nullptr;
     fields_on_row(1, &first);
-    horiz = first->row;
-    left = first->left;
-    right = first->right;
-    make_high();
-    skip = 1;
-    clrs();
-    skip = 0;
+    ed.at().horiz = first->row;
+    ed.at().left = first->left;
+    ed.at().right = first->right;
+    make_high(ed);
+    region_refresh(ed);
 }

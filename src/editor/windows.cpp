@@ -1,20 +1,17 @@
 #include "editor/windows.h"
 
 #include "console/console.h"
-#include "editor/editor.h"
 
-namespace {
 void set_window(const screen_rect& r) {
     con::window(r.left, r.top, r.right, r.bottom);
 }
-} // namespace
 
-bool cursor_in_grid() {
-    return horiz < first_control_row;
+bool cursor_in_grid(const cursor& at) {
+    return at.horiz < first_control_row;
 }
 
 void screen_window() {
-    con::window(1, 1, con::screen_cols, con::screen_rows);
+    set_window(whole_screen);
 }
 
 void grid_window() {
@@ -25,8 +22,8 @@ void control_window() {
     set_window(control_rect);
 }
 
-void editor_window() {
-    if (cursor_in_grid())
+void editor_window(const cursor& at) {
+    if (cursor_in_grid(at))
         grid_window();
     else
         control_window();

@@ -4,16 +4,14 @@
 // cursor's row again when it closes.
 #pragma once
 
-struct screen_rect {
-    int left, top, right, bottom; // absolute columns and rows, inclusive
-};
+#include "editor/editor.h"
+#include "layout/screen_rects.h"
 
-constexpr screen_rect grid_rect = {33, 7, 69, 17};
-constexpr screen_rect control_rect = {3, 21, 80, 25};
 constexpr int first_control_row = 12; // horiz of the lower area's first row
 
-bool cursor_in_grid(); // horiz below 12
-void screen_window();  // the whole screen
+bool cursor_in_grid(const cursor& at); // horiz below 12
+void set_window(const screen_rect& r);
+void screen_window(); // the whole screen
 void grid_window();
 void control_window();
-void editor_window(); // the window of the cursor's row
+void editor_window(const cursor& at); // the window of the cursor's row

@@ -1,30 +1,24 @@
 // The help viewer with its seven pages, and the info screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-extern int page;
-extern const char* qmeversion;
-extern long get_size;
-extern char get_date[11];
-extern char get_time[9];
-extern long get_offset;
+#include "host/host.h"
 
-void help_screen();
-void get_page();
-void init_help();
-void help1();
-void help2();
-void help3();
-void help4();
-void help5();
-void help6();
-void help7();
+extern const char* const qmeversion;
 
-void info_screen();
+// The viewer over the editor until Esc; `page` (0-6) is the page shown, from
+// the first. Puts back what it covered.
+void help_screen(int& page);
+// The frame of the viewer, and one page in it (0-6; any other: the last).
+void draw_help_frame();
+void show_help_page(int page);
+
+// The info box until a key; nullptr, or the line that ends the program when
+// the host cannot be found any more (the box is then left as it is).
+const char* info_screen(host_table& table);
 // The info box's line about the host: "VUDIDU.EXE   size  date  time  OFFSET:
 // offset", with narrower gaps, and then "VUDIDU" alone, for values so wide
 // (hosts of many megabytes) that it would reach the box's frame.
-std::string info_host_line(long size, const char* date, const char* time, long offset);
-
-void reset_help_state();
+std::string info_host_line(int64_t size, const char* date, const char* time, int64_t offset);

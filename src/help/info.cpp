@@ -5,20 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
 #include "console/console.h"
 #include "console/vga.h"
-#include "editor/editor.h"
-#include "editor/windows.h"
 #include "help/help.h"
 #include "host/host.h"
+#include "layout/screen_rects.h"
 
 namespace {
 
-// The box covers screen columns 12-69, rows 5-15.
-constexpr int box_left = 12, box_top = 5, box_right = 69, box_bottom = 15;
-constexpr int box_width = box_right - box_left + 1;
-constexpr int box_height = box_bottom - box_top + 1;
+constexpr int box_left = info_rect.left, box_top = info_rect.top;
+constexpr int box_right = info_rect.right, box_bottom = info_rect.bottom;
+constexpr int box_width = info_rect.width();
+constexpr int box_height = info_rect.height();
 
 const char* const not_found = "FATAL ERROR!  Can not find file VUDIDU.EXE.";
 
@@ -28,9 +26,9 @@ constexpr size_t host_line_room = box_width - host_line_col;
 
 // The line's layouts, widest first; the first that fits is used.
 const char* const host_layouts[] = {
-    "VUDIDU.EXE   %ld  %s  %s  OFFSET: %ld",
-    "VUDIDU.EXE %ld %s %s OFFSET: %ld",
-    "VUDIDU %ld %s %s OFFSET: %ld",
+    "VUDIDU.EXE   %lld  %s  %s  OFFSET: %lld",
+    "VUDIDU.EXE %lld %s %s OFFSET: %lld",
+    "VUDIDU %lld %s %s OFFSET: %lld",
 };
 
 struct info_text {
@@ -64,17 +62,18 @@ void draw_frame() {
 
 } // namespace
 
-std::string info_host_line(long size, const char* date, const char* time, long offset) {
+std::string info_host_line(int64_t size, const char* date, const char* time, int64_t offset) {
     char line[128] = "";
     for (const char* layout : host_layouts) {
-        std::snprintf(line, sizeof line, layout, size, date, time, offset);
+        std::snprintf(line, sizeof line, layout, static_cast<long long>(size), date, time,
+                      static_cast<long long>(offset));
         if (std::strlen(line) <= host_line_room) break;
     }
     return std::string(line).substr(0, host_line_room);
 }
 
-void info_screen() {
-    uint8_t under[2000]; // the editor screen under the box, 58 x 11 cells
+const char* info_screen(host_table& table) {
+    uint8_t under[info_rect.cells() * 2]; // the editor screen under the box
     con::gettext(box_left, box_top, box_right, box_bottom, under);
     con::window(box_left, box_top, box_right, box_bottom);
     con::textbackground(vga::black);
@@ -89,10 +88,10 @@ void info_screen() {
     con::gotoxy(5, 8);
     con::cprintf("DOVARIZ.EXE  Version %s", qmeversion);
 
-    if (get_info(&get_size, get_date, get_time, &get_offset) != 0) {
-        fatal_exit(not_found, screen_back::restored); // a host that vanished is a failure
-    }
-    put_at(host_line_col, 10, info_host_line(get_size, get_date, get_time, get_offset));
+    host_info host;
+    if (failed(get_info(table, host))) return not_found; // a host that vanished is a failure
+    put_at(host_line_col, 10,
+           info_host_line(host.size, host.date.c_str(), host.time.c_str(), host.offset));
 
     // Any click closes the box as a key would: a 0, which the editor ignores.
     con::mouse_target mouse([](const con::mouse_event& e) {
@@ -100,5 +99,5 @@ void info_screen() {
     });
     con::getch(); // one byte: an extended key's scan code is left for the editor
     con::puttext(box_left, box_top, box_right, box_bottom, under);
-    editor_window();
+    return nullptr;
 }

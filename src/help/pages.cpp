@@ -1,6 +1,7 @@
 // The seven help pages. Each page is a list of texts drawn in order; a text
 // with row 0 follows the one before it on the same row.
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ void draw(const help_page& texts) {
 // Row 23, under the frame; the direction that leads nowhere is greyed out.
 void hint(int up_colour, int down_colour) {
     con::textcolor(black);
-    con::cputs("Press ESC to exit     "); // where init_help left the cursor: column 2
+    con::cputs("Press ESC to exit     "); // where the frame left the cursor: column 2
     con::gotoxy(52, 23);
     con::textcolor(up_colour);
     con::cputs("Page Up");
@@ -252,24 +253,22 @@ void show(const help_page& texts, int up_colour, int down_colour) {
 
 } // namespace
 
-void help1() {
-    show(introduction, light_grey, black);
-}
-void help2() {
-    show(selection_titles, black, black);
-}
-void help3() {
-    show(color_selections, black, black);
-}
-void help4() {
-    show(quick_reference, black, black);
-}
-void help5() {
-    show(colour_keys, black, black);
-}
-void help6() {
-    show(other_keys, black, black);
-}
-void help7() {
-    show(command_line_options, black, light_grey);
+void show_help_page(int page) {
+    // Each page with the colours of "Page Up" and "Page Down": grey where
+    // there is no page to turn to.
+    static const struct {
+        const help_page& texts;
+        int up_colour, down_colour;
+    } pages[] = {
+        {introduction, light_grey, black},
+        {selection_titles, black, black},
+        {color_selections, black, black},
+        {quick_reference, black, black},
+        {colour_keys, black, black},
+        {other_keys, black, black},
+        {command_line_options, black, light_grey},
+    };
+    constexpr int last = static_cast<int>(std::size(pages)) - 1;
+    const auto& p = pages[page >= 0 && page < last ? page : last];
+    show(p.texts, p.up_colour, p.down_colour);
 }

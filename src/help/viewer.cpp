@@ -6,13 +6,13 @@
 #include "console/console.h"
 #include "console/dos_keys.h"
 #include "console/vga.h"
-#include "editor/windows.h"
 #include "help/help.h"
+#include "layout/screen_rects.h"
 
 namespace {
 
-// The viewer covers screen columns 5-76, rows 2-24.
-constexpr int view_left = 5, view_top = 2, view_right = 76, view_bottom = 24;
+constexpr int view_left = help_rect.left, view_top = help_rect.top;
+constexpr int view_right = help_rect.right, view_bottom = help_rect.bottom;
 constexpr int last_page = 6;
 
 // Up, PgUp, Down and PgDn turn the pages, and so do the characters "H", "I",
@@ -45,7 +45,7 @@ void put(const std::string& text) {
 
 } // namespace
 
-void init_help() {
+void draw_help_frame() {
     con::clrscr();
     con::textcolor(vga::white);
     put("\xC9" + rule(18) + " ");
@@ -65,24 +65,24 @@ void init_help() {
     con::gotoxy(2, 23);
 }
 
-void get_page() {
-    static void (*const pages[])() = {help1, help2, help3, help4, help5, help6};
-    init_help();
-    if (page >= 0 && page < last_page)
-        pages[page]();
-    else
-        help7();
+namespace {
+
+void turn_to(int page) {
+    draw_help_frame();
+    show_help_page(page);
 }
 
-void help_screen() {
-    uint8_t under[4096]; // the editor screen under the viewer, 72 x 23 cells
+} // namespace
+
+void help_screen(int& page) {
+    uint8_t under[help_rect.cells() * 2]; // the editor screen under the viewer
     con::gettext(view_left, view_top, view_right, view_bottom, under);
     con::window(view_left, view_top, view_right, view_bottom);
     con::textbackground(vga::cyan);
     con::textcolor(vga::white);
-    init_help();
+    draw_help_frame();
     page = 0;
-    help1();
+    show_help_page(page);
     con::mouse_target mouse(mouse_on_help);
 
     int key_byte;
@@ -92,15 +92,13 @@ void help_screen() {
         case dos_key::up:
         case dos_key::page_up:
             if (page != 0) {
-                --page;
-                get_page();
+                turn_to(--page);
             }
             break;
         case dos_key::down:
         case dos_key::page_down:
             if (page != last_page) {
-                ++page;
-                get_page();
+                turn_to(++page);
             }
             break;
         default: // the 0 before a scan code, and every other byte
@@ -109,5 +107,4 @@ void help_screen() {
     } while (key_byte != dos_key::esc);
 
     con::puttext(view_left, view_top, view_right, view_bottom, under);
-    editor_window();
 }

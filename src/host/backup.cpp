@@ -15,6 +15,9 @@ namespace {
 constexpr const char* backup_name = "VUDIDU.BAK";
 constexpr const char* backup_temporary = "VUDIDU.BA~";
 constexpr int private_mode = 0600; // nobody else reads the copy while it is made
+// Copies go in pieces this large: few enough calls that a copy costs about
+// what the system's own copying does, and a fixed amount of memory.
+constexpr long copy_piece = 128 * 1024;
 
 } // namespace
 
@@ -25,9 +28,9 @@ bool copy_file(const copy_ends& ends, uint64_t* hash) {
         note_cause(reading.c_str());
         return false;
     }
-    auto buffer = std::make_unique<uint8_t[]>(search_block);
+    auto buffer = std::make_unique<uint8_t[]>(copy_piece);
     for (;;) {
-        long got = dos_read(ends.from, buffer.get(), search_block);
+        long got = dos_read(ends.from, buffer.get(), copy_piece);
         if (got < 0) {
             note_cause(reading.c_str());
             return false;
@@ -91,11 +94,11 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
     return result == 2 ? 2 : 3;
 }
 
-int backup() {
-    if (find_vudidu() != 0) return 1;
-    host_file host(dos_open_read(host_name()));
-    if (!host.ok()) return 1;
-    return backup_of(host.get());
+host_result backup(host_table& table) {
+    if (failed(find_vudidu(table))) return host_result::unavailable;
+    host_file host(dos_open_read(host_name(table)));
+    if (!host.ok()) return host_result::unavailable;
+    return result_of(backup_of(host.get()));
 }
 
 int delete_backup() {

@@ -5,19 +5,22 @@
 #include <cstdint>
 
 #include "host/history.h"
+#include "host/host.h"
 
 // write_changes, with what wrote it named for the history (a scheme keyword
-// or the editor; a write mode of 2 is always the restore).
-int write_changes(char write_mode, write_kind kind);
+// or the editor; the restore mode is always the restore).
+host_result write_changes(host_table& table, region r, const region_record& record, write_mode mode,
+                          write_kind kind);
 
 // Writes the records of `block` (160 bytes) whose regions are set in
-// `regions` (bit n - 1: region n) into the host, all or none: write_changes'
-// results and outcome.
-int write_regions(char write_mode, write_kind kind, const uint8_t* block, int regions);
+// `regions` (bit n - 1: region n) into the host with a backup, all or none;
+// the saved colours name region `saved` as the one written last.
+host_result write_regions(host_table& table, write_kind kind, const uint8_t* block, int regions,
+                          region saved);
 
-// Writes back the state before the current one of the history. `written`
-// (160 bytes) gets the colours written, *regions the regions that changed
-// (bit n - 1: region n). write_changes' results; 1 also when there is no
-// history, it is damaged or another host's, or nothing is left to undo (the
-// outcome's note says which).
-int undo_changes(char write_mode, uint8_t* written, uint8_t* regions);
+// Writes back the state before the current one of the history, with a
+// backup. `written` (160 bytes) gets the colours written, *regions the
+// regions that changed (bit n - 1: region n). unavailable also when there is
+// no history, it is damaged or another host's, or nothing is left to undo
+// (the outcome's note says which).
+host_result undo_changes(host_table& table, uint8_t* written, int* regions, region saved);

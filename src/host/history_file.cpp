@@ -38,11 +38,11 @@ bool set_aside(history_found found) {
 
 } // namespace
 
-bool history_owner_of(int handle, int64_t table, history_owner& owner) {
+bool history_owner_of(const host_table& table, int handle, history_owner& owner) {
     owner = history_owner{};
-    owner.table = table;
-    owner.regions = static_cast<uint8_t>(host_region_count());
-    return read_at(handle, table, owner.lead.data(), record_size);
+    owner.table = table.offset;
+    owner.regions = static_cast<uint8_t>(table.regions());
+    return read_at(handle, table.offset, owner.lead.data(), record_size);
 }
 
 history_found load_history(const history_owner& owner, history& h) {
@@ -104,10 +104,11 @@ const char* history_refusal_note(history_found found) {
     return refusal_of(found).note;
 }
 
-bool history_before_write(int host, int64_t table, const uint8_t* before, history& h, bool* begun) {
+bool history_before_write(const host_table& table, int host, const uint8_t* before, history& h,
+                          bool* begun) {
     *begun = false;
     history_owner owner;
-    if (!history_owner_of(host, table, owner)) {
+    if (!history_owner_of(table, host, owner)) {
         note_failure("VUDIDU.EXE could not be read.  Nothing was written.\n");
         return false;
     }
@@ -150,14 +151,14 @@ std::string take_history_note() {
     return note;
 }
 
-history_found read_host_history(history& h, uint8_t* block_now, bool* host_found) {
+history_found read_host_history(host_table& table, history& h, uint8_t* block_now,
+                                bool* host_found) {
     *host_found = false;
     int regions = 0;
-    if (read_colour_block(block_now, &regions) != 0) return history_found::damaged;
-    host_file host(dos_open_read("VUDIDU.EXE"));
+    if (read_colour_block(table, block_now, &regions) != 0) return history_found::damaged;
+    host_file host(dos_open_read(host_name(table)));
     history_owner owner;
-    if (!host.ok() || !history_owner_of(host.get(), find_offset(), owner))
-        return history_found::damaged;
+    if (!host.ok() || !history_owner_of(table, host.get(), owner)) return history_found::damaged;
     *host_found = true;
     return load_history(owner, h);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/history.h"
+#include "host/host.h"
 
 constexpr const char* history_name = "DOVARIZ.HIS";
 
@@ -17,9 +18,9 @@ enum class history_found {
     foreign, // it is whole but belongs to another host (another table)
 };
 
-// The owner that a history of the host open at `handle` must name, its table
-// at `table`. False when the lead record cannot be read.
-bool history_owner_of(int handle, int64_t table, history_owner& owner);
+// The owner that a history of the host open at `handle` must name. False
+// when the lead record cannot be read.
+bool history_owner_of(const host_table& table, int handle, history_owner& owner);
 
 // Reads DOVARIZ.HIS from the current directory (the host's).
 history_found load_history(const history_owner& owner, history& h);
@@ -37,7 +38,8 @@ const char* history_refusal_note(history_found found);
 // colours before the write could not be kept: then nothing may be written
 // (the outcome's note says why). *begun tells whether DOVARIZ.HIS was made
 // by this call (there was none, or it was moved aside).
-bool history_before_write(int host, int64_t table, const uint8_t* before, history& h, bool* begun);
+bool history_before_write(const host_table& table, int host, const uint8_t* before, history& h,
+                          bool* begun);
 // After a verified write that left the host holding `after`: recorded as a
 // write of `kind` (an undo: the state before the current one is current
 // now). False when DOVARIZ.HIS could not be saved.
@@ -66,4 +68,5 @@ std::string take_history_note();
 // colours it holds now (160 bytes). none when the host has no history yet;
 // damaged also when the host or its table cannot be read (then *host_found
 // is false).
-history_found read_host_history(history& h, uint8_t* block_now, bool* host_found);
+history_found read_host_history(host_table& table, history& h, uint8_t* block_now,
+                                bool* host_found);

@@ -1,4 +1,4 @@
-// Whole reads and writes, signal holding and the host's region count.
+// Whole reads and writes, and signal holding.
 #include "host/host_io.h"
 
 #include "dos/ending_signals.h"
@@ -43,8 +43,4 @@ signal_hold::signal_hold() {
 
 signal_hold::~signal_hold() {
     sigprocmask(SIG_SETMASK, &previous_, nullptr);
-}
-
-int host_region_count() {
-    return info.date <= last_version3_date ? 3 : 4;
 }

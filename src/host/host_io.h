@@ -67,7 +67,7 @@ class signal_hold {
 // of the scope unless hold_until_exit asked to keep it.
 class host_lock {
   public:
-    host_lock();
+    explicit host_lock(const host_table& table);
     ~host_lock();
     host_lock(const host_lock&) = delete;
     host_lock& operator=(const host_lock&) = delete;
@@ -87,7 +87,7 @@ void release_transaction_holds();
 
 // The file open at `handle` is still the one the table was found in, of the
 // same size, and the signature still matches at the table's offset.
-bool same_host(int handle, int64_t table);
+bool same_host(const host_table& table, int handle);
 // The signature test of the table search, on the lead record's bytes (at
 // least 152 of them).
 bool table_signature(const uint8_t* lead_record);
@@ -105,7 +105,7 @@ void note_cause_text(const std::string& line);
 
 // The name the host is opened by: the spelling find_vudidu found, so that
 // the file opened is the file found.
-const char* host_name();
+const char* host_name(const host_table& table);
 
 // Lines for the user on standard error. One said while the editor holds the
 // terminal waits until the terminal is given back; one kept to the end waits
@@ -119,17 +119,21 @@ bool transaction_running();
 // Puts the host back from VUDIDU.BAK when DOVARIZ.JNL shows a write that did
 // not finish (the host's directory current). 0 nothing left or put back (one
 // line said so); 1 the host could not be put back, or its lock not taken.
-int recover_unfinished_write();
+int recover_unfinished_write(host_table& table);
 
 // The write transaction on the locked host whose table is at `table`: the
 // records in place, with VUDIDU.BAK and DOVARIZ.JNL around them when
 // `with_backup`, flushed and read back from the medium; a roll-back from the
-// backup when any of it fails. With `step`, the colours before it are kept in
-// the history first (the history's last part is the caller's, once the saved
-// colours are done: finish_history). 0 written; else write_changes's codes.
+// backup when any of it fails. With `step`, the colours before the write are
+// kept in the history between the backup and the first byte written (the
+// history's last part, once the saved colours are done, is the caller's:
+// finish_history). 0 written; else write_changes's codes.
 struct history_step;
-int transact(int locked, int64_t table, const record_change* changes, int count, bool with_backup,
-             history_step* step = nullptr);
+int transact(int locked, const host_table& table, const record_change* changes, int count,
+             bool with_backup, history_step* step = nullptr);
+// The host's records as they stand (160 bytes); a record it does not have, or
+// that does not lie wholly within the file, stays zeros.
+bool read_block(const host_table& table, int locked, uint8_t* block);
 
 // Replaces the program's own file `name` in one step: `fill` writes the new
 // content into a fresh file `temporary` in the same directory, created
@@ -155,10 +159,16 @@ bool copy_file(const copy_ends& ends, uint64_t* hash = nullptr);
 // `hash` gets the hash of the copy's bytes and `size` its size.
 int backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullptr);
 
-// Host versions by file date (FAT packed, compared unsigned): up to 1 October
-// 1989 version 2, up to 1 January 1993 version 3 (three regions), later 4.
-constexpr uint16_t last_version2_date = 4929;
-constexpr uint16_t last_version3_date = 6689;
+// The host's failure code of a step (0-3) as the store's result.
+constexpr host_result result_of(int code) {
+    return static_cast<host_result>(code);
+}
 
-// The number of region records the host described by `info` has: 3 or 4.
-int host_region_count();
+// The program's own files beside the host.
+// DOVARIZ.CLR saved with `record` as region r: 0, 1-3 the step that failed, 4 saved but
+// the disk did not confirm it.
+int save_colour_file(host_table& table, region r, const region_record& record);
+// With `step`, the restore keeps the history as every write does.
+int restore_colors(host_table& table, restore_report& report, history_step* step = nullptr);
+// The lock's wait, as set_lock_wait left it.
+int lock_wait();

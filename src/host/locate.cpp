@@ -34,7 +34,7 @@ constexpr int run_blocks = 32;
 
 // What one search holds, whatever the host's size: a block and its bitmaps.
 struct search_space {
-    uint8_t block[search_block];
+    alignas(64) uint8_t block[search_block]; // the kernel copies fastest to whole cache lines
     signature_bitmaps bitmaps;
 };
 static_assert(search_block == signature_block_bytes);
@@ -69,7 +69,9 @@ int search_run_backward(int handle, int64_t first, int64_t last, search_space& s
     return 0;
 }
 
-constexpr int64_t no_table = 1; // the search found no table: like a host that cannot be read
+// The lowest offset taken for a table: one in the first ten bytes of a file
+// is no usable table.
+constexpr int64_t first_usable_table = 10;
 
 } // namespace
 
@@ -77,56 +79,56 @@ bool table_signature(const uint8_t* lead_record) {
     return signature_matches(lead_record + signature_lead_byte);
 }
 
-const char* host_name() {
-    return info.name[0] ? info.name : "VUDIDU.EXE";
+const char* host_name(const host_table& table) {
+    return table.entry.name[0] ? table.entry.name : "VUDIDU.EXE";
 }
 
-int find_vudidu() {
-    if (dos_findfirst("VUDIDU.EXE", &info) == 0) return 0;
+host_result find_vudidu(host_table& table) {
+    if (dos_findfirst("VUDIDU.EXE", &table.entry) == 0) return host_result::done;
 
     std::string found;
-    if (dos_searchpath("vudidu.exe", found) != 0) return 1;
+    if (dos_searchpath("vudidu.exe", found) != 0) return host_result::unavailable;
     // Cut "\VUDIDU.EXE" off; a root leaves just the drive and colon.
     const size_t name_length = std::strlen("\\VUDIDU.EXE");
-    if (found.size() < name_length) return 1;
+    if (found.size() < name_length) return host_result::unavailable;
     std::string dir = found.substr(0, found.size() - name_length);
     // The name as found: another entry that differs only in case (a FIFO
     // called VUDIDU.EXE beside vudidu.exe) is not the file found.
     const std::string name = found.substr(found.size() - name_length + 1);
     if (dos_chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
-    if (dos_chdir(dir.c_str()) != 0) return 2;
+    if (dos_chdir(dir.c_str()) != 0) return host_result::not_placed;
     dos_setdisk(dir[0] - 'A');
-    if (dos_findfirst(name.c_str(), &info) != 0) info = dos_dirent{};
-    return 0;
+    if (dos_findfirst(name.c_str(), &table.entry) != 0) table.entry = dos_dirent{};
+    return host_result::done;
 }
 
-int64_t find_offset() {
-    if (Goffset != 0) return Goffset;
+table_lookup find_offset(host_table& table) {
+    if (table.offset != 0) return {host_result::done, table.offset};
 
-    host_file host(dos_open_read(host_name()));
+    host_file host(dos_open_read(host_name(table)));
     if (!host.ok()) {
-        if (find_vudidu() != 0) return 1;
-        host.reset(dos_open_read(host_name()));
+        if (failed(find_vudidu(table))) return {};
+        host.reset(dos_open_read(host_name(table)));
         if (!host.ok()) {
             note_cause("Opening VUDIDU.EXE");
-            return 1;
+            return {};
         }
     }
     int64_t file_size = dos_seek(host.get(), 0, SEEK_END);
     if (file_size < 0) {
         note_cause("Seeking in VUDIDU.EXE");
-        return 2;
+        return {host_result::not_placed};
     }
     // The file searched is the one a write may later patch: what identifies it.
     dos_identity searched;
-    if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return no_table;
+    if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return {};
 
-    // Blocks tile the file backwards from its end; the last one is 40 bytes
+    // Blocks tile the file backwards from its end; the last one is a record
     // short, so that the lead record of a table may begin just before a block.
     // The stretch before the first whole block is never searched.
     auto space = std::make_unique<search_space>();
     const int64_t run_span = int64_t{search_block} * run_blocks;
-    for (int64_t last = file_size - search_block + 40; last >= 0; last -= run_span) {
+    for (int64_t last = file_size - search_block + record_size; last >= 0; last -= run_span) {
         int64_t first = last - run_span + search_block;
         if (first < 0) first = last % search_block;
         int64_t match = -1;
@@ -134,36 +136,35 @@ int64_t find_offset() {
         if (result == 3) result = search_run_backward(host.get(), first, last, *space, &match);
         if (result != 0) {
             note_cause(result == 2 ? "Seeking in VUDIDU.EXE" : "Reading VUDIDU.EXE");
-            return result;
+            return {result_of(result)};
         }
         if (match >= 0) {
-            // A table in the first ten bytes is no usable table (callers take 9
-            // or less for a failure, and 0 would read as success): not remembered.
-            if (match <= 9) return no_table;
-            Goffset = match;
-            table_host = searched;
-            return Goffset;
+            // A table in the first ten bytes is no usable table: not remembered.
+            if (match < first_usable_table) return {};
+            table.offset = match;
+            table.identity = searched;
+            return {host_result::done, match};
         }
     }
-    return no_table;
+    return {};
 }
 
-int64_t find_table() {
-    int found = find_vudidu();
-    if (found != 0) return found;
-    if (recover_unfinished_write() != 0) return 1;
-    return find_offset();
+table_lookup find_table(host_table& table) {
+    if (host_result found = find_vudidu(table); failed(found)) return {found};
+    if (recover_unfinished_write(table) != 0) return {};
+    return find_offset(table);
 }
 
-int get_info(long* size, char* date, char* time, long* offset) {
-    if (find_vudidu() != 0) return 1;
-    if (recover_unfinished_write() != 0) return 1;
-    int64_t found = find_offset();
-    *offset = found;
-    if (found <= 9) return 1;
-    *size = info.size;
-    std::snprintf(date, 11, "%u/%u/%u", (info.date >> 5) & 15u, info.date & 31u,
-                  80u + (info.date >> 9));
-    std::snprintf(time, 9, "%u:%u", info.time >> 11, (info.time >> 5) & 63u);
-    return 0;
+host_result get_info(host_table& table, host_info& info) {
+    if (failed(find_vudidu(table))) return host_result::unavailable;
+    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
+    const table_lookup found = find_offset(table);
+    if (!found.found()) return host_result::unavailable;
+    const dos_dirent& e = table.entry;
+    char date[11], time[9];
+    std::snprintf(date, sizeof date, "%u/%u/%u", (e.date >> 5) & 15u, e.date & 31u,
+                  80u + (e.date >> 9));
+    std::snprintf(time, sizeof time, "%u:%u", e.time >> 11, (e.time >> 5) & 63u);
+    info = {e.size, date, time, found.offset};
+    return host_result::done;
 }

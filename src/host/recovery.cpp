@@ -102,12 +102,12 @@ void forget_journal(const char* line) {
 
 } // namespace
 
-int recover_unfinished_write() {
+int recover_unfinished_write(host_table& table) {
     if (transaction_running()) return 0; // the journal is this write's own
     dos_identity entry;
     if (dos_entry(journal_name, &entry) != 0) return 0; // the usual case: nothing left
     // Another DOVARIZ writing now holds the lock: its journal is no leftover.
-    host_lock lock;
+    host_lock lock(table);
     if (lock.result() != 0) return 1;
     write_journal record;
     if (read_journal(&record) != 0) return 0; // none, or not one of ours: nothing to undo
@@ -120,7 +120,7 @@ int recover_unfinished_write() {
         forget_journal(not_the_copy_line);
         return 0;
     }
-    host_file host(dos_open_write(host_name()));
+    host_file host(dos_open_write(host_name(table)));
     dos_identity opened, held;
     if (!host.ok() || dos_identify(host.get(), &opened) != 0 ||
         dos_identify(lock.handle(), &held) != 0 || !opened.same_file(held)) {
@@ -142,6 +142,6 @@ int recover_unfinished_write() {
     if (remove_journal() == 0) delete_backup();
     tell_user_at_end(put_back_line);
     // Its directory entry now tells the date as it was again.
-    dos_findfirst(host_name(), &info);
+    dos_findfirst(host_name(table), &table.entry);
     return 0;
 }

@@ -1,37 +1,35 @@
-// Reading the region being edited from the host, and the host's version.
+// Reading a region's record from the host, and checking what was written.
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
 
-int vudidu_colors(uint8_t* record) {
-    int64_t table = find_table();
-    if (table <= 9) return 1;
-    host_file host(dos_open_read(host_name()));
+host_result read_region(host_table& table, region r, region_record& record) {
+    const table_lookup found = find_table(table);
+    if (!found.found()) return host_result::unavailable;
+    host_file host(dos_open_read(host_name(table)));
     if (!host.ok()) {
         note_cause("Opening VUDIDU.EXE");
         tell_user("Cannot open VUDIDU.EXE.\n");
-        return 1;
+        return host_result::unavailable;
     }
-    int64_t at = table + 40LL * color_flag;
-    if (dos_seek(host.get(), at, SEEK_SET) != at) return 2;
-    if (read_full(host.get(), record, record_size) != record_size) return 3;
-    return 0;
+    const int64_t at = record_offset(found.offset, r);
+    if (dos_seek(host.get(), at, SEEK_SET) != at) return host_result::not_placed;
+    if (read_full(host.get(), record.data(), record_size) != record_size)
+        return host_result::short_transfer;
+    return host_result::done;
 }
 
-int get_colors() {
-    if (vudidu_colors(colors) != 0) return 1;
-    convert_to_variables(colors);
-    if (info.date <= last_version3_date) version = 3;
-    if (info.date <= last_version2_date) version = 2;
-    return 0;
+host_result get_colors(host_table& table, session& s, region_record& as_read, colours& now) {
+    if (failed(read_region(table, s.edited, as_read))) return host_result::unavailable;
+    convert_to_variables(as_read.data(), now);
+    if (table.version() < s.version) s.version = table.version();
+    return host_result::done;
 }
 
-int verify_changes(const uint8_t* record) {
-    uint8_t written[record_size];
-    if (vudidu_colors(written) != 0) return 1;
-    return std::memcmp(written, record, record_size) == 0 ? 0 : 1;
+host_result verify_changes(host_table& table, region r, const region_record& record) {
+    region_record written{};
+    if (failed(read_region(table, r, written))) return host_result::unavailable;
+    return written == record ? host_result::done : host_result::unavailable;
 }

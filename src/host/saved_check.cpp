@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "colour/colour.h"
+#include "colour/region.h"
 #include "host/host_io.h"
 
 namespace {
@@ -13,13 +14,9 @@ namespace {
 constexpr int saved_size = 1 + block_size;
 constexpr int unused_bytes[] = {6, 7, 30, 31};
 
-const char* const region_names[] = {"", "B&W", "Color1", "Laptop", "Color2"};
-
 } // namespace
 
 const char* const table_key_field = "Dialog Boxes, Inverse";
-
-saved_verdict restore_verdict;
 
 bool unsaved_record(const uint8_t* record) {
     for (int i = 0; i < record_size; ++i)
@@ -27,18 +24,18 @@ bool unsaved_record(const uint8_t* record) {
     return true;
 }
 
-bool hides_table(const uint8_t* record, int region) {
-    if (region < 1 || region > 4) return false;
+bool hides_table(const uint8_t* record, int region_number) {
+    if (region_number < 1 || region_number > 4) return false;
     // A colour table as this program writes one (0 in the bytes that every
     // record leaves unused, something else in all the others), which the
-    // search finds, with `record` in the place of region `region`: whether
+    // search finds, with `record` in the place of region `region_number`: whether
     // the search still finds it is the search's own test.
     uint8_t table[record_size + block_size];
     std::memset(table, 1, sizeof table);
     for (int n = 0; n <= 4; ++n)
         for (int b : unused_bytes)
             table[record_size * n + b] = 0;
-    std::memcpy(table + record_size * region, record, record_size);
+    std::memcpy(table + record_size * region_number, record, record_size);
     return !table_signature(table);
 }
 
@@ -65,7 +62,8 @@ saved_verdict check_saved_colours(const uint8_t* image, long length) {
 
 std::string saved_fault_text(const saved_verdict& v) {
     char line[160];
-    const char* name = v.region >= 1 && v.region <= 4 ? region_names[v.region] : "";
+    const std::optional<region> named = region_of_number(v.region);
+    const char* name = named ? facts_of(*named).name : "";
     switch (v.fault) {
     case saved_fault::none:
     case saved_fault::not_checked:

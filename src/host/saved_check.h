@@ -10,7 +10,7 @@
 // table unfindable. The table is found by records 1 to 3 having 0 in bytes 6,
 // 30 and 31 and something other than 0 in byte 9 (the dialog boxes' inverse
 // colours, so black on black there hides it); record 4 plays no part.
-bool hides_table(const uint8_t* record, int region);
+bool hides_table(const uint8_t* record, int region_number);
 
 // True for a record of zeros: a region that was not saved (the fourth region
 // of a three-region host), never written back.
@@ -49,6 +49,3 @@ saved_verdict check_saved_colours(const uint8_t* image, long length);
 // One line saying why nothing was restored, in the program's words; empty for
 // none and not_checked.
 std::string saved_fault_text(const saved_verdict& verdict);
-
-// What the last restore found (reset to not_checked before each restore).
-extern saved_verdict restore_verdict;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
@@ -24,10 +23,10 @@ constexpr int saved_mode = 0666; // as any new file: the umask decides
 struct record_run {
     int first, end; // records first .. end - 1, 0 = B&W
 };
-int restore_runs(const uint8_t* block, int64_t table, int64_t host_size, record_run* runs) {
-    const int64_t whole_records = (host_size - table - 40) / record_size;
-    const int regions =
-        static_cast<int>(std::clamp<int64_t>(whole_records, 0, host_region_count()));
+int restore_runs(const uint8_t* block, const host_table& table, int64_t host_size,
+                 record_run* runs) {
+    const int64_t whole_records = (host_size - block_offset(table.offset)) / record_size;
+    const int regions = static_cast<int>(std::clamp<int64_t>(whole_records, 0, table.regions()));
     int count = 0;
     for (int first = 0; first < regions;) {
         if (unsaved_record(block + record_size * first)) {
@@ -45,24 +44,24 @@ int restore_runs(const uint8_t* block, int64_t table, int64_t host_size, record_
 
 } // namespace
 
-int save_colors(const uint8_t* record) {
-    int64_t table = find_table();
-    if (table <= 9) return 1;
+int save_colour_file(host_table& table, region r, const region_record& record) {
+    const table_lookup found = find_table(table);
+    if (!found.found()) return 1;
 
     // Everything is read from the host before DOVARIZ.CLR is touched. A host
     // with three regions has no fourth record; zeros stand for it, so that the
     // bytes after its table never reach another host.
     uint8_t saved[saved_size] = {};
     uint8_t* block = saved + 1;
-    const long regions_size = record_size * host_region_count();
+    const long regions_size = record_size * table.regions();
     {
-        host_file host(dos_open_read(host_name()));
+        host_file host(dos_open_read(host_name(table)));
         if (!host.ok()) {
             note_cause("Opening VUDIDU.EXE");
             tell_user("Cannot open VUDIDU.EXE.\n");
             return 1;
         }
-        int64_t at = table + 40;
+        const int64_t at = block_offset(found.offset);
         if (dos_seek(host.get(), at, SEEK_SET) != at) {
             note_cause("Seeking in VUDIDU.EXE");
             return 2;
@@ -72,9 +71,9 @@ int save_colors(const uint8_t* record) {
             return 3;
         }
     }
-    if (color_flag >= 1 && color_flag * record_size <= regions_size)
-        std::memcpy(block + record_size * (color_flag - 1), record, record_size);
-    saved[0] = static_cast<uint8_t>(color_flag);
+    if (block_place(r) + record_size <= regions_size)
+        std::memcpy(block + block_place(r), record.data(), record_size);
+    saved[0] = static_cast<uint8_t>(record_index(r));
 
     // A new file renamed over the old one: should the write fail, the colours
     // saved before stay whole.
@@ -85,7 +84,7 @@ int save_colors(const uint8_t* record) {
     return result == 0 ? 0 : 1;
 }
 
-int restore_colors(history_step* step) {
+int restore_colors(host_table& table, restore_report& report, history_step* step) {
     signal_hold hold;
 
     // The whole saved file is read and checked before the host is opened.
@@ -99,25 +98,24 @@ int restore_colors(history_step* step) {
             note_cause("Opening DOVARIZ.CLR");
         if (file.ok() && saved_length < 0) note_cause("Reading DOVARIZ.CLR");
     }
-    restore_verdict = check_saved_colours(saved, saved_length);
-    if (restore_verdict.fault != saved_fault::none) return 1;
-    color_flag = saved[0];
+    report.verdict = check_saved_colours(saved, saved_length);
+    if (report.verdict.fault != saved_fault::none) return 1;
+    report.saved_region = saved[0];
     const uint8_t* block = saved + 1;
 
     // The host's directory entry tells how many records it has.
-    int64_t table = find_table();
-    if (table <= 9) return 1;
-    host_lock lock;
+    if (!find_table(table).found()) return 1;
+    host_lock lock(table);
     if (lock.result() != 0) return 1;
     dos_identity host;
-    if (dos_identify(lock.handle(), &host) != 0 || !host.same_file(table_host)) {
+    if (dos_identify(lock.handle(), &host) != 0 || !host.same_file(table.identity)) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
         return 1;
     }
     record_run runs[4];
     const int count = restore_runs(block, table, host.size, runs);
     if (count == 0) {
-        restore_verdict.fault = saved_fault::nothing_fits;
+        report.verdict.fault = saved_fault::nothing_fits;
         return 1;
     }
     // The same transaction as every write: backup, journal, read back, roll-back.
@@ -125,7 +123,7 @@ int restore_colors(history_step* step) {
     int changed = 0;
     for (int i = 0; i < count; ++i)
         for (int record = runs[i].first; record < runs[i].end; ++record) {
-            changes[changed].region = record + 1;
+            changes[changed].target = static_cast<region>(record + 1);
             std::memcpy(changes[changed].bytes, block + record_size * record, record_size);
             ++changed;
         }

@@ -2,8 +2,18 @@
 // four words are passed as such), and only the dispatch calls into it, after
 // asking the processor.
 #if defined(__x86_64__)
-#pragma GCC target("avx2")
 #include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/signature_scan.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC target("avx2")
+#endif
 
 #include "host/signature_kernel.h"
 
@@ -26,4 +36,7 @@ bool scan_block_avx2(const uint8_t* block, int64_t length, signature_bitmaps& b)
     fill_zero_bitmap<zero_bits_avx2>(block, length, b);
     return any_match<words4>(b);
 }
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #endif

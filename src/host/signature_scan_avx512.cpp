@@ -3,8 +3,18 @@
 // AVX-512 throughout; only the dispatch calls into it, after asking the
 // processor.
 #if defined(__x86_64__)
-#pragma GCC target("avx512f,avx512bw")
 #include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/signature_scan.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
+#pragma GCC target("avx512f,avx512bw")
+#endif
 
 #include "host/signature_kernel.h"
 
@@ -23,4 +33,7 @@ bool scan_block_avx512(const uint8_t* block, int64_t length, signature_bitmaps& 
     fill_zero_bitmap<zero_bits_avx512>(block, length, b);
     return any_match<words8>(b);
 }
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #endif

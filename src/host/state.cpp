@@ -1,18 +1,23 @@
-// The host store's globals and their initial values.
+// What the store keeps for the whole run: how long a write waits for the lock.
 #include "host/host.h"
 #include "host/host_io.h"
 
-int64_t Goffset = 0;
-dos_dirent info;
-int16_t version = 4;
-dos_identity table_host;
+const char* const read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
+const char* const write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
+
+namespace {
 int lock_wait_ms = usual_lock_wait_ms;
+} // namespace
+
+void set_lock_wait(int milliseconds) {
+    lock_wait_ms = milliseconds;
+}
+
+int lock_wait() {
+    return lock_wait_ms;
+}
 
 void reset_host_state() {
-    Goffset = 0;
-    info = dos_dirent{};
-    version = 4;
-    table_host = dos_identity{};
     lock_wait_ms = usual_lock_wait_ms;
     release_transaction_holds();
 }

@@ -76,8 +76,8 @@ void note_cause_text(const std::string& line) {
     if (last.cause.empty()) last.cause = line;
 }
 
-int write_status(int result) {
-    if (result == 0 && last.complete) return 0;
+int write_status(host_result result) {
+    if (result == host_result::done && last.complete) return 0;
     return last.host_new ? 2 : 1;
 }
 
@@ -115,18 +115,18 @@ void release_transaction_holds() {
     user_lines.clear();
 }
 
-host_lock::host_lock() {
+host_lock::host_lock(const host_table& table) {
     if (lock_handle >= 0) {
         result_ = 0; // held for the rest of the run already
         return;
     }
-    int handle = dos_open_read(host_name());
+    int handle = dos_open_read(host_name(table));
     if (handle < 0) {
         note_cause("Opening VUDIDU.EXE");
         note_failure("Cannot open VUDIDU.EXE.\n");
         return;
     }
-    int locked = dos_lock(handle, lock_wait_ms);
+    int locked = dos_lock(handle, lock_wait());
     if (locked != 0) {
         if (locked < 0) note_cause("Locking VUDIDU.EXE");
         dos_close(handle);
@@ -150,11 +150,11 @@ int host_lock::handle() const {
     return lock_handle;
 }
 
-bool same_host(int handle, int64_t table) {
+bool same_host(const host_table& table, int handle) {
     dos_identity now;
-    if (dos_identify(handle, &now) != 0 || !now.same_file(table_host) ||
-        now.size != table_host.size)
+    if (dos_identify(handle, &now) != 0 || !now.same_file(table.identity) ||
+        now.size != table.identity.size)
         return false;
     uint8_t lead[152];
-    return read_at(handle, table, lead, sizeof lead) && table_signature(lead);
+    return read_at(handle, table.offset, lead, sizeof lead) && table_signature(lead);
 }

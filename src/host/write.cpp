@@ -3,13 +3,15 @@
 // whose table was found, a flushed backup and the journal that names it, the
 // records written in place with the stamp kept and flushed, read back from
 // the medium, roll-back in place, the journal's removal as the point where
-// the write is done, and the saved colours.
+// the write is done, the saved colours, and around it all the history of
+// writes: the colours before the write kept before the first byte changes,
+// the write recorded once it is done. The region being edited, the regions
+// of a scheme file, a restore, or the state an undo goes back to: all or none.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
 
-#include "app/app.h"
 #include "colour/colour.h"
 #include "host/block_write.h"
 #include "host/history_file.h"
@@ -31,8 +33,8 @@ struct running_mark {
 };
 
 // The host's handle checked to be the locked file, or -1.
-int open_locked_host_for_writing(int locked) {
-    int handle = dos_open_write(host_name());
+int open_locked_host_for_writing(const host_table& table, int locked) {
+    int handle = dos_open_write(host_name(table));
     if (handle < 0) {
         note_cause("Opening VUDIDU.EXE for writing");
         return -1;
@@ -58,10 +60,10 @@ void drop_journal_and_backup(bool journal) {
 // that the host stays the same file (a link's target, its other links, its
 // owner), then drops the journal and the backup. False leaves both where
 // they are, for the next run to put the host back with.
-bool roll_back(int locked, bool journal) {
+bool roll_back(const host_table& table, int locked, bool journal) {
     host_file copy(dos_open_read("VUDIDU.BAK"));
     if (!copy.ok()) note_cause("Opening VUDIDU.BAK");
-    host_file host(copy.ok() ? open_locked_host_for_writing(locked) : -1);
+    host_file host(copy.ok() ? open_locked_host_for_writing(table, locked) : -1);
     dos_ftime stamp;
     bool back = copy.ok() && host.ok();
     if (back && dos_getftime(copy.get(), &stamp) != 0) {
@@ -90,9 +92,9 @@ bool roll_back(int locked, bool journal) {
 
 // Nothing has been written yet, so the backup is not needed; should the host
 // itself have gone meanwhile, the backup takes its place instead.
-void drop_backup(bool journal) {
+void drop_backup(const host_table& table, bool journal) {
     dos_identity host;
-    if (dos_entry(host_name(), &host) == 0) {
+    if (dos_entry(host_name(table), &host) == 0) {
         drop_journal_and_backup(journal);
     } else if (dos_rename("VUDIDU.BAK", "VUDIDU.EXE") == 0) {
         dos_fsync_dir();
@@ -107,7 +109,7 @@ struct byte_range {
 byte_range range_of(int64_t table, const record_change* changes, int count) {
     byte_range r{INT64_MAX, 0};
     for (int i = 0; i < count; ++i) {
-        int64_t at = table + 40LL * changes[i].region;
+        const int64_t at = record_offset(table, changes[i].target);
         r.at = std::min(r.at, at);
         r.end = std::max(r.end, at + record_size);
     }
@@ -115,17 +117,16 @@ byte_range range_of(int64_t table, const record_change* changes, int count) {
 }
 
 // Writes the records with the host's stamp kept, and flushes them. 0
-// written; 1 host not openable or its stamp not readable; 2 the records
-// around the changed ones not readable, or a seek failed; 3
+// written; 1 host not openable or its stamp not readable; 2 seek failed; 3
 // short write, or the stamp not set back (*stamp_lost), or the flush failed;
 // then *touched tells whether any byte may have changed.
-int write_records(int locked, int64_t table, const record_change* changes, int count, bool* touched,
-                  bool* stamp_lost) {
+int write_in_place(const host_table& table, int locked, const record_change* changes, int count,
+                   bool* touched, bool* stamp_lost) {
     *touched = *stamp_lost = false;
     // The records go in as one run of bytes in one write, the records between
     // them as they are, so that a program killed during the write leaves all
     // of them or none.
-    const byte_range range = range_of(table, changes, count);
+    const byte_range range = range_of(table.offset, changes, count);
     const long length = static_cast<long>(range.end - range.at);
     uint8_t run[block_size];
     if (length > block_size || !read_at(locked, range.at, run, length)) {
@@ -133,9 +134,9 @@ int write_records(int locked, int64_t table, const record_change* changes, int c
         return 2;
     }
     for (int i = 0; i < count; ++i)
-        std::memcpy(run + (table + 40LL * changes[i].region - range.at), changes[i].bytes,
-                    record_size);
-    host_file host(open_locked_host_for_writing(locked));
+        std::memcpy(run + (record_offset(table.offset, changes[i].target) - range.at),
+                    changes[i].bytes, record_size);
+    host_file host(open_locked_host_for_writing(table, locked));
     if (!host.ok()) return 1;
     dos_ftime stamp;
     if (dos_getftime(host.get(), &stamp) != 0) {
@@ -173,7 +174,7 @@ bool records_read_back(int locked, int64_t table, const record_change* changes, 
     dos_drop_cache(locked, range.at, range.end - range.at); // where it can; a read follows
     for (int i = 0; i < count; ++i) {
         uint8_t now[record_size];
-        if (!read_at(locked, table + 40LL * changes[i].region, now, record_size)) {
+        if (!read_at(locked, record_offset(table, changes[i].target), now, record_size)) {
             note_cause("Reading back VUDIDU.EXE");
             return false;
         }
@@ -241,32 +242,34 @@ bool transaction_running() {
     return running;
 }
 
+namespace {
+
 // A history that this write began goes again when the write left the host as
 // it was: a failed write leaves nothing behind.
 void forget_begun_history(const history_step* step) {
     if (step && step->begun) dos_unlink(history_name);
 }
 
-// The host's records as they stand; a record it does not have, or that does
-// not lie wholly within the file, stays zeros.
-bool read_block(int locked, int64_t table, uint8_t* block) {
+} // namespace
+
+bool read_block(const host_table& table, int locked, uint8_t* block) {
     std::memset(block, 0, block_size);
-    const int64_t whole = (table_host.size - table - 40) / record_size;
-    const long records = static_cast<long>(std::clamp<int64_t>(whole, 0, host_region_count()));
-    return read_at(locked, table + 40, block, long{record_size} * records);
+    const int64_t whole = (table.identity.size - block_offset(table.offset)) / record_size;
+    const long records = static_cast<long>(std::clamp<int64_t>(whole, 0, table.regions()));
+    return read_at(locked, block_offset(table.offset), block, long{record_size} * records);
 }
 
-int transact(int locked, int64_t table, const record_change* changes, int count, bool with_backup,
-             history_step* step) {
+int transact(int locked, const host_table& table, const record_change* changes, int count,
+             bool with_backup, history_step* step) {
     running_mark mark;
     if (const char* in_the_way = own_name_in_the_way(with_backup)) {
         note_failure(in_the_way);
         return 2;
     }
-    const byte_range range = range_of(table, changes, count);
-    if (count <= 0 || range.end > table_host.size) return 2;
+    const byte_range range = range_of(table.offset, changes, count);
+    if (count <= 0 || range.end > table.identity.size) return 2;
     uint8_t before[block_size];
-    if (step && !read_block(locked, table, before)) {
+    if (step && !read_block(table, locked, before)) {
         note_cause("Reading VUDIDU.EXE");
         return 3;
     }
@@ -277,27 +280,27 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
     // The colours before the write are kept first: a write that could not be
     // undone is not made.
     if (step) {
-        if (!history_before_write(locked, table, before, step->past, &step->begun)) {
+        if (!history_before_write(table, locked, before, step->past, &step->begun)) {
             if (with_backup) drop_journal_and_backup(true);
             return 1;
         }
         step->kept = true;
         std::memcpy(step->after, before, block_size);
         for (int i = 0; i < count; ++i)
-            std::memcpy(step->after + record_size * (changes[i].region - 1), changes[i].bytes,
+            std::memcpy(step->after + block_place(changes[i].target), changes[i].bytes,
                         record_size);
     }
 
     bool touched = false, stamp_lost = false;
-    int result = write_records(locked, table, changes, count, &touched, &stamp_lost);
+    int result = write_in_place(table, locked, changes, count, &touched, &stamp_lost);
     if (result != 0) {
         // Part of the records may have gone in: the untouched copy goes back.
         if (with_backup && stamp_lost)
             note_failure("The date of VUDIDU.EXE could not be set back.\n");
         if (with_backup && touched) {
-            if (roll_back(locked, true)) forget_begun_history(step);
+            if (roll_back(table, locked, true)) forget_begun_history(step);
         } else if (with_backup) {
-            drop_backup(true);
+            drop_backup(table, true);
             forget_begun_history(step);
         } else if (!touched) {
             forget_begun_history(step);
@@ -308,8 +311,8 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
             note_failure("VUDIDU.EXE may be partly written; there is no backup.\n");
         return result;
     }
-    if (!records_read_back(locked, table, changes, count)) {
-        if (with_backup && roll_back(locked, true))
+    if (!records_read_back(locked, table.offset, changes, count)) {
+        if (with_backup && roll_back(table, locked, true))
             forget_begun_history(step);
         else if (!with_backup)
             note_failure("VUDIDU.EXE does not hold the new colours; there is no backup.\n");
@@ -325,7 +328,7 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
         break;
     case 1:
         // Still marked unfinished: made so, rather than reported as done.
-        if (roll_back(locked, true)) {
+        if (roll_back(table, locked, true)) {
             forget_begun_history(step);
             note_failure("VUDIDU.EXE was put back as it was: DOVARIZ.JNL, which marks the write "
                          "as under way, could not be removed.\n");
@@ -346,31 +349,48 @@ int transact(int locked, int64_t table, const record_change* changes, int count,
 namespace {
 
 // The host found, locked, whole again after a write that did not finish, and
-// still the file whose table was found: 0 and the table's offset in *table,
-// or the failure's code.
-int ready_host(const host_lock& lock, int64_t* table) {
-    if (lock.result() != 0) return 1;
-    if (recover_unfinished_write() != 0) return 1;
-    *table = find_offset();
-    if (*table <= 9) return static_cast<int>(*table);
+// still the file whose table was found: done, or the failure.
+host_result ready_host(host_table& table, const host_lock& lock) {
+    if (lock.result() != 0) return host_result::unavailable;
+    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
+    if (table_lookup found = find_offset(table); !found.found()) return found.result;
     // Another VUDIDU.EXE moved in since the table was found (a reinstall while
     // the editor was open): the cached offset means nothing in it.
-    if (!same_host(lock.handle(), *table)) {
+    if (!same_host(table, lock.handle())) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return 1;
+        return host_result::unavailable;
     }
-    return 0;
+    return host_result::done;
+}
+
+// The steps every write shares, with the ending signals held: the host found,
+// locked and ready; then `write` with the lock's handle.
+template <class Write> host_result transaction(host_table& table, Write write) {
+    // An ending signal waits until the host is written and verified, or rolled back.
+    signal_hold hold;
+    outcome() = write_outcome{};
+    if (host_result found = find_vudidu(table); failed(found)) return found;
+    host_lock lock(table);
+    if (host_result ready = ready_host(table, lock); failed(ready)) return ready;
+    return write(lock.handle());
 }
 
 } // namespace
 
+host_result write_records(host_table& table, const record_change* changes, int count,
+                          bool with_backup) {
+    return transaction(table, [&](int locked) {
+        return result_of(transact(locked, table, changes, count, with_backup));
+    });
+}
+
 namespace {
 
 // What every write does once the host holds the new colours, whatever else
-// went wrong after the write: the saved colours follow them (`record` the
-// region being edited's), and the history records the write.
-void finish_write(const uint8_t* record, history_step& step) {
-    switch (save_colors(record)) {
+// went wrong after the write: the saved colours follow them (region r's
+// `record` the one just written), and the history records the write.
+void finish_write(host_table& table, region r, const region_record& record, history_step& step) {
+    switch (save_colour_file(table, r, record)) {
     case 0:
         break;
     case 4:
@@ -386,149 +406,134 @@ void finish_write(const uint8_t* record, history_step& step) {
     outcome().complete = outcome().notes.empty();
 }
 
-// The records of `block` that differ from `before`, as changes: the count.
-int changes_between(const uint8_t* before, const uint8_t* block, record_change* changes) {
-    const uint8_t changed = changed_regions(before, block, host_region_count());
+region_record record_at(const uint8_t* block, region r) {
+    region_record record;
+    std::memcpy(record.data(), block + block_place(r), record_size);
+    return record;
+}
+
+// The records of `block` in the regions set in `regions`, as changes: the count.
+int changes_of(const host_table& table, const uint8_t* block, int regions, record_change* changes) {
     int count = 0;
-    for (int region = 1; region <= 4; ++region)
-        if (changed >> (region - 1) & 1) {
-            changes[count].region = region;
-            std::memcpy(changes[count].bytes, block + record_size * (region - 1), record_size);
+    for (int number = 1; number <= table.regions(); ++number)
+        if (regions >> (number - 1) & 1) {
+            changes[count].target = static_cast<region>(number);
+            std::memcpy(changes[count].bytes, block + record_size * (number - 1), record_size);
             ++count;
         }
     return count;
 }
 
+// The transaction of a write of `kind`, then the saved colours (`saved` the
+// region they name) and the history.
+host_result write_with_history(host_table& table, int locked, const record_change* changes,
+                               int count, bool with_backup, write_kind kind, region saved) {
+    history_step step;
+    step.kind = kind;
+    const int result = transact(locked, table, changes, count, with_backup, &step);
+    if (result != 0) return result_of(result);
+    finish_write(table, saved, record_at(step.after, saved), step);
+    return host_result::done;
+}
+
 // The state an undo goes back to, worked out on a copy of the history as it
-// will stand once the colours before the write are kept. 1 when there is
+// will stand once the colours before the write are kept. False when there is
 // none, or it cannot be used (the note says why).
-int undo_target_of(int locked, int64_t table, const uint8_t* before, uint8_t* target) {
+bool undo_target_of(const host_table& table, int locked, const uint8_t* before, uint8_t* target) {
     history_owner owner;
     history past;
     const history_found found =
-        history_owner_of(locked, table, owner) ? load_history(owner, past) : history_found::damaged;
+        history_owner_of(table, locked, owner) ? load_history(owner, past) : history_found::damaged;
     if (found != history_found::usable) {
         // Never through a history that is not this host's: it is left as it is.
         note_failure(history_refusal_note(found));
-        return 1;
+        return false;
     }
     keep_before_write(past, before, 0);
     const history_state* state = undo_target(past);
     if (!state) {
         note_failure("Nothing left to undo: VUDIDU.EXE holds the first colours of its history.\n");
-        return 1;
+        return false;
     }
     // States are what the host held, so this cannot happen unless the file was made elsewhere.
-    for (int region = 1; region <= 3; ++region)
-        if (hides_table(state->block.data() + record_size * (region - 1), region)) {
+    for (region r : {region::bw, region::color1, region::laptop})
+        if (hides_table(state->block.data() + block_place(r), record_index(r))) {
             note_failure("The colours before the last write would lock DOVARIZ out.  Nothing was "
                          "written.\n");
-            return 1;
+            return false;
         }
     std::memcpy(target, state->block.data(), block_size);
-    return 0;
-}
-
-// The region record that the saved colours take as the one just written.
-const uint8_t* saved_record(const uint8_t* block) {
-    const int region = color_flag >= 1 && color_flag <= 4 ? color_flag : 2;
-    return block + record_size * (region - 1);
-}
-
-// Runs `write` on the host found, locked and made ready, with the ending
-// signals held (a signal waits until the host is written and verified, or
-// rolled back) and the outcome fresh: its result, or the code of the step
-// before it that failed.
-template <class Write> int on_ready_host(Write&& write) {
-    signal_hold hold;
-    outcome() = write_outcome{};
-    int result = find_vudidu();
-    if (result != 0) return result;
-    host_lock lock;
-    int64_t table = 0;
-    if ((result = ready_host(lock, &table)) != 0) return result;
-    return write(lock.handle(), table);
-}
-
-// The transaction of a write of `kind`, then the saved colours and the history.
-int write_with_history(int locked, int64_t table, const record_change* changes, int count,
-                       bool with_backup, write_kind kind) {
-    history_step step;
-    step.kind = kind;
-    const int result = transact(locked, table, changes, count, with_backup, &step);
-    if (result == 0) finish_write(saved_record(step.after), step);
-    return result;
+    return true;
 }
 
 } // namespace
 
-int write_records(const record_change* changes, int count, bool with_backup) {
-    return on_ready_host([&](int locked, int64_t table) {
-        return transact(locked, table, changes, count, with_backup);
+host_result write_changes(host_table& table, region r, const region_record& record,
+                          write_mode mode) {
+    return write_changes(table, r, record, mode, write_kind::editor);
+}
+
+host_result write_changes(host_table& table, region r, const region_record& record, write_mode mode,
+                          write_kind kind) {
+    if (mode == write_mode::restore) {
+        restore_report ignored;
+        return restore_changes(table, ignored);
+    }
+    return transaction(table, [&](int locked) {
+        record_change change{r, {}};
+        std::copy(record.begin(), record.end(), change.bytes);
+        return write_with_history(table, locked, &change, 1, mode == write_mode::with_backup, kind,
+                                  r);
     });
 }
 
-int write_changes(char write_mode) {
-    return write_changes(write_mode, write_mode == 2 ? write_kind::restore : write_kind::editor);
-}
-
-int write_changes(char write_mode, write_kind kind) {
-    return on_ready_host([&](int locked, int64_t table) {
-        if (write_mode == 2) {
-            history_step step;
-            step.kind = write_kind::restore;
-            const int result = restore_colors(&step);
-            if (result == 0 && !finish_history(step))
-                note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
-            outcome().complete = result == 0 && outcome().notes.empty();
-            return result;
-        }
-        record_change change{color_flag, {}};
-        convert_to_array(change.bytes);
-        return write_with_history(locked, table, &change, 1, write_mode == 1, kind);
+host_result restore_changes(host_table& table, restore_report& report) {
+    report = {};
+    return transaction(table, [&](int) {
+        history_step step;
+        step.kind = write_kind::restore;
+        const int result = restore_colors(table, report, &step);
+        if (result == 0 && !finish_history(step))
+            note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
+        outcome().complete = result == 0 && outcome().notes.empty();
+        return result_of(result);
     });
 }
 
-int write_regions(char write_mode, write_kind kind, const uint8_t* block, int regions) {
-    return on_ready_host([&](int locked, int64_t table) {
-        record_change changes[4];
-        int count = 0;
-        for (int region = 1; region <= host_region_count(); ++region)
-            if (regions >> (region - 1) & 1) {
-                changes[count].region = region;
-                std::memcpy(changes[count].bytes, block + record_size * (region - 1), record_size);
-                ++count;
-            }
-        if (count == 0) return 1;
-        return write_with_history(locked, table, changes, count, write_mode == 1, kind);
+host_result write_regions(host_table& table, write_kind kind, const uint8_t* block, int regions,
+                          region saved) {
+    return transaction(table, [&](int locked) {
+        record_change changes[region_count_max];
+        const int count = changes_of(table, block, regions, changes);
+        if (count == 0) return host_result::unavailable;
+        return write_with_history(table, locked, changes, count, true, kind, saved);
     });
 }
 
-int undo_changes(char write_mode, uint8_t* written, uint8_t* regions) {
+host_result undo_changes(host_table& table, uint8_t* written, int* regions, region saved) {
     std::memset(written, 0, block_size);
     *regions = 0;
-    return on_ready_host([&](int locked, int64_t table) {
+    return transaction(table, [&](int locked) {
         uint8_t before[block_size];
-        if (!read_block(locked, table, before)) {
+        if (!read_block(table, locked, before)) {
             note_cause("Reading VUDIDU.EXE");
-            return 3;
+            return host_result::short_transfer;
         }
-        int result = undo_target_of(locked, table, before, written);
-        if (result != 0) return result;
-        record_change changes[4];
-        const int count = changes_between(before, written, changes);
-        *regions = changed_regions(before, written, host_region_count());
+        if (!undo_target_of(table, locked, before, written)) return host_result::unavailable;
+        *regions = changed_regions(before, written, table.regions());
+        record_change changes[region_count_max];
+        const int count = changes_of(table, written, *regions, changes);
         if (count > 0)
-            return write_with_history(locked, table, changes, count, write_mode == 1,
-                                      write_kind::undo);
+            return write_with_history(table, locked, changes, count, true, write_kind::undo, saved);
         // The host holds those colours already: the history steps back all the same.
         history_step step;
         step.kind = write_kind::undo;
-        if (!history_before_write(locked, table, before, step.past, &step.begun)) return 1;
+        if (!history_before_write(table, locked, before, step.past, &step.begun))
+            return host_result::unavailable;
         step.kept = true;
         std::memcpy(step.after, before, block_size);
         outcome().host_new = true;
-        finish_write(saved_record(written), step);
-        return 0;
+        finish_write(table, saved, record_at(written, saved), step);
+        return host_result::done;
     });
 }

@@ -2,29 +2,28 @@
 // prompt, the function key bar), the menu bar and the open Right menu.
 #include <cstring>
 
-#include "app/app.h"
 #include "colour/colour.h"
+#include "colour/region.h"
 #include "console/console.h"
 #include "console/vga.h"
-#include "editor/layout.h"
 #include "preview/glyphs.h"
 #include "preview/preview.h"
 
 namespace {
 
-constexpr colour_pair panel_normal{&panel_back, &panel_fore};
-constexpr colour_pair panel_inv{&panel_back_inv, &panel_fore_inv};
-constexpr colour_pair panel_tag{&panel_back_tag, &panel_fore_tag};
-constexpr colour_pair number{&funct_back, &funct_fore};
-constexpr colour_pair label{&funct_label_back, &funct_label_fore};
-constexpr colour_pair menu_normal{&menu_back, &menu_fore};
-constexpr colour_pair menu_inv{&menu_back_inv, &menu_fore_inv};
-constexpr colour_pair border{&pulldown_back_border, &pulldown_fore_border};
-constexpr colour_pair entry{&pulldown_back, &pulldown_fore};
-constexpr colour_pair entry_inv{&pulldown_back_inv, &pulldown_fore_inv};
-constexpr colour_pair hot{&pulldown_back, &pulldown_fore_hotkey};
-constexpr colour_pair hot_inv{&pulldown_back_inv, &pulldown_fore_hotkey};
-constexpr colour_pair white_on_black{&palette[vga::black], &palette[vga::white]};
+constexpr colour_pair panel_normal{&colours::panel_back, &colours::panel_fore};
+constexpr colour_pair panel_inv{&colours::panel_back_inv, &colours::panel_fore_inv};
+constexpr colour_pair panel_tag{&colours::panel_back_tag, &colours::panel_fore_tag};
+constexpr colour_pair number{&colours::funct_back, &colours::funct_fore};
+constexpr colour_pair label{&colours::funct_label_back, &colours::funct_label_fore};
+constexpr colour_pair menu_normal{&colours::menu_back, &colours::menu_fore};
+constexpr colour_pair menu_inv{&colours::menu_back_inv, &colours::menu_fore_inv};
+constexpr colour_pair border{&colours::pulldown_back_border, &colours::pulldown_fore_border};
+constexpr colour_pair entry{&colours::pulldown_back, &colours::pulldown_fore};
+constexpr colour_pair entry_inv{&colours::pulldown_back_inv, &colours::pulldown_fore_inv};
+constexpr colour_pair hot{&colours::pulldown_back, &colours::pulldown_fore_hotkey};
+constexpr colour_pair hot_inv{&colours::pulldown_back_inv, &colours::pulldown_fore_hotkey};
+constexpr colour_pair white_on_black = fixed_pair(vga::black, vga::white);
 
 constexpr const char* panel_keys =
     " Help    Menu    View    Edit    Copy    RenMov  Mkdir   Delete  PullDn   Quit ";
@@ -154,17 +153,15 @@ scene make_pulldown_scene() {
 }
 
 // Row 1, black on light grey: the region label, " B&W ? " shown as " B & W ".
-void title_line() {
-    bool spaced = std::strcmp(color_type, region_of_flag(1).key_name) == 0;
-    if (spaced) std::strcpy(color_type, " B & W ");
+void title_line(const std::string& region_name) {
+    const bool spaced = region_name == facts_of(region::bw).key_name;
     con::gotoxy(1, 1);
     con::textcolor(vga::black);
     con::textbackground(vga::light_grey);
-    con::cprintf("%23sQM Preview Screen  -  %s", "", color_type);
+    con::cprintf("%23sQM Preview Screen  -  %s", "", spaced ? " B & W " : region_name.c_str());
     // " Region" covers the label's seventh character.
     con::gotoxy(52, 1);
     con::cprintf(" Region%22s", "");
-    if (spaced) std::strcpy(color_type, region_of_flag(1).key_name);
 }
 
 } // namespace
@@ -177,18 +174,18 @@ scene_row key_bar_row(const char* labels) {
     return row;
 }
 
-void panels() {
+void panels(const preview_view& v) {
     con::window(1, 1, con::screen_cols, con::screen_rows);
-    title_line();
-    draw_scene(panel_scene());
+    title_line(v.region_name);
+    draw_scene(panel_scene(), v.now);
 }
 
-void menubar() {
-    draw_scene(menubar_scene());
+void menubar(const preview_view& v) {
+    draw_scene(menubar_scene(), v.now);
 }
 
-void pulldown() {
+void pulldown(const preview_view& v) {
     static const scene s = make_pulldown_scene();
-    menubar();
-    draw_scene(s);
+    menubar(v);
+    draw_scene(s, v.now);
 }

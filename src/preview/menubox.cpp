@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/dos_keys.h"
 #include "console/vga.h"
+#include "layout/screen_rects.h"
 #include "preview/glyphs.h"
 #include "preview/preview.h"
 
@@ -37,16 +38,17 @@ void put(int colour, int background, const std::string& text) {
 
 } // namespace
 
-void menubox() {
+void menubox(const preview_view& v) {
     // Positions below are relative to this window: screen row = y + 2.
-    con::window(5, 3, 30, 20);
+    con::window(preview_menu_rect.left, preview_menu_rect.top, preview_menu_rect.right,
+                preview_menu_rect.bottom);
     con::gotoxy(1, 1);
     put(white, blue, G_DTL + rep(G_DH, 24) + G_DTR);
     for (int i = 0; i < menu_entry_count; ++i) {
         const menu_entry& e = menu_entries[i];
         std::string text = e.text;
         text.resize(text_width, ' ');
-        int bar = e.line == menuline ? black : blue;
+        int bar = e.line == v.menuline ? black : blue;
         con::gotoxy(1, 2 + i);
         put(white, blue, G_DV " ");
         put(white, bar, text.substr(0, e.hot));

@@ -6,19 +6,19 @@
 
 namespace {
 
-constexpr colour_pair dialog_normal{&dialog_back, &dialog_fore};
-constexpr colour_pair dialog_inv{&dialog_back_inv, &dialog_fore_inv};
-constexpr colour_pair alert_normal{&alert_back, &alert_fore};
-constexpr colour_pair alert_inv{&alert_back_inv, &alert_fore_inv};
-constexpr colour_pair alert_tag{&alert_back_tag, &alert_fore_tag};
-constexpr colour_pair help_normal{&help_back, &help_fore};
-constexpr colour_pair help_inv{&help_back_inv, &help_fore_inv};
-constexpr colour_pair help_tag{&help_back_tag, &help_fore_tag};
-constexpr colour_pair history_normal{&history_back, &history_fore};
-constexpr colour_pair history_inv{&history_back_inv, &history_fore_inv};
-constexpr colour_pair qmd_normal{&qmd_back, &qmd_fore};
-constexpr colour_pair qmd_inv{&qmd_back_inv, &qmd_fore_inv};
-constexpr colour_pair funct_label_colours{&funct_label_back, &funct_label_fore};
+constexpr colour_pair dialog_normal{&colours::dialog_back, &colours::dialog_fore};
+constexpr colour_pair dialog_inv{&colours::dialog_back_inv, &colours::dialog_fore_inv};
+constexpr colour_pair alert_normal{&colours::alert_back, &colours::alert_fore};
+constexpr colour_pair alert_inv{&colours::alert_back_inv, &colours::alert_fore_inv};
+constexpr colour_pair alert_tag{&colours::alert_back_tag, &colours::alert_fore_tag};
+constexpr colour_pair help_normal{&colours::help_back, &colours::help_fore};
+constexpr colour_pair help_inv{&colours::help_back_inv, &colours::help_fore_inv};
+constexpr colour_pair help_tag{&colours::help_back_tag, &colours::help_fore_tag};
+constexpr colour_pair history_normal{&colours::history_back, &colours::history_fore};
+constexpr colour_pair history_inv{&colours::history_back_inv, &colours::history_fore_inv};
+constexpr colour_pair qmd_normal{&colours::qmd_back, &colours::qmd_fore};
+constexpr colour_pair qmd_inv{&colours::qmd_back_inv, &colours::qmd_fore_inv};
+constexpr colour_pair funct_label_colours{&colours::funct_label_back, &colours::funct_label_fore};
 
 std::string sp(int n) {
     return rep(" ", n);
@@ -235,19 +235,19 @@ const scene& qmd_keys_scene() {
 
 } // namespace
 
-void dialogs() {
-    draw_scene(dialog_scene());
+void dialogs(const preview_view& v) {
+    draw_scene(dialog_scene(), v.now);
 }
-void alert() {
-    draw_scene(alert_scene());
+void alert(const preview_view& v) {
+    draw_scene(alert_scene(), v.now);
 }
-void helps() {
-    draw_scene(help_scene());
+void helps(const preview_view& v) {
+    draw_scene(help_scene(), v.now);
 }
-void usermenu() {
-    draw_scene(usermenu_scene());
+void usermenu(const preview_view& v) {
+    draw_scene(usermenu_scene(), v.now);
 }
-void qmd() {
-    draw_scene(qmd_scene());
-    draw_scene(qmd_keys_scene());
+void qmd(const preview_view& v) {
+    draw_scene(qmd_scene(), v.now);
+    draw_scene(qmd_keys_scene(), v.now);
 }

@@ -5,25 +5,33 @@
 #include <string>
 #include <vector>
 
-extern int menuline;
+#include "colour/colour.h"
 
-void preview();
-void get_highlight();
-void menubox();
-void menu_uparrow();
-void menu_downarrow();
+// What the preview shows: the colours, the region's name (in the title
+// line), and `menuline`, the editor row of the scene shown, kept by the caller.
+struct preview_view {
+    const colours& now;
+    std::string region_name;
+    int& menuline;
+};
+// Shows the colours on mock-ups until Esc, starting on the scene of the
+// editor row `cursor_row` (12 and more: the lower area). Puts the screen back
+// as it was.
+void preview(preview_view& v, int cursor_row);
+void get_highlight(const preview_view& v);
+void menubox(const preview_view& v);
+void menu_uparrow(preview_view& v);
+void menu_downarrow(preview_view& v);
 
 // Scene drawers, in the full-screen window with absolute positions.
-void panels();
-void menubar();
-void pulldown();
-void dialogs();
-void alert();
-void helps();
-void usermenu();
-void qmd();
-
-void reset_preview_state();
+void panels(const preview_view& v);
+void menubar(const preview_view& v);
+void pulldown(const preview_view& v);
+void dialogs(const preview_view& v);
+void alert(const preview_view& v);
+void helps(const preview_view& v);
+void usermenu(const preview_view& v);
+void qmd(const preview_view& v);
 
 // One line of the menu box: the scene it names, its text and hot letter, the
 // key byte that shows it and what is drawn over the panels (nullptr: nothing).
@@ -32,20 +40,36 @@ struct menu_entry {
     const char* text;
     int hot; // index of the hot letter in `text`
     int key;
-    void (*overlay)();
+    void (*overlay)(const preview_view& v);
 };
 constexpr int menu_entry_count = 8;
 extern const menu_entry menu_entries[menu_entry_count]; // in the order of the box
 const menu_entry* find_menu_entry(int line);            // nullptr: no scene
 
-// Scenes are data, drawn by draw_scene. A colour pair points at the variables
-// that supply the background and the foreground; `palette` holds the fixed
-// colours 0-15 so that they can be pointed at in the same way.
-extern const int16_t palette[16];
-struct colour_pair {
-    const int16_t* back = nullptr;
-    const int16_t* fore = nullptr;
+// Scenes are data, drawn by draw_scene. A colour pair names where the
+// background and the foreground come from: a field of the colours being
+// edited, or a fixed colour 0-15.
+struct colour_source {
+    int16_t colours::*field = nullptr;
+    int fixed = -1;
+    constexpr colour_source() = default;
+    constexpr colour_source(int16_t colours::*of) : field(of) {}
+    static constexpr colour_source fixed_colour(int colour) {
+        colour_source s;
+        s.fixed = colour;
+        return s;
+    }
+    constexpr bool set() const { return field != nullptr || fixed >= 0; }
+    int value(const colours& now) const { return field ? now.*field : fixed; }
+    bool operator==(const colour_source&) const = default;
 };
+struct colour_pair {
+    colour_source back, fore;
+    bool operator==(const colour_pair&) const = default;
+};
+constexpr colour_pair fixed_pair(int back, int fore) {
+    return {colour_source::fixed_colour(back), colour_source::fixed_colour(fore)};
+}
 // Text written from column x; without colours of its own it takes the scene's.
 struct scene_text {
     int x;
@@ -76,7 +100,7 @@ struct scene {
 };
 // Draws the rows top to bottom, each left to right as runs of one colour, and
 // a row's shadow cells after it; shadows below the last row come last.
-void draw_scene(const scene& s);
+void draw_scene(const scene& s, const colours& now);
 // `glyph` (one CP437 character) n times.
 std::string rep(const char* glyph, int n);
 // Row 25: a function key bar with these 79 characters of labels and the key

@@ -6,11 +6,9 @@
 #include "console/vga.h"
 #include "preview/preview.h"
 
-const int16_t palette[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-
 namespace {
 
-const colour_pair shadow_colours{&palette[vga::black], &palette[vga::light_grey]};
+constexpr colour_pair shadow_colours = fixed_pair(vga::black, vga::light_grey);
 
 struct composed_cell {
     bool used = false;
@@ -18,27 +16,23 @@ struct composed_cell {
     colour_pair colours;
 };
 
-bool same(const colour_pair& a, const colour_pair& b) {
-    return a.back == b.back && a.fore == b.fore;
-}
-
-void write(int x, int y, const colour_pair& colours, const std::string& text) {
+void write(int x, int y, const colour_pair& pair, const colours& now, const std::string& text) {
     con::gotoxy(x, y);
-    con::textcolor(*colours.fore);
-    con::textbackground(*colours.back);
+    con::textcolor(pair.fore.value(now));
+    con::textbackground(pair.back.value(now));
     con::cputs(text.c_str());
 }
 
-void draw_row(const scene& s, const scene_row& row) {
+void draw_row(const scene& s, const scene_row& row, const colours& now) {
     composed_cell cells[con::screen_cols + 1];
     if (s.left)
         for (int x = s.left; x <= s.right; ++x)
             cells[x] = {true, ' ', s.normal};
     auto on_screen = [](int x) { return x >= 1 && x <= con::screen_cols; };
     for (const scene_text& t : row.texts) {
-        colour_pair colours = t.colours.back ? t.colours : s.normal;
+        const colour_pair pair = t.colours.back.set() ? t.colours : s.normal;
         for (size_t i = 0; i < t.text.size(); ++i)
-            if (on_screen(t.x + static_cast<int>(i))) cells[t.x + i] = {true, t.text[i], colours};
+            if (on_screen(t.x + static_cast<int>(i))) cells[t.x + i] = {true, t.text[i], pair};
     }
     for (const scene_span& span : row.spans)
         for (int x = span.from; x <= span.to; ++x)
@@ -53,10 +47,9 @@ void draw_row(const scene& s, const scene_row& row) {
         }
         int start = x;
         std::string run;
-        while (x <= con::screen_cols && cells[x].used &&
-               same(cells[x].colours, cells[start].colours))
+        while (x <= con::screen_cols && cells[x].used && cells[x].colours == cells[start].colours)
             run += cells[x++].ch;
-        write(start, row.y, cells[start].colours, run);
+        write(start, row.y, cells[start].colours, now, run);
     }
 }
 
@@ -66,15 +59,15 @@ std::string rep(const char* glyph, int n) {
     return std::string(static_cast<size_t>(n), glyph[0]);
 }
 
-void draw_scene(const scene& s) {
+void draw_scene(const scene& s, const colours& now) {
     for (const scene_row& row : s.rows) {
-        draw_row(s, row);
+        draw_row(s, row, now);
         for (const shadow_text& sh : s.shadow)
-            if (sh.y == row.y) write(sh.x, sh.y, shadow_colours, sh.text);
+            if (sh.y == row.y) write(sh.x, sh.y, shadow_colours, now, sh.text);
     }
     for (const shadow_text& sh : s.shadow) {
         bool on_a_row = std::any_of(s.rows.begin(), s.rows.end(),
                                     [&](const scene_row& row) { return row.y == sh.y; });
-        if (!on_a_row) write(sh.x, sh.y, shadow_colours, sh.text);
+        if (!on_a_row) write(sh.x, sh.y, shadow_colours, now, sh.text);
     }
 }

@@ -3,12 +3,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "app/app.h"
 #include "console/console.h"
 #include "dos/dos.h"
+#include "host/host_io.h"
+
+run_result run_printing(const std::vector<std::string>& args) {
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), "dovariz");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = status_of([&] {
+        // As main does: the lines told at the end come out.
+        end_program(dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
+    });
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
+}
 
 scratch_dir::scratch_dir() {
     char tmpl[] = "/tmp/dovariz-test-XXXXXX";
@@ -37,12 +57,14 @@ void program_test::SetUp() {
     setenv("PATH", "", 1);
     unsetenv("DOVARIZ_DRIVES");
     reset_program_state();
+    fresh_program();
     catch_program_end();
 }
 
 void program_test::TearDown() {
     if (had_path_) setenv("PATH", old_path_.c_str(), 1);
     reset_program_state();
+    fresh_program();
     set_exit_function(nullptr);
     set_terminal_function(nullptr);
 }

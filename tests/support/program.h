@@ -6,8 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/program_run.h"
+#include "support/run_values.h"
+
+// A run of the entry on `args` (without the program's name) as main runs it,
+// with no terminal for the editor, and what it printed on standard output
+// and standard error.
+struct run_result {
+    int status;
+    std::string out, err;
+};
+run_result run_printing(const std::vector<std::string>& args);
 
 // A scratch directory that exists for one test; the working directory is
 // made the scratch directory and put back afterwards.

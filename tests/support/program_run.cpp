@@ -3,13 +3,20 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
 #include "app/app.h"
 #include "console/console.h"
+#include "host/host_io.h"
+#include "support/run_values.h"
 
 namespace {
+
+std::unique_ptr<program> run_values = std::make_unique<program>();
+std::unique_ptr<editor> editor_view;
+restore_report restored;
 
 [[noreturn]] void throw_end(int status) {
     throw program_ended{status};
@@ -30,11 +37,31 @@ int run_entry(const std::vector<std::string>& args) {
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    return status_of(
-        [&] { end_program(dovariz_main(static_cast<int>(words.size()), argv.data())); });
+    return status_of([&] {
+        end_program(dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
+    });
 }
 
 } // namespace
+
+program& the_program() {
+    return *run_values;
+}
+
+void fresh_program() {
+    editor_view.reset();
+    run_values = std::make_unique<program>();
+}
+
+editor& ed() {
+    if (!editor_view) editor_view = std::make_unique<editor>(editor_of(the_program()));
+    return *editor_view;
+}
+
+void reset_run() {
+    reset_program_state();
+    fresh_program();
+}
 
 void catch_program_end() {
     set_exit_function(throw_end);
@@ -142,4 +169,58 @@ int open_descriptors() {
         closedir(dir);
     }
     return count;
+}
+
+int find_now() {
+    return static_cast<int>(find_vudidu(table()));
+}
+
+int64_t offset_now() {
+    const table_lookup found = find_offset(table());
+    return found.found() ? found.offset : static_cast<int64_t>(found.result);
+}
+
+int read_now() {
+    return static_cast<int>(get_colors(table(), sess(), the_program().as_read, cols()));
+}
+
+int write_now(int mode) {
+    if (mode == 2) {
+        const host_result result = restore_changes(table(), restored);
+        if (restored.saved_region >= 1 && restored.saved_region <= 4)
+            edit_region(restored.saved_region);
+        return static_cast<int>(result);
+    }
+    return static_cast<int>(write_changes(table(), sess().edited, convert_to_array(cols()),
+                                          static_cast<write_mode>(mode)));
+}
+
+int read_record_now(uint8_t* record) {
+    region_record read{};
+    const host_result result = read_region(table(), sess().edited, read);
+    std::copy(read.begin(), read.end(), record);
+    return static_cast<int>(result);
+}
+
+int save_file_now(const uint8_t* record) {
+    region_record saved{};
+    std::copy(record, record + record_size, saved.begin());
+    return static_cast<int>(save_colour_file(table(), sess().edited, saved));
+}
+
+int restore_file_now() {
+    return restore_colors(table(), restored);
+}
+
+int backup_now() {
+    return static_cast<int>(backup(table()));
+}
+
+const restore_report& last_restore() {
+    return restored;
+}
+
+void reset_host_now() {
+    reset_host_state();
+    table() = host_table{};
 }

@@ -10,6 +10,20 @@
 #include <string>
 #include <vector>
 
+struct program;
+struct editor;
+
+// The values of the program run here: what run_dovariz and start_editor hand
+// to the entry, and what a test looks at afterwards. fresh_program makes them
+// those of a new run.
+program& the_program();
+void fresh_program();
+// Everything back to how a run starts: what the program keeps beyond its
+// values, and the values themselves.
+void reset_run();
+// The editor over the run's values (made afresh by fresh_program).
+editor& ed();
+
 // Thrown by end_program once catch_program_end is in force.
 struct program_ended {
     int status;

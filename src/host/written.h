@@ -7,15 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "colour/region.h"
+
 // "VUDIDU.EXE: <what> written (<how>).", or without the brackets when `how`
 // is empty.
 std::string written_line(const std::string& what, const std::string& how = "");
 // Keeps the line for the end of the program.
 void report_written(const std::string& what, const std::string& how = "");
-// A region record written as region `region` (1 B&W, 2 Color1, 3 Laptop,
-// 4 Color2): the region's name and, when the record is a predefined scheme
-// byte for byte, the scheme's name.
-void report_region_written(int region, const uint8_t* record);
+// A region record written as region r: the region's name and, when the
+// record is a predefined scheme byte for byte, the scheme's name.
+void report_region_written(region r, const uint8_t* record);
 
 // Prints the lines kept so far, each once (end_program calls it after giving
 // the terminal back).

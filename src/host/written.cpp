@@ -1,11 +1,10 @@
-#include "app/written.h"
+#include "host/written.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "colour/schemes.h"
-#include "editor/layout.h"
 
 namespace {
 
@@ -14,24 +13,10 @@ std::vector<std::string>& kept_lines() {
     return lines;
 }
 
-// A checkbox's label as the screen shows it, without its padding.
-std::string label_of(const control& c) {
-    std::string label = std::string(c.before) + c.hot + c.after;
-    label.erase(label.find_last_not_of(' ') + 1);
-    return label;
-}
-
-std::string region_label(int region) {
-    for (const control& c : controls)
-        if (c.region != 0 && c.flag == region) return label_of(c);
-    return "region " + std::to_string(region);
-}
-
 std::string scheme_label(const uint8_t* record) {
     for (int scheme = 0; scheme < scheme_count; ++scheme) {
         auto bytes = scheme_record(scheme);
-        if (std::memcmp(bytes.data(), record, bytes.size()) == 0)
-            return label_of(scheme_box(scheme));
+        if (std::memcmp(bytes.data(), record, bytes.size()) == 0) return scheme_name(scheme);
     }
     return "";
 }
@@ -48,8 +33,8 @@ void report_written(const std::string& what, const std::string& how) {
     kept_lines().push_back(written_line(what, how));
 }
 
-void report_region_written(int region, const uint8_t* record) {
-    report_written(region_label(region), scheme_label(record));
+void report_region_written(region r, const uint8_t* record) {
+    report_written(facts_of(r).name, scheme_label(record));
 }
 
 void print_written() {

@@ -1,0 +1,165 @@
+// Whole runs of the program on a host of a real installation's size (200 KB),
+// each against the least a process can do for the same effect, side by side
+// in one run:
+//   start-up         `dovariz ?` against a static process that only starts
+//   SPRING, RESTORE  against write_floor: copy the host with its flush, write
+//                    40 bytes and flush, save 161 bytes by rename with flushes
+//   along PATH       SPRING with the host found along a PATH of several
+//                    directories, against the same floor
+// Each figure is the median of the rounds, the contenders taking turns.
+//
+//   whole_run_bench [--rounds N] [PROGRAM...]
+// PROGRAM defaults to the dovariz beside this program; several are measured
+// side by side (say, the program before and after a change).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sample/sample_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct run_spec {
+    std::vector<std::string> argv;
+    std::string dir;
+    std::string path; // PATH for the run
+};
+
+// Seconds from fork to the end of the run; negative when it failed.
+double run_seconds(const run_spec& spec, int expected_status) {
+    std::vector<char*> args;
+    for (const auto& a : spec.argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = clock_type::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(spec.dir.c_str()) != 0) _exit(126);
+        setenv("PATH", spec.path.c_str(), 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == expected_status;
+    return ok ? seconds : -1;
+}
+
+std::string beside_this(const char* name) {
+    return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+// One row: a floor and, for each program, the same effect.
+struct row {
+    const char* what;
+    run_spec floor;
+    int floor_status;
+    std::vector<run_spec> programs;
+    std::vector<double> floor_times;
+    std::vector<std::vector<double>> program_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 31;
+    std::vector<std::string> programs;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            programs.push_back(fs::absolute(argv[i]).string());
+    }
+    if (programs.empty()) programs.push_back(beside_this("dovariz"));
+    const std::string floor_program = beside_this("write_floor");
+    for (const auto& p : programs)
+        if (access(p.c_str(), X_OK) != 0 || access(floor_program.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "whole_run_bench: no program at %s or %s\n", p.c_str(),
+                         floor_program.c_str());
+            return 1;
+        }
+
+    char tmpl[] = "/var/tmp/dovariz-run-bench-XXXXXX"; // on a disk: the flushes cost
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string base = tmpl, host_dir = base + "/QM", elsewhere = base + "/work";
+    fs::create_directories(host_dir);
+    fs::create_directories(elsewhere);
+    sample_host host;
+    if (!write_sample_host(host_dir + "/VUDIDU.EXE", host)) return 1;
+    // A PATH of the usual directories, the host's last.
+    const std::string long_path =
+        "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:" + host_dir;
+    const std::string table = std::to_string(host.offset);
+
+    std::vector<row> rows = {
+        {"start-up (?)", {{floor_program}, host_dir, ""}, 2, {}, {}, {}},
+        {"SPRING", {{floor_program, table}, host_dir, ""}, 0, {}, {}, {}},
+        {"RESTORE", {{floor_program, table}, host_dir, ""}, 0, {}, {}, {}},
+        {"SPRING along PATH", {{floor_program, table}, host_dir, ""}, 0, {}, {}, {}},
+    };
+    for (const auto& program : programs) {
+        rows[0].programs.push_back({{program, "?"}, host_dir, ""});
+        rows[1].programs.push_back({{program, "SPRING"}, host_dir, ""});
+        rows[2].programs.push_back({{program, "RESTORE"}, host_dir, ""});
+        rows[3].programs.push_back({{program, "SPRING"}, elsewhere, long_path});
+    }
+    for (auto& r : rows)
+        r.program_times.resize(programs.size());
+
+    bool failed = false;
+    for (int round = -1; round < rounds; ++round) // round -1 warms everything
+        for (auto& r : rows) {
+            const double floor = run_seconds(r.floor, r.floor_status);
+            failed = failed || floor < 0;
+            for (size_t p = 0; p < programs.size(); ++p) {
+                const double t = run_seconds(r.programs[p], 0);
+                failed = failed || t < 0;
+                if (round >= 0) r.program_times[p].push_back(t);
+            }
+            if (round >= 0) r.floor_times.push_back(floor);
+        }
+
+    std::printf("Whole runs on a 200000-byte host in %s, against the least a process can do\n"
+                "for the same effect; the median of %d rounds, the contenders in turns.\n",
+                base.c_str(), rounds);
+    for (size_t p = 0; p < programs.size(); ++p)
+        std::printf("  program %zu: %s\n", p + 1, programs[p].c_str());
+    std::printf("\n%-19s %9s", "run", "floor ms");
+    for (size_t p = 0; p < programs.size(); ++p)
+        std::printf(" %7s%zu %6s", "prog", p + 1, "ratio");
+    std::printf("\n");
+    for (const auto& r : rows) {
+        const double floor = median(r.floor_times);
+        std::printf("%-19s %9.2f", r.what, floor * 1e3);
+        for (const auto& times : r.program_times)
+            std::printf(" %8.2f %6.2f", median(times) * 1e3, median(times) / floor);
+        std::printf("\n");
+    }
+    std::printf("\nGoal: SPRING and RESTORE within 1.30 of the floor.%s\n",
+                failed ? "  SOME RUN FAILED" : "");
+    fs::remove_all(base);
+    return failed ? 1 : 0;
+}

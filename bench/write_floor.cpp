@@ -1,0 +1,69 @@
+// The least a process can do for the effect of a write with a backup: copy
+// the host to its backup and flush it, put the backup's name in place and
+// flush the directory, write 40 bytes into the host (those that are there, so
+// that the host stays as it was) and flush it, delete the
+// backup, write the saved colours beside it under a temporary name, flush
+// them, rename them and flush the directory. The benchmarks run it beside
+// `dovariz SPRING` and `dovariz RESTORE` as the floor of a whole write.
+//
+//   write_floor OFFSET      (in the directory of VUDIDU.EXE)
+//
+// Only the C library's system calls, built statically where the build can,
+// so that its start costs what a process's start must.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+alignas(64) unsigned char buffer[1 << 17];
+
+bool write_all(int fd, const unsigned char* bytes, long count) {
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, static_cast<size_t>(count));
+        if (n <= 0) return false;
+        bytes += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool flush_directory() {
+    const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dir >= 0 && fsync(dir) == 0 && close(dir) == 0;
+}
+
+bool copy_to_backup(int host) {
+    const int backup = open("VUDIDU.BA~", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (backup < 0) return false;
+    for (ssize_t n; (n = read(host, buffer, sizeof buffer)) != 0;)
+        if (n < 0 || !write_all(backup, buffer, n)) return false;
+    return fsync(backup) == 0 && close(backup) == 0 && rename("VUDIDU.BA~", "VUDIDU.BAK") == 0 &&
+           flush_directory();
+}
+
+// The saved colours: the region byte and the host's colour block as it now is.
+bool save_colours(int host, off_t table) {
+    unsigned char saved[161] = {2};
+    if (pread(host, saved + 1, 160, table + 40) != 160) return false;
+    const int file = open("DOVARIZ.CL~", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return file >= 0 && write_all(file, saved, sizeof saved) && fsync(file) == 0 &&
+           close(file) == 0 && rename("DOVARIZ.CL~", "DOVARIZ.CLR") == 0 && flush_directory();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    const off_t offset = static_cast<off_t>(std::strtoll(argv[1], nullptr, 10));
+    const int host = open("VUDIDU.EXE", O_RDWR | O_CLOEXEC);
+    if (host < 0 || !copy_to_backup(host)) return 1;
+    unsigned char record[40];
+    if (pread(host, record, sizeof record, offset) != 40) return 1;
+    if (pwrite(host, record, sizeof record, offset) != 40 || fsync(host) != 0) return 1;
+    if (unlink("VUDIDU.BAK") != 0) return 1;
+    return save_colours(host, offset) && close(host) == 0 ? 0 : 1;
+}

@@ -1,0 +1,290 @@
+#include "console/frame_writer.h"
+
+#include <utility>
+
+#include "console/cp437.h"
+#include "console/palette.h"
+
+namespace con {
+namespace {
+
+constexpr int default_colour = -2;
+
+// Where model cell (x, y) stands in a row-by-row array of the model's cells.
+size_t cell_index(int x, int y) {
+    return static_cast<size_t>(y) * static_cast<size_t>(screen_cols) + static_cast<size_t>(x);
+}
+
+// "ESC [ parameters m" of select-graphic-rendition, or false.
+bool sgr_parameters(const std::string& sequence, std::string& parameters) {
+    if (sequence.size() < 3 || sequence.compare(0, 2, "\033[") != 0 || sequence.back() != 'm')
+        return false;
+    parameters = sequence.substr(2, sequence.size() - 3);
+    for (char c : parameters)
+        if (!((c >= '0' && c <= '9') || c == ';')) return false;
+    return !parameters.empty();
+}
+
+// Several renditions as one sequence where they all have the plain form.
+std::string merged(const std::vector<std::string>& parts) {
+    std::string joined, one;
+    for (const std::string& part : parts) {
+        if (!sgr_parameters(part, one)) {
+            std::string all;
+            for (const std::string& p : parts)
+                all += p;
+            return all;
+        }
+        joined += (joined.empty() ? "" : ";") + one;
+    }
+    return joined.empty() ? "" : "\033[" + joined + "m";
+}
+
+} // namespace
+
+frame_writer::frame_writer(terminal_strings strings) : s_(std::move(strings)) {}
+
+void frame_writer::restart(int cols, int rows) {
+    cols_ = cols;
+    rows_ = rows;
+    fresh_ = true;
+}
+
+frame_writer::pen frame_writer::pen_of(uint8_t attr) const {
+    terminal_colour tc = terminal_colours(attr & 15, (attr >> 4) & 7, s_.colours);
+    return {tc.fg, tc.bg, tc.bold, tc.reverse, (attr & 0x80) != 0};
+}
+
+frame_writer::pen frame_writer::margin_pen() const {
+    terminal_colour tc = terminal_colours(7, 0, s_.colours);
+    return {tc.fg, tc.bg, false, false, false};
+}
+
+std::string frame_writer::glyph(uint8_t ch) const {
+    return s_.utf8 ? cp437_to_utf8(ch) : std::string(1, cp437_to_ascii(ch));
+}
+
+void frame_writer::reset_pen() {
+    out_ += s_.reset;
+    const int colour = s_.colours >= 8 ? default_colour : -1;
+    pen_ = {colour, colour, false, false, false};
+    pen_known_ = true;
+}
+
+// Attributes go off only all at once, with the reset; after it, every part
+// of the pen is set.
+std::string frame_writer::pen_change(const pen& p) const {
+    if (pen_known_ && pen_ == p) return "";
+    const bool turns_off =
+        (pen_.bold && !p.bold) || (pen_.reverse && !p.reverse) || (pen_.blink && !p.blink);
+    const bool reset = !pen_known_ || turns_off;
+    const int colour = s_.colours >= 8 ? default_colour : -1;
+    const pen from = reset ? pen{colour, colour, false, false, false} : pen_;
+    std::vector<std::string> parts;
+    if (p.bold && !from.bold) parts.push_back(s_.bold);
+    if (p.reverse && !from.reverse) parts.push_back(s_.reverse);
+    if (p.blink && !from.blink) parts.push_back(s_.blink);
+    if (p.fg >= 0 && p.fg != from.fg && s_.foreground) parts.push_back(s_.foreground(p.fg));
+    if (p.bg >= 0 && p.bg != from.bg && s_.background) parts.push_back(s_.background(p.bg));
+    return (reset ? s_.reset : "") + merged(parts);
+}
+
+void frame_writer::set_pen(const pen& p) {
+    out_ += pen_change(p);
+    pen_ = p;
+    pen_known_ = true;
+}
+
+bool frame_writer::is_bottom_right(int x, int y) const {
+    return x == cols_ - 1 && y == rows_ - 1;
+}
+
+// The cheapest move along row y from the cursor's column to x: a column
+// move, a step right or left, or the unchanged cells in between written
+// again where they are in the pen in use.
+std::string frame_writer::horizontal(int x, int y) const {
+    const int from = cursor_x_;
+    if (from == x) return "";
+    std::string best = s_.to_column ? s_.to_column(x) : "";
+    auto consider = [&](std::string way) {
+        if (best.empty() || way.size() < best.size()) best = std::move(way);
+    };
+    if (x > from && s_.right) consider(s_.right(x - from));
+    if (x < from && s_.left) consider(s_.left(from - x));
+    const int my = y - origin_y_;
+    if (x > from && x - from <= 8 && my >= 0 && my < screen_rows && from >= origin_x_ &&
+        x <= origin_x_ + screen_cols) {
+        std::string again;
+        for (int cx = from; cx < x; ++cx) {
+            const int mx = cx - origin_x_;
+            const cell& c = model_->cells[my][mx];
+            const cell& was = shown_[cell_index(mx, my)];
+            if (c.ch != was.ch || c.attr != was.attr || !(pen_of(c.attr) == pen_)) return best;
+            again += glyph(c.ch);
+        }
+        consider(again);
+    }
+    return best;
+}
+
+// The cheapest way from the cursor to (x, y) of the terminal; empty when the
+// cursor is there. Absolute where the cursor is not known.
+std::string frame_writer::way_to(int x, int y) const {
+    if (cursor_known_ && cursor_x_ == x && cursor_y_ == y) return "";
+    std::string best = s_.move_to ? s_.move_to(y, x) : "";
+    if (!cursor_known_) return best;
+    auto consider = [&](std::string way) {
+        if (way.size() < best.size()) best = std::move(way);
+    };
+    if (cursor_y_ == y) {
+        consider(horizontal(x, y));
+    } else {
+        if (s_.to_row) {
+            std::string row = s_.to_row(y);
+            consider(row + (x == cursor_x_ ? "" : horizontal(x, y)));
+        }
+        const bool down_keeps_column = s_.down_one != "\n" || s_.line_feed_keeps_column;
+        if (y == cursor_y_ + 1 && !s_.down_one.empty() && down_keeps_column)
+            consider(s_.down_one + horizontal(x, y));
+        if (x == 0 && y == cursor_y_ + 1) consider("\r\n");
+    }
+    return best;
+}
+
+void frame_writer::move_cursor(int x, int y) {
+    out_ += way_to(x, y);
+    cursor_x_ = x;
+    cursor_y_ = y;
+    cursor_known_ = true;
+}
+
+// n cells from terminal column x of the cursor's row, in the pen in use.
+void frame_writer::write_cells(const cell* cells, int n, int x) {
+    if (is_bottom_right(x + n - 1, cursor_y_) && s_.auto_margin && !s_.wrap_waits)
+        --n; // writing there would scroll this terminal
+    for (int i = 0; i < n; ++i)
+        out_ += glyph(cells[i].ch);
+    cursor_x_ = x + n;
+    // At the last column the terminal waits to wrap, or has wrapped: from
+    // there only an absolute move is sure.
+    if (cursor_x_ >= cols_) cursor_known_ = false;
+}
+
+// Where erasing fills in the current background, the clear paints the
+// margins too.
+void frame_writer::clear_all() {
+    reset_pen();
+    if (s_.erase_in_colour) set_pen(margin_pen());
+    out_ += s_.clear_all_cells;
+    cursor_x_ = cursor_y_ = 0;
+    cursor_known_ = true;
+}
+
+// The terminal around the model, blank in black, where a clear leaves it in
+// the terminal's own background.
+void frame_writer::draw_margins() {
+    const std::vector<cell> blanks(static_cast<size_t>(cols_), cell{' ', 0x07});
+    for (int y = 0; y < rows_; ++y) {
+        const bool beside = y >= origin_y_ && y < origin_y_ + screen_rows;
+        const std::pair<int, int> spans[2] = {
+            beside ? std::pair{0, origin_x_} : std::pair{0, cols_},
+            beside ? std::pair{origin_x_ + screen_cols, cols_} : std::pair{0, 0}};
+        for (auto [from, to] : spans) {
+            if (to <= from) continue;
+            move_cursor(from, y);
+            set_pen(margin_pen());
+            write_cells(blanks.data(), to - from, from);
+        }
+    }
+}
+
+std::vector<frame_writer::stretch> frame_writer::changed_stretches(bool everything) const {
+    std::vector<stretch> out;
+    for (int y = 0; y < screen_rows; ++y) {
+        const cell* now = model_->cells[y];
+        const cell* was = &shown_[cell_index(0, y)];
+        for (int x = 0; x < screen_cols;) {
+            auto changed = [&](int at) {
+                return everything || now[at].ch != was[at].ch || now[at].attr != was[at].attr;
+            };
+            if (!changed(x)) {
+                ++x;
+                continue;
+            }
+            int n = 1;
+            while (x + n < screen_cols && changed(x + n) && now[x + n].attr == now[x].attr)
+                ++n;
+            out.push_back({x, y, n, now[x].attr});
+            x += n;
+        }
+    }
+    return out;
+}
+
+void frame_writer::write_stretch(stretch& s) {
+    move_cursor(origin_x_ + s.x, origin_y_ + s.y);
+    set_pen(pen_of(s.attr));
+    const cell* cells = &model_->cells[s.y][s.x];
+    write_cells(cells, s.n, origin_x_ + s.x);
+    for (int i = 0; i < s.n; ++i)
+        shown_[cell_index(s.x + i, s.y)] = cells[i];
+    s.done = true;
+}
+
+std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
+    out_.clear();
+    model_ = &m;
+    const bool redraw = fresh_ || origin_x != origin_x_ || origin_y != origin_y_;
+    if (redraw) {
+        origin_x_ = origin_x;
+        origin_y_ = origin_y;
+        clear_all();
+        if (!s_.erase_in_colour) draw_margins();
+        shown_.assign(cell_index(0, screen_rows), cell{});
+        fresh_ = false;
+    }
+    // In reading order, except that the next stretch in the pen in use comes
+    // first where reaching it costs less than changing the pen.
+    std::vector<stretch> todo = changed_stretches(redraw);
+    size_t next = 0;   // the first stretch not yet written
+    size_t in_pen = 0; // the first not yet written in the pen in use, looked for from here
+    for (size_t left = todo.size(); left > 0; --left) {
+        while (todo[next].done)
+            ++next;
+        stretch* pick = &todo[next];
+        if (pen_known_ && !(pen_of(pick->attr) == pen_)) {
+            if (in_pen < next) in_pen = next;
+            while (in_pen < todo.size() &&
+                   (todo[in_pen].done || !(pen_of(todo[in_pen].attr) == pen_)))
+                ++in_pen;
+            if (in_pen < todo.size()) {
+                stretch& same = todo[in_pen];
+                const size_t to_next = way_to(origin_x_ + pick->x, origin_y_ + pick->y).size() +
+                                       pen_change(pen_of(pick->attr)).size();
+                const size_t to_same = way_to(origin_x_ + same.x, origin_y_ + same.y).size();
+                if (to_same < to_next) pick = &same;
+            }
+        }
+        const pen before = pen_;
+        write_stretch(*pick);
+        if (!(before == pen_)) in_pen = next; // another pen: look again from the first left
+    }
+    int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
+    cx = cx < 1 ? 1 : cx > screen_cols ? screen_cols : cx;
+    cy = cy < 1 ? 1 : cy > screen_rows ? screen_rows : cy;
+    move_cursor(origin_x_ + cx - 1, origin_y_ + cy - 1);
+    model_ = nullptr;
+    return std::move(out_);
+}
+
+std::string frame_writer::notice(int row, int column, const std::string& text) {
+    out_.clear();
+    clear_all();
+    if (s_.move_to) out_ += s_.move_to(row, column);
+    out_ += text;
+    cursor_known_ = false;
+    fresh_ = true;
+    return std::move(out_);
+}
+
+} // namespace con
