@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dos/dos_internal.h"
-
 namespace {
 
 bool write_all(int fd, const std::string& text) {
@@ -40,9 +38,8 @@ int user_read_file(const std::string& path, std::size_t limit, std::string& text
     text.clear();
     const bool standard_input = path == "-";
     int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || dos_internal::failing("user_read")) {
+    if (fd < 0) {
         why = failure();
-        if (fd >= 0 && !standard_input) close(fd);
         return 1;
     }
     struct stat st;
@@ -74,7 +71,7 @@ int user_read_file(const std::string& path, std::size_t limit, std::string& text
 
 bool user_write_file(const std::string& path, const std::string& text, std::string& why) {
     if (path == "-") {
-        if (write_all(STDOUT_FILENO, text) && !dos_internal::failing("user_write")) return true;
+        if (write_all(STDOUT_FILENO, text)) return true;
         why = failure();
         return false;
     }
@@ -102,8 +99,7 @@ bool user_write_file(const std::string& path, const std::string& text, std::stri
         why = failure();
         return false;
     }
-    bool written = !dos_internal::failing("user_write") && fchmod(fd, mode) == 0 &&
-                   write_all(fd, text) && fsync(fd) == 0;
+    bool written = fchmod(fd, mode) == 0 && write_all(fd, text) && fsync(fd) == 0;
     if (!written) why = failure();
     if (close(fd) != 0 && written) {
         why = failure();
