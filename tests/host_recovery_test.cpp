@@ -116,6 +116,17 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
     }
 }
 
+TEST_F(host_recovery, TheColor2KeywordTakesTheVersionFromTheDatePutBack) {
+    // The torn 3.x host bears the date of the write, a 4.x date: Color2 must
+    // not be chosen by it, or its record would go past the table.
+    plant_unfinished_write(original);
+    ASSERT_TRUE(start_editor({"color2"}));
+    EXPECT_EQ(sess().edited, region::color1) << "a 3.x host has no Color2";
+    EXPECT_EQ(sess().version, 3);
+    EXPECT_TRUE(host_as_it_was());
+    EXPECT_EQ(take_user_lines(), put_back_line);
+}
+
 TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) {
     bytes_t other = original;
     other[100] ^= 1;

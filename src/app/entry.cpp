@@ -146,8 +146,8 @@ int get_preset(program& p, char** argv) {
     for (region r : {region::bw, region::laptop, region::color1, region::color2})
         if (std::strcmp(word, facts_of(r).keyword) == 0) {
             // A host without Color2 has no record for it: edit Color1 instead.
-            if (r == region::color2 && !failed(find_vudidu(p.host)) &&
-                !has_color2(p.host.version()))
+            // Its date tells, once a write that did not finish is put back.
+            if (r == region::color2 && find_table(p.host).found() && !has_color2(p.host.version()))
                 r = region::color1;
             p.s.edited = r;
             p.s.display_name = facts_of(r).key_name;
