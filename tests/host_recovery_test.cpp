@@ -220,6 +220,41 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
     EXPECT_TRUE(host_as_it_was());
 }
 
+TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
+    // The host is whole, but still marked unfinished: whatever the command
+    // wrote now, the next run (or this one's next read) would undo.
+    const struct {
+        const char* failing;
+        const char* line;
+    } cases[] = {
+        {"unlink", "VUDIDU.EXE was put back from VUDIDU.BAK, but DOVARIZ.JNL, which marks the "
+                   "write as unfinished, could not be removed; nothing more is done.\n"},
+        {"fsync_dir", "VUDIDU.EXE was put back from VUDIDU.BAK, but the disk did not confirm the "
+                      "removal of DOVARIZ.JNL, which marks the write as unfinished; nothing more "
+                      "is done.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        reset_run();
+        for (const char* name : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+            std::remove(path(name).c_str());
+        plant_unfinished_write(original);
+        {
+            service_faults faults;
+            faults.at(c.failing).call(0).fail();
+            EXPECT_EQ(write_now(0), 1); // without backup: no directory write of its own
+        }
+        EXPECT_TRUE(host_as_it_was()) << "written after the put back";
+        ASSERT_NE(last_write().note, nullptr);
+        EXPECT_STREQ(last_write().note, c.line);
+        EXPECT_EQ(last_write().cause.rfind("dovariz: ", 0), 0u) << last_write().cause;
+        EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
+    }
+    reset_run();
+    EXPECT_EQ(write_now(0), 0); // once the journal can go, the command goes on
+    EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
+}
+
 TEST_F(host_recovery, AFailedRollBackLeavesWhatTheNextRunPutsBack) {
     // The record's date cannot be set back, nor can the roll-back set it.
     {
