@@ -255,6 +255,32 @@ TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
     EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
 }
 
+TEST_F(host_recovery, AnEditorStoppedByTheRecoverySaysWhyAndNoOtherCause) {
+    const struct {
+        const char* failing;
+        const char* line;
+    } cases[] = {
+        {"open_write", "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a write that "
+                       "did not finish.\n"},
+        {"unlink", "DOVARIZ.JNL, which marks the write as unfinished, could not be removed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        reset_run();
+        plant_unfinished_write(original);
+        service_faults faults;
+        faults.at(c.failing).call(0).fail();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_dovariz({}), 1);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        EXPECT_EQ(err.find("holds no QM colour table"), std::string::npos)
+            << "the host was read, and holds its table: " << err;
+    }
+}
+
 TEST_F(host_recovery, AFailedRollBackLeavesWhatTheNextRunPutsBack) {
     // The record's date cannot be set back, nor can the roll-back set it.
     {
