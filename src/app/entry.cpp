@@ -218,7 +218,9 @@ void okay(program& p) {
         print_text(write_failure);
     else
         report_region_written(p.s.edited, record.data());
-    report_write();
+    // A host never found or never read says where it was looked for.
+    if (!report_write() && failed(result) && last_write().cause.empty())
+        explain_read_failure(p.host);
     if (!p.s.command_line) con::setcursortype(2);
     set_path(p);
     end_program(write_status(result));
