@@ -7,11 +7,13 @@
 // rounds in which the contenders take turns on the same warm file:
 //   in process     find_offset against reading the file through the file
 //                  services in blocks of the search's size;
-//   whole process  `dovariz RESTORE` (start-up, the search, the write of the
-//                  colour block) with each scan code this processor runs
-//                  (DOVARIZ_SCAN), against the floor: plain_reader, a minimal
-//                  static process that reads the same blocks in the same
-//                  order and does nothing else.
+//   whole process  `dovariz RESTORE` with nothing to write (start-up and the
+//                  search: the host is dated as a QM 3.x, which has three
+//                  regions, and the saved colours hold only the fourth), with
+//                  each scan code this processor runs (DOVARIZ_SCAN), against
+//                  the floor: plain_reader, a minimal static process that
+//                  reads the same blocks in the same order and does nothing
+//                  else.
 //
 //   find_offset_bench [--sizes MiB,...] [PROGRAM...]
 // PROGRAM defaults to the dovariz beside this program; several are measured
@@ -46,19 +48,22 @@ namespace {
 // Heap accounting: every operator new records its size in front of the block.
 size_t heap_now = 0, heap_peak = 0;
 
-void* counted_alloc(size_t size) {
-    auto* raw = static_cast<size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+// `align` is a power of two of at least the usual alignment; the size goes
+// in front of the block, one alignment's width before it.
+void* counted_alloc(size_t size, size_t align = alignof(std::max_align_t)) {
+    auto* raw =
+        static_cast<char*>(std::aligned_alloc(align, (size + 2 * align - 1) / align * align));
     if (!raw) throw std::bad_alloc();
-    *raw = size;
+    *reinterpret_cast<size_t*>(raw) = size;
     heap_now += size;
     heap_peak = std::max(heap_peak, heap_now);
-    return reinterpret_cast<char*>(raw) + sizeof(std::max_align_t);
+    return raw + align;
 }
 
-void counted_free(void* p) {
+void counted_free(void* p, size_t align = alignof(std::max_align_t)) {
     if (!p) return;
-    auto* raw = reinterpret_cast<size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
-    heap_now -= *raw;
+    char* raw = static_cast<char*>(p) - align;
+    heap_now -= *reinterpret_cast<size_t*>(raw);
     std::free(raw);
 }
 
@@ -81,6 +86,15 @@ void operator delete(void* p, size_t) noexcept {
 }
 void operator delete[](void* p, size_t) noexcept {
     counted_free(p);
+}
+void* operator new(size_t size, std::align_val_t align) {
+    return counted_alloc(size, static_cast<size_t>(align));
+}
+void operator delete(void* p, std::align_val_t align) noexcept {
+    counted_free(p, static_cast<size_t>(align));
+}
+void operator delete(void* p, size_t, std::align_val_t align) noexcept {
+    counted_free(p, static_cast<size_t>(align));
 }
 
 namespace {
@@ -105,8 +119,9 @@ long table_offset(size_t size) {
 }
 
 // A host of `size` bytes of `filler`, written in pieces, with its table in the
-// lowest block, and beside it the saved colours of that very table, so that a
-// restore writes back what is there. False when it cannot be written.
+// lowest block, dated as a QM 3.x, and beside it saved colours of region
+// Color2 alone, which that host does not have: a restore searches the whole
+// host, finds the table and writes nothing. False when it cannot be written.
 bool write_host(const std::string& dir, size_t size, host_filler filler) {
     const long table = table_offset(size);
     std::FILE* f = std::fopen((dir + "/VUDIDU.EXE").c_str(), "wb");
@@ -124,9 +139,11 @@ bool write_host(const std::string& dir, size_t size, host_filler filler) {
     // whichever contender it meets.
     ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    std::vector<uint8_t> saved{2};
-    for (const auto& region : sample_host::default_regions())
-        saved.insert(saved.end(), region.begin(), region.end());
+    ok = ok && set_file_local_time(dir + "/VUDIDU.EXE", 1992, 6, 1, 15, 22, 0);
+    std::vector<uint8_t> saved(1 + 3 * record_size, 0);
+    saved[0] = 4;
+    const auto regions = sample_host::default_regions();
+    saved.insert(saved.end(), regions[3].begin(), regions[3].end());
     return ok && write_file_bytes(dir + "/DOVARIZ.CLR", saved);
 }
 
@@ -165,7 +182,13 @@ struct process_run {
     int status = -1;
 };
 
-// Runs argv in dir with DOVARIZ_SCAN set to `scan` (unset when null).
+// What a restore that found the table but nothing to write says.
+constexpr const char* nothing_to_restore = "has none of the regions saved in DOVARIZ.CLR";
+constexpr int restore_nothing_status = 1;
+constexpr const char* output_name = ".bench-output";
+
+// Runs argv in dir with DOVARIZ_SCAN set to `scan` (unset when null); its
+// standard output goes to dir/.bench-output.
 process_run run_process(const std::vector<std::string>& argv, const std::string& dir,
                         const char* scan) {
     std::vector<char*> args;
@@ -182,8 +205,9 @@ process_run run_process(const std::vector<std::string>& argv, const std::string&
         else
             unsetenv("DOVARIZ_SCAN");
         int null = open("/dev/null", O_RDWR);
+        int out = open(output_name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(null, 0);
-        dup2(null, 1);
+        dup2(out, 1);
         dup2(null, 2);
         execv(args[0], args.data());
         _exit(127);
@@ -206,6 +230,16 @@ std::string plain_reader_path() {
 }
 
 // ---- One host ---------------------------------------------------------------
+
+bool said_nothing_to_restore(const std::string& dir) {
+    std::FILE* f = std::fopen((dir + "/" + output_name).c_str(), "r");
+    if (!f) return false;
+    char text[512] = "";
+    const size_t got = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[got] = '\0';
+    return std::strstr(text, nothing_to_restore) != nullptr;
+}
 
 // The scan codes this processor runs, fastest first, as DOVARIZ_SCAN names them.
 std::vector<signature_code> runnable_codes() {
@@ -242,7 +276,8 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
             for (const auto& program : programs) {
                 process_run run =
                     run_process({program, "RESTORE"}, dir, signature_code_name(codes[c]));
-                if (run.status != 0) result.all_found = false;
+                if (run.status != restore_nothing_status) result.all_found = false;
+                if (round < 0 && !said_nothing_to_restore(dir)) result.all_found = false;
                 each[c].push_back(run.seconds);
             }
         if (round < 0) continue;
@@ -261,7 +296,7 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
         for (const auto& times : code_times)
             result.out_programs.back().push_back(median(times));
     }
-    // Each restore wrote back the table that was there: it found that table.
+    // Each restore found the table (it said so) and left it as it was.
     std::vector<uint8_t> bytes(200);
     int handle = dos_open_read("VUDIDU.EXE");
     dos_seek(handle, expected, SEEK_SET);
@@ -349,8 +384,9 @@ int main(int argc, char** argv) {
     std::printf("Table search against a plain read of the same file (reads of %d bytes), every\n"
                 "block searched; the median of the rounds, the contenders in turns.\n"
                 "  in process:    find_offset (the fastest scan) against reading the file\n"
-                "  whole process: `DOVARIZ_SCAN=code PROGRAM RESTORE` against the floor,\n"
-                "                 plain_reader reading the same blocks in the same order\n",
+                "  whole process: `DOVARIZ_SCAN=code PROGRAM RESTORE`, nothing to write, against\n"
+                "                 the floor, plain_reader reading the same blocks in the same\n"
+                "                 order\n",
                 search_block);
     for (size_t p = 0; p < programs.size(); ++p)
         std::printf("  program %zu: %s\n", p + 1, programs[p].c_str());

@@ -2,8 +2,9 @@
 // each against the least a process can do for the same effect, side by side
 // in one run:
 //   start-up         `dovariz ?` against a static process that only starts
-//   SPRING, RESTORE  against write_floor: copy the host with its flush, write
-//                    40 bytes and flush, save 161 bytes by rename with flushes
+//   SPRING, RESTORE  against write_floor: the same flushes around a copy of
+//                    the host, a journal, 40 bytes written into the host and
+//                    161 bytes saved by rename
 //   along PATH       SPRING with the host found along a PATH of several
 //                    directories, against the same floor
 // Each figure is the median of the rounds, the contenders taking turns.

@@ -1,10 +1,12 @@
-// The least a process can do for the effect of a write with a backup: copy
-// the host to its backup and flush it, put the backup's name in place and
-// flush the directory, write 40 bytes into the host (those that are there, so
-// that the host stays as it was) and flush it, delete the
-// backup, write the saved colours beside it under a temporary name, flush
-// them, rename them and flush the directory. The benchmarks run it beside
-// `dovariz SPRING` and `dovariz RESTORE` as the floor of a whole write.
+// The least a process can do for the effect of a write with a backup, with
+// the program's own flushes: copy the host to its backup and flush it, put
+// the backup's name in place and flush the directory; write a journal of the
+// change under a temporary name, flush it, rename it and flush the
+// directory; write 40 bytes into the host (those that are there, so that the
+// host stays as it was) and flush it; delete the journal and flush the
+// directory; delete the backup; write the saved colours under a temporary
+// name, flush them, rename them and flush the directory. The benchmarks run
+// it beside `dovariz SPRING` and `dovariz RESTORE` as the floor of a write.
 //
 //   write_floor OFFSET      (in the directory of VUDIDU.EXE)
 //
@@ -45,6 +47,16 @@ bool copy_to_backup(int host) {
            flush_directory();
 }
 
+// What is about to change, where: the record and its offset.
+bool write_journal(const unsigned char* record) {
+    unsigned char journal[64] = {};
+    for (int i = 0; i < 40; ++i)
+        journal[i] = record[i];
+    const int file = open("DOVARIZ.JN~", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return file >= 0 && write_all(file, journal, sizeof journal) && fsync(file) == 0 &&
+           close(file) == 0 && rename("DOVARIZ.JN~", "DOVARIZ.JNL") == 0 && flush_directory();
+}
+
 // The saved colours: the region byte and the host's colour block as it now is.
 bool save_colours(int host, off_t table) {
     unsigned char saved[161] = {2};
@@ -63,7 +75,8 @@ int main(int argc, char** argv) {
     if (host < 0 || !copy_to_backup(host)) return 1;
     unsigned char record[40];
     if (pread(host, record, sizeof record, offset) != 40) return 1;
+    if (!write_journal(record)) return 1;
     if (pwrite(host, record, sizeof record, offset) != 40 || fsync(host) != 0) return 1;
-    if (unlink("VUDIDU.BAK") != 0) return 1;
+    if (unlink("DOVARIZ.JNL") != 0 || !flush_directory() || unlink("VUDIDU.BAK") != 0) return 1;
     return save_colours(host, offset) && close(host) == 0 ? 0 : 1;
 }
