@@ -182,6 +182,16 @@ TEST_F(app_entry, AMissingHostEndsItsLineAndStderrSaysWhereItLookedAndWhatToDo) 
         EXPECT_EQ(r.err, looked) << word;
         EXPECT_EQ(r.status, 1) << word;
     }
+    // A scheme keyword's write says the same on standard error.
+    for (const char* word : {"spring", "DEFAULT2"}) {
+        reset_run();
+        catch_program_end();
+        auto r = run({word});
+        EXPECT_NE(r.out.find("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n"), std::string::npos)
+            << word;
+        EXPECT_EQ(r.err, looked) << word;
+        EXPECT_EQ(r.status, 1) << word;
+    }
     // A file that is there but holds no colour table is named as found.
     ASSERT_TRUE(write_file_bytes(host_file(), std::vector<uint8_t>(5000, 0x41)));
     reset_run();

@@ -154,8 +154,8 @@ int get_preset(program& p, char** argv) {
     for (region r : {region::bw, region::laptop, region::color1, region::color2})
         if (std::strcmp(word, facts_of(r).keyword) == 0) {
             // A host without Color2 has no record for it: edit Color1 instead.
-            if (r == region::color2 && !failed(find_vudidu(p.host)) &&
-                !has_color2(p.host.version()))
+            // Its date tells, once a write that did not finish is put back.
+            if (r == region::color2 && find_table(p.host).found() && !has_color2(p.host.version()))
                 r = region::color1;
             p.s.edited = r;
             p.s.display_name = facts_of(r).key_name;
@@ -228,7 +228,9 @@ void okay(program& p) {
         print_text(write_failure);
     else
         report_region_written(p.s.edited, record.data());
-    report_write();
+    // A host never found or never read says where it was looked for.
+    if (!report_write() && failed(result) && last_write().cause.empty())
+        explain_read_failure(p.host);
     if (!p.s.command_line) con::setcursortype(2);
     set_path(p);
     end_program(write_status(result));

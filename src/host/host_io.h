@@ -118,7 +118,8 @@ void tell_user_at_end(const std::string& line);
 bool transaction_running();
 // Puts the host back from VUDIDU.BAK when DOVARIZ.JNL shows a write that did
 // not finish (the host's directory current). 0 nothing left or put back (one
-// line said so); 1 the host could not be put back, or its lock not taken.
+// line said so); 1 the host could not be put back, its lock not taken, or the
+// journal not surely removed after the put back (the command stops).
 int recover_unfinished_write(host_table& table);
 
 // The write transaction on the locked host whose table is at `table`: the
