@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
+#include "colour/schemes.h"
 #include "console/console.h"
 #include "console/vga.h"
 #include "editor/editor.h"
@@ -129,6 +130,23 @@ TEST(editor_layout_table, RegionBoxesMapToTheirRegions) {
     EXPECT_STREQ(facts_of(region::bw).key_name, " B&W ? ");
     EXPECT_FALSE(region_of_number(0)) << "regions are 1 to 4";
     EXPECT_FALSE(region_of_number(5));
+}
+
+// The names the written lines give regions and schemes are the labels of
+// their checkboxes, which say the same on screen.
+TEST(editor_layout_table, RegionAndSchemeNamesAreTheirCheckboxLabels) {
+    auto label = [](const control& c) {
+        std::string text = std::string(c.before) + c.hot + c.after;
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    for (int scheme = 0; scheme < scheme_count; ++scheme)
+        EXPECT_EQ(label(scheme_box(scheme)), scheme_name(scheme)) << scheme;
+    for (int place = 1; place <= 4; ++place) {
+        const control* box = region_box(place);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(label(*box), facts_of(box->target).name) << place;
+    }
 }
 
 // A field's place in the editor box gives its slot in the address table:

@@ -116,6 +116,17 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
     }
 }
 
+TEST_F(host_recovery, TheColor2KeywordTakesTheVersionFromTheDatePutBack) {
+    // The torn 3.x host bears the date of the write, a 4.x date: Color2 must
+    // not be chosen by it, or its record would go past the table.
+    plant_unfinished_write(original);
+    ASSERT_TRUE(start_editor({"color2"}));
+    EXPECT_EQ(sess().edited, region::color1) << "a 3.x host has no Color2";
+    EXPECT_EQ(sess().version, 3);
+    EXPECT_TRUE(host_as_it_was());
+    EXPECT_EQ(take_user_lines(), put_back_line);
+}
+
 TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) {
     bytes_t other = original;
     other[100] ^= 1;
@@ -207,6 +218,67 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
     reset_run();
     EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
     EXPECT_TRUE(host_as_it_was());
+}
+
+TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
+    // The host is whole, but still marked unfinished: whatever the command
+    // wrote now, the next run (or this one's next read) would undo.
+    const struct {
+        const char* failing;
+        const char* line;
+    } cases[] = {
+        {"unlink", "VUDIDU.EXE was put back from VUDIDU.BAK, but DOVARIZ.JNL, which marks the "
+                   "write as unfinished, could not be removed; nothing more is done.\n"},
+        {"fsync_dir", "VUDIDU.EXE was put back from VUDIDU.BAK, but the disk did not confirm the "
+                      "removal of DOVARIZ.JNL, which marks the write as unfinished; nothing more "
+                      "is done.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        reset_run();
+        for (const char* name : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+            std::remove(path(name).c_str());
+        plant_unfinished_write(original);
+        {
+            service_faults faults;
+            faults.at(c.failing).call(0).fail();
+            EXPECT_EQ(write_now(0), 1); // without backup: no directory write of its own
+        }
+        EXPECT_TRUE(host_as_it_was()) << "written after the put back";
+        ASSERT_NE(last_write().note, nullptr);
+        EXPECT_STREQ(last_write().note, c.line);
+        EXPECT_EQ(last_write().cause.rfind("dovariz: ", 0), 0u) << last_write().cause;
+        EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
+    }
+    reset_run();
+    EXPECT_EQ(write_now(0), 0); // once the journal can go, the command goes on
+    EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
+}
+
+TEST_F(host_recovery, AnEditorStoppedByTheRecoverySaysWhyAndNoOtherCause) {
+    const struct {
+        const char* failing;
+        const char* line;
+    } cases[] = {
+        {"open_write", "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a write that "
+                       "did not finish.\n"},
+        {"unlink", "DOVARIZ.JNL, which marks the write as unfinished, could not be removed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        reset_run();
+        plant_unfinished_write(original);
+        service_faults faults;
+        faults.at(c.failing).call(0).fail();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_dovariz({}), 1);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        EXPECT_EQ(err.find("holds no QM colour table"), std::string::npos)
+            << "the host was read, and holds its table: " << err;
+    }
 }
 
 TEST_F(host_recovery, AFailedRollBackLeavesWhatTheNextRunPutsBack) {

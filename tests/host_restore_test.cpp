@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "support/host_file.h"
 #include "support/program.h"
 #include "support/saved_files.h"
 #include "support/signal_count.h"
@@ -47,13 +48,10 @@ class host_restore : public program_test {
 
     void make_host(const sample_host& h) {
         host = h;
-        ASSERT_TRUE(write_sample_host(host_path(), h));
-        timespec times[2];
-        times[0] = times[1] = mtime_of(host_path());
-        times[0].tv_nsec = times[1].tv_nsec = 987654321;
-        ASSERT_EQ(utimensat(AT_FDCWD, host_path().c_str(), times, 0), 0);
-        original = read_file(host_path());
-        stamp = times[1];
+        const written_host made = write_host_file(host_path(), h, 987654321);
+        ASSERT_TRUE(made.ok);
+        original = made.bytes;
+        stamp = made.stamp;
     }
 
     // The original host with records `first`..`last` (1-4) of `records` laid in.

@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "support/host_file.h"
 #include "support/program.h"
 #include "support/signal_count.h"
 
@@ -54,13 +55,10 @@ class host_write : public program_test {
 
     // Writes the host with a stamp that has nanoseconds, to see it kept exactly.
     void make_host(const sample_host& h, const std::string& name = "VUDIDU.EXE") {
-        ASSERT_TRUE(write_sample_host(scratch.file(name), h));
-        timespec times[2];
-        times[0] = times[1] = mtime_of(scratch.file(name));
-        times[0].tv_nsec = times[1].tv_nsec = 123456789;
-        ASSERT_EQ(utimensat(AT_FDCWD, scratch.file(name).c_str(), times, 0), 0);
-        original = read_file(scratch.file(name));
-        stamp = times[1];
+        const written_host made = write_host_file(scratch.file(name), h, 123456789);
+        ASSERT_TRUE(made.ok);
+        original = made.bytes;
+        stamp = made.stamp;
     }
 
     bytes_t patched(int region = 2) const {
@@ -512,7 +510,7 @@ TEST_F(host_write, SeveralRecordsGoInTogetherOrNotAtAll) {
         std::memcpy(&both[host.record_at(record_index(c.target))], c.bytes, record_size);
     {
         service_faults faults;
-        faults.at("write").after("open_write").call(2).fail(); // the second record
+        faults.at("write").after("open_write").fail(); // the records go in one write
         EXPECT_EQ(write_records(table(), changes, 2, true), host_result::short_transfer);
     }
     EXPECT_EQ(read_file(host_path()), original);

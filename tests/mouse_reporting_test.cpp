@@ -28,15 +28,22 @@ const reporting_case reporting_cases[] = {
 
 class mouse_reporting_test : public ::testing::Test {
   protected:
-    void TearDown() override { unsetenv("DOVARIZ_MOUSE"); }
+    void TearDown() override {
+        unsetenv("DOVARIZ_MOUSE");
+        forget_terminal();
+    }
 
     // Makes `term` the current terminfo entry; false when it is not installed.
     static bool use_terminal(const char* term) {
+        forget_terminal();
         const int fd = open("/dev/null", O_WRONLY);
         int error = 0;
         const bool found = setupterm(const_cast<char*>(term), fd, &error) == OK;
         close(fd);
         return found;
+    }
+    static void forget_terminal() {
+        if (cur_term) del_curterm(cur_term);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "host/saved_check.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "support/host_file.h"
 #include "support/program.h"
 #include "support/saved_files.h"
 
@@ -82,9 +83,10 @@ class saved_colours_check : public program_test {
     }
     void make_host(const sample_host& h) {
         host = h;
-        ASSERT_TRUE(write_sample_host(host_path(), h));
-        original = read_file(host_path());
-        stamp = mtime_of(host_path());
+        const written_host made = write_host_file(host_path(), h);
+        ASSERT_TRUE(made.ok);
+        original = made.bytes;
+        stamp = made.stamp;
     }
     std::string host_path() const { return scratch.file("VUDIDU.EXE"); }
     std::string clr_path() const { return scratch.file("DOVARIZ.CLR"); }

@@ -36,6 +36,8 @@ void explain_read_failure(host_table& table) {
                     "directory on PATH.");
         return;
     }
+    // A leftover write that stopped the read says so in lines of its own.
+    if (!last_write().notes.empty()) return;
     print_cause(native_here(table.entry.name) +
                 " was found, but it could not be read or holds no QM colour table.");
 }

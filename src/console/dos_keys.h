@@ -15,11 +15,12 @@ constexpr int ctrl_enter = 10; // Ctrl-J
 constexpr int enter = 13;
 constexpr int esc = 27;
 constexpr int space = 32;
-constexpr int letter_q = 113;
+constexpr int letter_q = 'q';
+static_assert(letter_q == con::scan::alt_f1 + 9, "q is Alt-F10's scan code");
 
 // Scan codes of extended keys.
 constexpr int f1 = con::scan::f1;
-constexpr int f2 = con::scan::f1 + 1;
+constexpr int f2 = con::scan::f(2);
 constexpr int home = con::scan::home;
 constexpr int up = con::scan::up;
 constexpr int page_up = con::scan::page_up;

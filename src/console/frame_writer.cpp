@@ -1,5 +1,6 @@
 #include "console/frame_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/cp437.h"
@@ -231,6 +232,26 @@ void frame_writer::write_stretch(stretch& s) {
     s.done = true;
 }
 
+// In reading order (todo[next] is the first not yet written), except that
+// the next stretch in the pen in use (looked for from todo[in_pen] on) comes
+// first where reaching it costs less than changing the pen.
+frame_writer::stretch& frame_writer::next_to_write(std::vector<stretch>& todo, size_t& next,
+                                                   size_t& in_pen) const {
+    while (todo[next].done)
+        ++next;
+    stretch& first = todo[next];
+    if (!pen_known_ || pen_of(first.attr) == pen_) return first;
+    in_pen = std::max(in_pen, next);
+    while (in_pen < todo.size() && (todo[in_pen].done || !(pen_of(todo[in_pen].attr) == pen_)))
+        ++in_pen;
+    if (in_pen == todo.size()) return first;
+    stretch& same = todo[in_pen];
+    const size_t to_first = way_to(origin_x_ + first.x, origin_y_ + first.y).size() +
+                            pen_change(pen_of(first.attr)).size();
+    const size_t to_same = way_to(origin_x_ + same.x, origin_y_ + same.y).size();
+    return to_same < to_first ? same : first;
+}
+
 std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
     out_.clear();
     model_ = &m;
@@ -243,30 +264,11 @@ std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
         shown_.assign(cell_index(0, screen_rows), cell{});
         fresh_ = false;
     }
-    // In reading order, except that the next stretch in the pen in use comes
-    // first where reaching it costs less than changing the pen.
     std::vector<stretch> todo = changed_stretches(redraw);
-    size_t next = 0;   // the first stretch not yet written
-    size_t in_pen = 0; // the first not yet written in the pen in use, looked for from here
+    size_t next = 0, in_pen = 0;
     for (size_t left = todo.size(); left > 0; --left) {
-        while (todo[next].done)
-            ++next;
-        stretch* pick = &todo[next];
-        if (pen_known_ && !(pen_of(pick->attr) == pen_)) {
-            if (in_pen < next) in_pen = next;
-            while (in_pen < todo.size() &&
-                   (todo[in_pen].done || !(pen_of(todo[in_pen].attr) == pen_)))
-                ++in_pen;
-            if (in_pen < todo.size()) {
-                stretch& same = todo[in_pen];
-                const size_t to_next = way_to(origin_x_ + pick->x, origin_y_ + pick->y).size() +
-                                       pen_change(pen_of(pick->attr)).size();
-                const size_t to_same = way_to(origin_x_ + same.x, origin_y_ + same.y).size();
-                if (to_same < to_next) pick = &same;
-            }
-        }
         const pen before = pen_;
-        write_stretch(*pick);
+        write_stretch(next_to_write(todo, next, in_pen));
         if (!(before == pen_)) in_pen = next; // another pen: look again from the first left
     }
     int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;

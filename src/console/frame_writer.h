@@ -60,6 +60,7 @@ class frame_writer {
     void clear_all();
     void draw_margins();
     std::vector<stretch> changed_stretches(bool everything) const;
+    stretch& next_to_write(std::vector<stretch>& todo, size_t& next, size_t& in_pen) const;
     void write_stretch(stretch& s);
     bool is_bottom_right(int x, int y) const;
 

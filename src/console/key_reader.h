@@ -4,8 +4,9 @@
 // scripted bytes, cut into reads as they like, through the same reader.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <string>
 
 #include "console/input_event.h"
@@ -52,17 +53,23 @@ class key_reader {
     // Forgets what it holds, as at start.
     void clear();
 
-    size_t held() const { return held_.size(); }
+    size_t held() const { return held_.size() - start_; }
     size_t mouse_reports() const { return mouse_reports_; } // framed, events or not
     const decoder_faults& faults() const { return faults_; }
 
   private:
     // Takes the key decoded from the front of what is held.
     void take(decoded_key key, std::optional<mouse_event>& event);
+    // Reads on, after dropping what has been decoded.
+    byte_source::result read_more(byte_source& source, byte_source::wait how);
 
     key_options options_;
-    std::string held_;          // bytes read and not yet decoded
-    std::deque<uint8_t> ready_; // DOS bytes decoded and not yet handed out
+    std::string held_; // bytes read; those from start_ on are not yet decoded
+    size_t start_ = 0;
+    // The DOS bytes of the key decoded last (one, or 0 and a scan code) not
+    // yet handed out: ready_[next_ready_] up to ready_count_.
+    std::array<uint8_t, 2> ready_{};
+    size_t ready_count_ = 0, next_ready_ = 0;
     bool ended_ = false;
     size_t mouse_reports_ = 0;
     decoder_faults faults_;

@@ -23,62 +23,35 @@ struct code_scan {
 
 // ESC [ code ~ (and rxvt's ESC [ code $ ^ @).
 constexpr code_scan tilde_keys[] = {
-    {1, scan::home}, {2, scan::insert},  {3, scan::del},
-    {4, scan::end},  {5, scan::page_up}, {6, scan::page_down},
-    {7, scan::home}, {8, scan::end},     {11, 59},
-    {12, 60},        {13, 61},           {14, 62},
-    {15, 63},        {17, 64},           {18, 65},
-    {19, 66},        {20, 67},           {21, 68},
-    {23, scan::f11}, {24, scan::f12},
+    {1, scan::home},    {2, scan::insert},    {3, scan::del},   {4, scan::end},
+    {5, scan::page_up}, {6, scan::page_down}, {7, scan::home},  {8, scan::end},
+    {11, scan::f(1)},   {12, scan::f(2)},     {13, scan::f(3)}, {14, scan::f(4)},
+    {15, scan::f(5)},   {17, scan::f(6)},     {18, scan::f(7)}, {19, scan::f(8)},
+    {20, scan::f(9)},   {21, scan::f(10)},    {23, scan::f11},  {24, scan::f12},
 };
 
 // ESC [ final and ESC O final (cursor keys, Home/End, F1-F4; rxvt's shifted
 // and controlled arrows in lower case).
 constexpr code_scan letter_keys[] = {
-    {'A', scan::up},
-    {'B', scan::down},
-    {'C', scan::right},
-    {'D', scan::left},
-    {'H', scan::home},
-    {'F', scan::end},
-    {'P', 59},
-    {'Q', 60},
-    {'R', 61},
-    {'S', 62},
-    {'Z', scan::shift_tab},
-    {'a', scan::up},
-    {'b', scan::down},
-    {'c', scan::right},
-    {'d', scan::left},
+    {'A', scan::up},   {'B', scan::down},  {'C', scan::right},     {'D', scan::left},
+    {'H', scan::home}, {'F', scan::end},   {'P', scan::f(1)},      {'Q', scan::f(2)},
+    {'R', scan::f(3)}, {'S', scan::f(4)},  {'Z', scan::shift_tab}, {'a', scan::up},
+    {'b', scan::down}, {'c', scan::right}, {'d', scan::left},
 };
 
 // The Linux console's F1-F5: ESC [ [ A .. E.
-constexpr code_scan linux_fkeys[] = {{'A', 59}, {'B', 60}, {'C', 61}, {'D', 62}, {'E', 63}};
+constexpr code_scan linux_fkeys[] = {
+    {'A', scan::f(1)}, {'B', scan::f(2)}, {'C', scan::f(3)}, {'D', scan::f(4)}, {'E', scan::f(5)}};
 
 constexpr terminfo_key terminfo_table[] = {
-    {"kf1", 59},
-    {"kf2", 60},
-    {"kf3", 61},
-    {"kf4", 62},
-    {"kf5", 63},
-    {"kf6", 64},
-    {"kf7", 65},
-    {"kf8", 66},
-    {"kf9", 67},
-    {"kf10", 68},
-    {"kf11", scan::f11},
-    {"kf12", scan::f12},
-    {"khome", scan::home},
-    {"kend", scan::end},
-    {"kcuu1", scan::up},
-    {"kcud1", scan::down},
-    {"kcub1", scan::left},
-    {"kcuf1", scan::right},
-    {"kpp", scan::page_up},
-    {"knp", scan::page_down},
-    {"kich1", scan::insert},
-    {"kdch1", scan::del},
-    {"kcbt", scan::shift_tab},
+    {"kf1", scan::f(1)},    {"kf2", scan::f(2)},       {"kf3", scan::f(3)},
+    {"kf4", scan::f(4)},    {"kf5", scan::f(5)},       {"kf6", scan::f(6)},
+    {"kf7", scan::f(7)},    {"kf8", scan::f(8)},       {"kf9", scan::f(9)},
+    {"kf10", scan::f(10)},  {"kf11", scan::f11},       {"kf12", scan::f12},
+    {"khome", scan::home},  {"kend", scan::end},       {"kcuu1", scan::up},
+    {"kcud1", scan::down},  {"kcub1", scan::left},     {"kcuf1", scan::right},
+    {"kpp", scan::page_up}, {"knp", scan::page_down},  {"kich1", scan::insert},
+    {"kdch1", scan::del},   {"kcbt", scan::shift_tab},
 };
 
 template <size_t n> uint8_t find_scan(const code_scan (&table)[n], int code) {
@@ -103,8 +76,8 @@ decoded_key extended(size_t used, uint8_t scan_code) {
 // The scan code of a key with Alt held: function keys have their own codes,
 // the other extended keys stay as they are.
 uint8_t with_alt(uint8_t scan_code) {
-    if (scan_code >= 59 && scan_code <= 68)
-        return static_cast<uint8_t>(scan_code - 59 + scan::alt_f1);
+    if (scan_code >= scan::f1 && scan_code <= scan::f10)
+        return static_cast<uint8_t>(scan_code - scan::f1 + scan::alt_f1);
     if (scan_code == scan::f11) return scan::alt_f11;
     if (scan_code == scan::f12) return scan::alt_f12;
     return scan_code;

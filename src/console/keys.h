@@ -21,6 +21,11 @@ namespace scan {
 constexpr uint8_t shift_tab = 15;
 constexpr uint8_t f1 = 59;      // F1 .. F10 are 59 .. 68
 constexpr uint8_t alt_f1 = 104; // Alt-F1 .. Alt-F10 are 104 .. 113
+// F1 .. F10 by number (1 - 10).
+constexpr uint8_t f(int n) {
+    return static_cast<uint8_t>(f1 + n - 1);
+}
+constexpr uint8_t f10 = f(10);
 constexpr uint8_t f11 = 133, f12 = 134, alt_f11 = 139, alt_f12 = 140;
 constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77;
 constexpr uint8_t end = 79, down = 80, page_down = 81, insert = 82, del = 83;

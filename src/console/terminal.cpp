@@ -1,7 +1,7 @@
-// The real terminal behind the screen model, on ncursesw: the model is drawn
-// in the middle of the alternate screen when the program waits for a key,
-// and terminal input is read byte by byte and decoded into DOS key bytes and
-// mouse events.
+// The real terminal behind the screen model, on ncursesw: the library takes
+// the terminal and gives it back, the frame writer draws the model in the
+// middle of the alternate screen when the program waits for a key, and the
+// key reader turns terminal input into DOS key bytes and mouse events.
 // The console headers come before <curses.h>, whose macros (getch and
 // friends) would otherwise rename the model's functions.
 #include "console/terminal.h"
@@ -11,10 +11,9 @@
 #include "console/key_reader.h"
 #include "console/keys.h"
 #include "console/mouse_reporting.h"
-#include "console/palette.h"
 #include "console/term_check.h"
+#include "console/terminal_signals.h"
 #include "console/terminal_strings.h"
-#include "dos/ending_signals.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -30,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,150 +74,25 @@ bool have_saved_in = false, have_saved_out = false;
 // ends; this clears it and puts the cursor at the top left on every ending.
 std::string clear_on_leaving;
 
-// What a signal handler writes to give the terminal back: built while the
-// terminal is taken, so that the handler needs nothing but write().
-char restore_bytes[512];
-size_t restore_length = 0;
-volatile sig_atomic_t restore_ready = 0;
-volatile sig_atomic_t resized = 0;
-
-constexpr auto& leaving_signals = ending_signals;
-struct saved_action {
-    int signal;
-    struct sigaction action;
-    bool installed;
-};
-std::vector<saved_action> saved_actions;
-
-// Faults of the program itself. The terminal is given back on them too, and
-// the signal then takes its default course, so that the status the shell
-// sees and any core dump stay what they would have been.
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-
-// A stack of its own for the handlers, so that a stack overflow can still
-// give the terminal back.
-alignas(16) char handler_stack[64 * 1024];
-stack_t stack_before{};
-bool have_stack_before = false;
-
-// Async-signal-safe: write() and tcsetattr() of what was prepared before.
-void give_terminal_back() {
-    if (restore_ready) {
-        size_t done = 0;
-        while (done < restore_length) {
-            ssize_t n = write(STDOUT_FILENO, restore_bytes + done, restore_length - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-    }
-    if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
-    if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
-}
-
-void give_back_and_exit(int signal) {
-    give_terminal_back();
-    _exit(128 + signal);
-}
-
-// The signal is blocked while this runs: raised again with the default
-// action, it ends the program as soon as the handler returns (a fault's
-// instruction, run again, would raise it anew as well).
-void give_back_and_crash(int signal) {
-    give_terminal_back();
-    restore_ready = 0;
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(signal, &default_action, nullptr);
-    raise(signal);
-}
-
-// Ctrl-Z: the terminal library suspends and resumes its screen in a handler
-// of its own. The modes it does not know of (the mouse reports, the keys'
-// modifyOtherKeys) go off before it and on again once it has resumed.
-void (*library_suspend)(int) = nullptr;
-std::string modes_off, modes_on; // fixed while the terminal is held
+// What the signal handlers write to give the terminal back, built while the
+// terminal is taken.
+std::string restore_bytes;
+// What switches the modes the terminal library does not know of off (with
+// the attributes and cursor as it believes them) and on again.
+std::string modes_off, modes_on;
 
 void write_bytes(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue; // a resize: the rest of the frame still goes
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
 }
 
-void suspend(int signal) {
-    write_bytes(modes_off);
-    library_suspend(signal);
-    write_bytes(modes_on);
-    resized = 1; // the library has drawn its own idea of the screen: draw everything again
-}
-
-void note_resize(int) {
-    resized = 1;
-}
-
-// No SA_RESTART in `flags`: a resize must wake the key wait.
-void install(int signal, void (*handler)(int), bool keep_ignored, int flags = 0) {
-    struct sigaction old {};
-    sigaction(signal, nullptr, &old);
-    saved_action saved{signal, old, false};
-    if (!(keep_ignored && old.sa_handler == SIG_IGN)) {
-        struct sigaction act {};
-        act.sa_handler = handler;
-        sigfillset(&act.sa_mask);
-        act.sa_flags = flags;
-        sigaction(signal, &act, nullptr);
-        saved.installed = true;
-    }
-    saved_actions.push_back(saved);
-}
-
-void wrap_library_suspend() {
-    struct sigaction library {};
-    sigaction(SIGTSTP, nullptr, &library);
-    const bool plain_handler = !(library.sa_flags & SA_SIGINFO) && library.sa_handler != SIG_DFL &&
-                               library.sa_handler != SIG_IGN;
-    if (!plain_handler) return;
-    library_suspend = library.sa_handler;
-    library.sa_handler = suspend;
-    sigaction(SIGTSTP, &library, nullptr);
-}
-
-void install_crash_handlers() {
-    stack_t own{};
-    own.ss_sp = handler_stack;
-    own.ss_size = sizeof handler_stack;
-    have_stack_before = sigaltstack(&own, &stack_before) == 0;
-    for (int s : crash_signals)
-        install(s, give_back_and_crash, false, SA_ONSTACK);
-}
-
-void restore_signals() {
-    for (const auto& s : saved_actions)
-        sigaction(s.signal, &s.action, nullptr);
-    saved_actions.clear();
-    if (have_stack_before) sigaltstack(&stack_before, nullptr);
-    have_stack_before = false;
-}
-
-sigset_t leaving_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : leaving_signals)
-        sigaddset(&set, s);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGTSTP);
-    return set;
-}
-
 void append_restore(const char* text) {
-    if (!text || text == reinterpret_cast<const char*>(-1)) return;
-    const std::string bytes = without_padding(text);
-    if (restore_length + bytes.size() > sizeof restore_bytes) return;
-    std::memcpy(restore_bytes + restore_length, bytes.data(), bytes.size());
-    restore_length += bytes.size();
+    if (text) restore_bytes += without_padding(text);
 }
 
 // The capability's string for the current terminal, or null.
@@ -229,7 +102,7 @@ const char* capability(const char* name) {
 }
 
 void build_restore_bytes() {
-    restore_length = 0;
+    restore_bytes.clear();
     append_restore(capability("sgr0"));
     append_restore(capability("cnorm"));
     append_restore(capability("rmcup"));
@@ -304,7 +177,6 @@ void present(const model& m) {
 }
 
 void handle_resize() {
-    resized = 0;
     int cols, rows;
     if (window_size(cols, rows)) resize_term(rows, cols);
     place_model();
@@ -319,11 +191,11 @@ void handle_resize() {
 class terminal_input final : public byte_source {
   public:
     result read(std::string& into, wait how) override {
-        if (how == wait::for_next_key && resized) handle_resize(); // came while busy
+        if (how == wait::for_next_key && take_resize()) handle_resize(); // came while busy
         pollfd p{STDIN_FILENO, POLLIN, 0};
         int r = poll(&p, 1, how == wait::for_rest_of_key ? escape_wait_ms : -1);
         if (r < 0 && errno == EINTR) {
-            if (resized) handle_resize();
+            if (take_resize()) handle_resize();
             return result::bytes;
         }
         if (r == 0) return result::timed_out;
@@ -409,22 +281,14 @@ int term_open() {
     have_saved_in = tcgetattr(STDIN_FILENO, &saved_in) == 0;
     have_saved_out = tcgetattr(STDOUT_FILENO, &saved_out) == 0;
 
-    // Handlers before ncurses starts, so that it leaves these signals to us
-    // (it still takes SIGTSTP, and suspends and resumes the screen itself).
-    sigset_t block = leaving_set(), old_mask;
+    sigset_t block = terminal_signal_set(), old_mask;
     sigprocmask(SIG_BLOCK, &block, &old_mask);
-    restore_ready = 0;
-    for (int s : leaving_signals)
-        install(s, give_back_and_exit, true);
-    install(SIGWINCH, note_resize, false);
-    install_crash_handlers();
-    struct sigaction tstp {};
-    sigaction(SIGTSTP, nullptr, &tstp);
-    saved_actions.push_back({SIGTSTP, tstp, false});
+    keep_terminal_modes(have_saved_in ? &saved_in : nullptr, have_saved_out ? &saved_out : nullptr);
+    install_terminal_signals();
 
     held = newterm(nullptr, stdout, stdin);
     if (!held) {
-        restore_signals();
+        restore_terminal_signals();
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "dovariz: cannot use the terminal type \"%s\".\n", term ? term : "");
@@ -437,7 +301,7 @@ int term_open() {
         delscreen(held);
         held = nullptr;
         if (have_saved_in) tcsetattr(STDIN_FILENO, TCSANOW, &saved_in);
-        restore_signals();
+        restore_terminal_signals();
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         return refuse_size(found_cols, found_rows);
     }
@@ -451,7 +315,6 @@ int term_open() {
     typeahead(-1); // never cut an update short because keys are waiting
     set_input_modes();
     def_prog_mode(); // what ncurses puts back after a suspend
-    wrap_library_suspend();
 
     colour_count = 0;
     if (has_colors()) {
@@ -473,9 +336,10 @@ int term_open() {
     // attributes, as its start left them: so they are when it takes over.
     modes_off = without_padding(capability("sgr0")) + without_padding(capability("home")) +
                 mouse_switch.off + other_keys_off;
+    wrap_library_suspend(modes_off, modes_on);
     write_bytes(modes_on);
-    restore_ready = 1;
-    resized = 0;
+    prepare_give_back(restore_bytes);
+    take_resize(); // the first frame draws everything anyway
 
     // The library's own start (the alternate screen, its modes) goes out now;
     // from here on the frame writer draws.
@@ -496,11 +360,11 @@ int term_open() {
 
 void term_close() {
     if (!held) return;
-    sigset_t block = leaving_set(), old_mask;
+    sigset_t block = terminal_signal_set(), old_mask;
     sigprocmask(SIG_BLOCK, &block, &old_mask);
     set_presenter(nullptr);
     set_key_source(nullptr);
-    restore_ready = 0;
+    forget_give_back();
     write_bytes(modes_off);
     curs_set(1);
     endwin(); // leaves the alternate screen, the shell's modes back
@@ -513,7 +377,7 @@ void term_close() {
     if (have_saved_out) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_out);
     have_saved_in = have_saved_out = false;
     reader.clear();
-    restore_signals();
+    restore_terminal_signals();
     // A signal that came while closing now meets its old disposition.
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }

@@ -14,7 +14,7 @@ int dos_getdisk() {
 }
 
 void dos_setdisk(int drive) {
-    if (failing("setdisk") || !mapped(drive)) return;
+    if (failing(dos_service::setdisk) || !mapped(drive)) return;
     int from = current_drive();
     if (drive == from) return;
     std::string leaving = drive_dir(from);
@@ -30,7 +30,7 @@ void dos_setdisk(int drive) {
 }
 
 int dos_getcurdir(int drive, std::string& dir) {
-    if (failing("getcurdir")) return -1;
+    if (failing(dos_service::getcurdir)) return -1;
     int number = drive == 0 ? current_drive() : drive - 1;
     if (!mapped(number)) return -1;
     const std::string native = drive_dir(number);
@@ -45,7 +45,7 @@ int dos_getcurdir(int drive, std::string& dir) {
 }
 
 int dos_chdir(const char* path) {
-    if (failing("chdir")) return -1;
+    if (failing(dos_service::chdir)) return -1;
     dos_name target;
     if (!resolve_dos_name(path, target) || !target.has_path) return -1;
     struct stat st;
@@ -58,7 +58,7 @@ int dos_chdir(const char* path) {
 }
 
 int64_t dos_freespace() {
-    if (failing("freespace")) return -1;
+    if (failing(dos_service::freespace)) return -1;
     if (dos_test_seams().freespace) return dos_test_seams().freespace();
     struct statvfs fs;
     if (statvfs(".", &fs) != 0) return -1;

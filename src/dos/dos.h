@@ -138,11 +138,41 @@ int dos_entry(const char* name, dos_identity* id);
 inline constexpr int dos_not_regular = 0x10001;
 const char* dos_error_text(int error);
 
+// The services, by the name the test seam knows each by (without "dos_").
+enum class dos_service {
+    findfirst,
+    searchpath,
+    setdisk,
+    getcurdir,
+    chdir,
+    freespace,
+    open_read,
+    open_write,
+    create,
+    create_new,
+    seek,
+    read,
+    write,
+    close,
+    getftime,
+    setftime,
+    copy_permissions,
+    unlink,
+    rename,
+    fsync,
+    fsync_dir,
+    drop_cache,
+    lock,
+    identify,
+    entry,
+};
+const char* service_name(dos_service service);
+
 // A call that changed a file or the directory, as the test observer sees it
 // once it has succeeded: the native names, the handle, and for a write the
 // bytes and where they went; for setftime the modification time now set.
 struct dos_call {
-    explicit dos_call(const char* name) : service(name) {}
+    explicit dos_call(dos_service name) : service(service_name(name)) {}
     const char* service;
     int handle = -1;
     std::string path, to; // to: the target of a rename

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos.h"
+
 namespace dos_internal {
 
 constexpr int drive_count = 26; // A .. Z
 constexpr int drive_c = 2;
 
 // True when the failure seam asks `service` to fail; sets errno then.
-bool failing(const char* service);
+bool failing(dos_service service);
 
 // Drive table (drives.cpp). Drive numbers here are 0 = A.
 bool mapped(int drive);

@@ -20,7 +20,7 @@ namespace {
 // Opens regular files only. The open itself never waits (a FIFO would wait
 // for a writer, a device for its line), and the file checked is the one
 // opened, so that nothing can be swapped in between.
-int open_by_name(const char* service, const char* name, int flags) {
+int open_by_name(dos_service service, const char* name, int flags) {
     if (failing(service)) return -1;
     std::string native;
     if (!dos_resolve(name, native)) {
@@ -61,7 +61,7 @@ std::string native_of(const char* name) {
 }
 
 // A handle just opened on `name`, told to the observer.
-int observed_open(const char* service, const char* name, int fd) {
+int observed_open(dos_service service, const char* name, int fd) {
     if (fd >= 0 && dos_test_seams().observe) {
         dos_call call{service};
         call.handle = fd;
@@ -89,20 +89,22 @@ long write_all(int handle, const void* buffer, long count) {
 } // namespace
 
 int dos_open_read(const char* name) {
-    return observed_open("open_read", name, open_by_name("open_read", name, O_RDONLY));
+    return observed_open(dos_service::open_read, name,
+                         open_by_name(dos_service::open_read, name, O_RDONLY));
 }
 
 int dos_open_write(const char* name) {
-    return observed_open("open_write", name, open_by_name("open_write", name, O_WRONLY));
+    return observed_open(dos_service::open_write, name,
+                         open_by_name(dos_service::open_write, name, O_WRONLY));
 }
 
 int dos_create(const char* name) {
-    return observed_open("create", name,
-                         open_by_name("create", name, O_WRONLY | O_CREAT | O_TRUNC));
+    return observed_open(dos_service::create, name,
+                         open_by_name(dos_service::create, name, O_WRONLY | O_CREAT | O_TRUNC));
 }
 
 int dos_create_new(const char* name, int mode) {
-    if (failing("create_new")) return -1;
+    if (failing(dos_service::create_new)) return -1;
     std::string native;
     if (!dos_resolve(name, native)) {
         errno = ENOENT;
@@ -110,12 +112,12 @@ int dos_create_new(const char* name, int mode) {
     }
     int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode));
-    return observed_open("create_new", name, fd);
+    return observed_open(dos_service::create_new, name, fd);
 }
 
 int64_t dos_seek(int handle, int64_t offset, int whence) {
     static_assert(sizeof(off_t) == 8, "file offsets are 64-bit");
-    if (failing("seek")) return -1;
+    if (failing(dos_service::seek)) return -1;
     off_t at = lseek(handle, static_cast<off_t>(offset), whence);
     return at < 0 ? -1 : static_cast<int64_t>(at);
 }
@@ -123,7 +125,7 @@ int64_t dos_seek(int handle, int64_t offset, int whence) {
 // Reads until `count` bytes, the end of the file or an error; a signal does
 // not cut a read short.
 long dos_read(int handle, void* buffer, long count) {
-    if (failing("read") || count < 0 || (!buffer && count > 0)) return -1;
+    if (failing(dos_service::read) || count < 0 || (!buffer && count > 0)) return -1;
     char* at = static_cast<char*>(buffer);
     long done = 0;
     while (done < count) {
@@ -139,11 +141,11 @@ long dos_read(int handle, void* buffer, long count) {
 // Writes all of `count` bytes unless an error stops it; a short count tells
 // the caller the disk is full.
 long dos_write(int handle, const void* buffer, long count) {
-    if (failing("write") || count < 0 || (!buffer && count > 0)) return -1;
+    if (failing(dos_service::write) || count < 0 || (!buffer && count > 0)) return -1;
     const off_t start = dos_test_seams().observe ? lseek(handle, 0, SEEK_CUR) : 0;
     long done = write_all(handle, buffer, count);
     if (done > 0 && dos_test_seams().observe) {
-        dos_call call{"write"};
+        dos_call call{dos_service::write};
         call.handle = handle;
         call.offset = start;
         call.data = buffer;
@@ -154,30 +156,30 @@ long dos_write(int handle, const void* buffer, long count) {
 }
 
 int dos_close(int handle) {
-    bool fail = failing("close");
+    bool fail = failing(dos_service::close);
     int closed = close(handle); // closed even when failing, so that nothing leaks
-    dos_call call{"close"};
+    dos_call call{dos_service::close};
     call.handle = handle;
     observed(call);
     return fail || closed != 0 ? -1 : 0;
 }
 
 int dos_copy_permissions(int from_handle, int to_handle) {
-    if (failing("copy_permissions")) return -1;
+    if (failing(dos_service::copy_permissions)) return -1;
     struct stat st;
     if (fstat(from_handle, &st) != 0) return -1;
     return fchmod(to_handle, st.st_mode & 07777) == 0 ? 0 : -1;
 }
 
 int dos_unlink(const char* name) {
-    if (failing("unlink")) return -1;
+    if (failing(dos_service::unlink)) return -1;
     std::string native;
     if (!dos_resolve(name, native)) {
         errno = ENOENT;
         return -1;
     }
     if (unlink(native.c_str()) != 0) return -1;
-    dos_call call{"unlink"};
+    dos_call call{dos_service::unlink};
     call.path = native;
     observed(call);
     return 0;
@@ -185,14 +187,14 @@ int dos_unlink(const char* name) {
 
 // POSIX rename replaces an existing target in one step.
 int dos_rename(const char* from, const char* to) {
-    if (failing("rename")) return -1;
+    if (failing(dos_service::rename)) return -1;
     std::string source, target;
     if (!dos_resolve(from, source) || !dos_resolve(to, target)) {
         errno = ENOENT;
         return -1;
     }
     if (std::rename(source.c_str(), target.c_str()) != 0) return -1;
-    dos_call call{"rename"};
+    dos_call call{dos_service::rename};
     call.path = source;
     call.to = target;
     observed(call);
@@ -200,17 +202,17 @@ int dos_rename(const char* from, const char* to) {
 }
 
 int dos_fsync(int handle) {
-    if (failing("fsync")) return -1;
+    if (failing(dos_service::fsync)) return -1;
     while (fsync(handle) != 0)
         if (errno != EINTR) return -1;
-    dos_call call{"fsync"};
+    dos_call call{dos_service::fsync};
     call.handle = handle;
     observed(call);
     return 0;
 }
 
 int dos_fsync_dir() {
-    if (failing("fsync_dir")) return -1;
+    if (failing(dos_service::fsync_dir)) return -1;
     int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
     int result = fsync(dir);
@@ -223,14 +225,14 @@ int dos_fsync_dir() {
         errno = error;
         return -1;
     }
-    dos_call call{"fsync_dir"};
+    dos_call call{dos_service::fsync_dir};
     call.path = working_directory();
     observed(call);
     return 0;
 }
 
 int dos_drop_cache(int handle, int64_t offset, int64_t length) {
-    if (failing("drop_cache")) return -1;
+    if (failing(dos_service::drop_cache)) return -1;
     int error = posix_fadvise(handle, static_cast<off_t>(offset), static_cast<off_t>(length),
                               POSIX_FADV_DONTNEED);
     if (error != 0) {
@@ -245,7 +247,7 @@ const char* dos_error_text(int error) {
 }
 
 int dos_lock(int handle, int wait_ms) {
-    if (failing("lock")) return -1;
+    if (failing(dos_service::lock)) return -1;
     const int step_ms = 20;
     for (int waited = 0;; waited += step_ms) {
         if (flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
@@ -276,7 +278,7 @@ void fill_identity(const struct stat& st, dos_identity* id) {
 } // namespace
 
 int dos_identify(int handle, dos_identity* id) {
-    if (failing("identify") || !id) return -1;
+    if (failing(dos_service::identify) || !id) return -1;
     struct stat st;
     if (fstat(handle, &st) != 0) return -1;
     fill_identity(st, id);
@@ -284,7 +286,7 @@ int dos_identify(int handle, dos_identity* id) {
 }
 
 int dos_entry(const char* name, dos_identity* id) {
-    if (failing("entry") || !id) return -1;
+    if (failing(dos_service::entry) || !id) return -1;
     std::string native;
     struct stat st;
     if (!dos_resolve(name, native) || lstat(native.c_str(), &st) != 0) return -1;

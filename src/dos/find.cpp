@@ -93,7 +93,7 @@ bool find_in(const std::string& dir, const std::string& name, std::string& nativ
 } // namespace
 
 int dos_findfirst(const char* name, dos_dirent* found) {
-    if (failing("findfirst")) return -1;
+    if (failing(dos_service::findfirst)) return -1;
     dos_name file;
     if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.native, file.last))
         return -1;
@@ -101,7 +101,7 @@ int dos_findfirst(const char* name, dos_dirent* found) {
 }
 
 int dos_searchpath(const char* name, std::string& full) {
-    if (failing("searchpath") || !name || !*name) return -1;
+    if (failing(dos_service::searchpath) || !name || !*name) return -1;
     dos_name here;
     if (resolve_dos_name(name, here) && is_ordinary_file(here.native, here.last) &&
         dos_full_name(here.native, full))

@@ -56,7 +56,7 @@ void dos_pack_time(time_t t, uint16_t* date, uint16_t* time) {
 }
 
 int dos_getftime(int handle, dos_ftime* stamp) {
-    if (failing("getftime") || !stamp) return -1;
+    if (failing(dos_service::getftime) || !stamp) return -1;
     struct stat st;
     if (fstat(handle, &st) != 0) return -1;
     dos_pack_time(st.st_mtime, &stamp->date, &stamp->time);
@@ -69,7 +69,7 @@ int dos_getftime(int handle, dos_ftime* stamp) {
 // with its native modification time was changed by the caller: the FAT
 // fields win then.
 int dos_setftime(int handle, const dos_ftime* stamp) {
-    if (failing("setftime") || !stamp) return -1;
+    if (failing(dos_service::setftime) || !stamp) return -1;
     timespec times[2] = {stamp->atime, stamp->mtime};
     if (!same_fat(stamp->mtime.tv_sec, stamp->date, stamp->time)) {
         times[1] = timespec{fat_to_time(stamp->date, stamp->time), 0};
@@ -77,7 +77,7 @@ int dos_setftime(int handle, const dos_ftime* stamp) {
     }
     if (futimens(handle, times) != 0) return -1;
     if (dos_test_seams().observe) {
-        dos_call call{"setftime"};
+        dos_call call{dos_service::setftime};
         call.handle = handle;
         struct stat st;
         if (fstat(handle, &st) == 0) call.mtime = st.st_mtim;

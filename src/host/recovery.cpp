@@ -21,6 +21,12 @@ constexpr const char* not_the_copy_line =
 constexpr const char* host_replaced_line =
     "A write to VUDIDU.EXE did not finish, but VUDIDU.EXE has been replaced since; it and "
     "VUDIDU.BAK are left as they are.\n";
+constexpr const char* journal_kept_line =
+    "VUDIDU.EXE was put back from VUDIDU.BAK, but DOVARIZ.JNL, which marks the write as "
+    "unfinished, could not be removed; nothing more is done.\n";
+constexpr const char* journal_unconfirmed_line =
+    "VUDIDU.EXE was put back from VUDIDU.BAK, but the disk did not confirm the removal of "
+    "DOVARIZ.JNL, which marks the write as unfinished; nothing more is done.\n";
 constexpr const char* not_put_back_line =
     "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a write that did not finish.\n";
 
@@ -139,7 +145,19 @@ int recover_unfinished_write(host_table& table) {
     host.close();
     backup.close();
     // The host is whole on the medium: the journal goes first, then the backup.
-    if (remove_journal() == 0) delete_backup();
+    // A journal that may still be there would undo whatever the command wrote
+    // next, so the command stops.
+    switch (remove_journal()) {
+    case 0:
+        break;
+    case 1:
+        note_failure(journal_kept_line);
+        return 1;
+    default:
+        note_failure(journal_unconfirmed_line);
+        return 1;
+    }
+    delete_backup();
     tell_user_at_end(put_back_line);
     // Its directory entry now tells the date as it was again.
     dos_findfirst(host_name(table), &table.entry);
