@@ -84,6 +84,12 @@ int read_journal(write_journal* record) {
     record->backup_hash = f[3];
     record->host_atime = {static_cast<time_t>(f[4]), static_cast<long>(f[5])};
     record->host_mtime = {static_cast<time_t>(f[6]), static_cast<long>(f[7])};
+    // A span no write of ours makes (outside the copy, or larger than the
+    // records of one table) is no record of ours either.
+    const write_journal& r = *record;
+    if (r.backup_size < 0 || r.changed_at < 0 || r.changed_length <= 0 ||
+        r.changed_length > search_block || r.changed_at > r.backup_size - r.changed_length)
+        return 2;
     return 0;
 }
 
