@@ -173,6 +173,12 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
                                     [](write_journal& r) { r.changed_length = 99999999; });
          },
          "", true},
+        {"a journal whose span is more than a table's four records",
+         [&] {
+             plant_unfinished_write(original, true,
+                                    [](write_journal& r) { r.changed_length = 4 * 40 + 1; });
+         },
+         "", true},
         {"a journal whose span ends past the copy",
          [&] {
              plant_unfinished_write(original, true, [&](write_journal& r) {
