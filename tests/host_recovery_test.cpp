@@ -223,6 +223,26 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
     }
 }
 
+TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
+    // In a shared (sticky) directory another user can plant both files, but
+    // no write by the user running, nor by the host's owner, made them.
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    const uid_t stranger = 65534;
+    for (const char* planted : {"DOVARIZ.JNL", "VUDIDU.BAK"}) {
+        SCOPED_TRACE(planted);
+        reset_run();
+        for (const char* name : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+            std::remove(path(name).c_str());
+        plant_unfinished_write(original);
+        ASSERT_EQ(chown(path(planted).c_str(), stranger, stranger), 0);
+        uint8_t record[40];
+        EXPECT_EQ(read_record_now(record), 0);
+        EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn) << "undone by a stranger's files";
+        EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
+        EXPECT_EQ(take_user_lines(), "");
+    }
+}
+
 TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) {
     plant_unfinished_write(original);
     for (const char* failing : {"open_write", "write", "setftime", "fsync"}) {
