@@ -16,16 +16,23 @@
 
 namespace {
 
-const char* const usage_text = "\n\n"
-                               "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n"
-                               "[color]   : Enter predefined color setting, which are:\n"
-                               "            Default1, Default2, Spring, Summer, Fall, Winter\n\n"
-                               "[region]  : Select the color region you want to come up when \n"
-                               "            you enter QM Color Editor from the following\n"
-                               "            B&W, Laptop, Color1, Color2\n\n"
-                               "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n"
-                               "[restore] : Restores previously saved colors\n\n"
-                               "[?]       : This screen\n";
+const char* const usage_text =
+    "\n\n"
+    "Usage:  DOVARIZ [color] [region] [noback] [restore] [?]\n\n"
+    "[color]   : Enter predefined color setting, which are:\n"
+    "            Default1, Default2, Spring, Summer, Fall, Winter\n\n"
+    "[region]  : Select the color region you want to come up when \n"
+    "            you enter QM Color Editor from the following\n"
+    "            B&W, Laptop, Color1, Color2\n\n"
+    "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n"
+    "[restore] : Restores previously saved colors\n\n"
+    "[?]       : This screen\n"
+    "\n"
+    "show [region]  : Shows a region's colours and how readable they are\n"
+    "export file    : Saves all colours in a scheme file (- for standard output)\n"
+    "import file    : Writes a scheme file's colours into VUDIDU.EXE (- for input)\n"
+    "undo           : Puts back the colours as they were before the last write\n"
+    "history        : Lists the colours written so far, newest first\n";
 
 run_result run(const std::vector<std::string>& args) {
     return run_printing(args);
@@ -59,9 +66,22 @@ TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake)
     EXPECT_EQ(asked.err, "");
     EXPECT_EQ(asked.status, 0);
     // A typo or an extra argument must not look like success to a script.
-    const std::vector<std::vector<std::string>> mistakes = {
-        {"sprng"},  {"SPRINGS"},          {"SPR"},          {"SPRING."},    {""},
-        {"a", "b"}, {"SPRING", "NOBACK"}, {"restore", "x"}, {"?", "spring"}};
+    const std::vector<std::vector<std::string>> mistakes = {{"sprng"},
+                                                            {"SPRINGS"},
+                                                            {"SPR"},
+                                                            {"SPRING."},
+                                                            {""},
+                                                            {"a", "b"},
+                                                            {"SPRING", "NOBACK"},
+                                                            {"restore", "x"},
+                                                            {"?", "spring"},
+                                                            {"export"},
+                                                            {"export", "a", "b"},
+                                                            {"show", "purple"},
+                                                            {"show", "color1", "x"},
+                                                            {"import"},
+                                                            {"undo", "x"},
+                                                            {"history", "x"}};
     for (const auto& args : mistakes) {
         reset_run();
         catch_program_end();

@@ -1,11 +1,12 @@
 // Power cuts at every file call of a write, under the persistence model of
-// support/crash_states.h: the calls of a scheme keyword, of a restore and of
-// an editor's OK are recorded, every state a power cut could leave is built,
-// and each is checked before and after one more run. The host is always as
-// it was or as patched with its own date, or a whole backup and its journal
-// are there and the next run puts the host back; a write that was done is
-// never undone; putting the host back survives a power cut as well. The
-// same check fails on traces with a planted fault.
+// support/crash_states.h: the calls of a scheme keyword, of a restore, of an
+// editor's OK, of an import and of an undo are recorded, every state a power
+// cut could leave is built, and each is checked before and after one more
+// run. The host is always as it was or as patched with its own date, or a
+// whole backup and its journal are there and the next run puts the host
+// back; a write that was done is never undone; putting the host back
+// survives a power cut as well; the history of writes is the one before the
+// run or a whole one. The same check fails on traces with a planted fault.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "app/app.h"
 #include "console/dos_keys.h"
+#include "host/history.h"
 #include "host/journal.h"
 #include "sample/sample_host.h"
 #include "support/crash_states.h"
@@ -70,8 +72,19 @@ class host_crash_states : public program_test {
         return status;
     }
 
+    // The history as it was before the recorded run: a crash state holds that
+    // one, none (when there was none), or a whole history.
+    crash::bytes old_history;
+    int torn_histories = 0, new_histories = 0;
+
     // The next run: the editor opened (which reads the host) and left.
     void next_run() {
+        const crash::bytes now = read_file(state_dir + "/DOVARIZ.HIS");
+        history h;
+        if (!now.empty() && now != old_history) {
+            ++new_histories;
+            if (!decode_history(now.data(), now.size(), h)) ++torn_histories;
+        }
         fresh_run_in(state_dir);
         run_here({}, {dos_key::esc});
     }
@@ -119,13 +132,25 @@ TEST_F(host_crash_states, EveryPowerCutLeavesAHostTheNextRunMakesWhole) {
     };
     const std::vector<int> page_up_ok = {0, dos_key::page_up, dos_key::ctrl_enter};
     const scenario scenarios[] = {
-        {"spring", {"spring"}, {}},
-        {"restore", {"restore"}, {}},
-        {"editor OK", {}, page_up_ok},
+        {"spring", {"spring"}, {}},    {"restore", {"restore"}, {}},
+        {"editor OK", {}, page_up_ok}, {"import", {"import", "two.ini"}, {}},
+        {"undo", {"undo"}, {}},
     };
     for (const auto& s : scenarios) {
         SCOPED_TRACE(s.what);
         fresh_host();
+        if (s.args == std::vector<std::string>{"import", "two.ini"}) {
+            const std::string text = "[B&W]\npanels.normal = 1E\n[Laptop]\nhelp.normal = 2F\n";
+            ASSERT_TRUE(
+                write_file_bytes(run_dir + "/two.ini", crash::bytes(text.begin(), text.end())));
+        }
+        if (s.args == std::vector<std::string>{"undo"}) {
+            // A write to undo, with its history.
+            fresh_run_in(run_dir);
+            ASSERT_EQ(run_here({"summer"}, {}), 0);
+        }
+        old_history = read_file(run_dir + "/DOVARIZ.HIS");
+        torn_histories = new_histories = 0;
         if (s.args == std::vector<std::string>{"restore"}) {
             // Saved colours other than the host's.
             std::array<region_record, 4> stored;
@@ -141,6 +166,8 @@ TEST_F(host_crash_states, EveryPowerCutLeavesAHostTheNextRunMakesWhole) {
             ADD_FAILURE() << f;
         EXPECT_GT(v.recovered, 0) << "no state needed the backup: the model tore nothing";
         EXPECT_GT(v.patched_kept, 0);
+        EXPECT_EQ(torn_histories, 0) << "a crash state with a torn DOVARIZ.HIS";
+        EXPECT_GT(new_histories, 0) << "no crash state held a new history";
         std::printf("%s: %zu calls, %d crash states, %d put back by the next run, %d kept "
                     "patched after the write was done\n",
                     s.what, t.events.size(), v.states, v.recovered, v.patched_kept);

@@ -1,8 +1,9 @@
 // The built program killed at random moments of a write into a host of a few
-// MiB: of a scheme keyword, of a restore and of an editor's OK, with the host
-// a plain file or a symbolic link to one. The host must always be the file as
-// it was or as patched, never missing, shortened or replaced by a copy, and
-// any VUDIDU.BAK left beside it must be a whole copy.
+// MiB: of a scheme keyword, of a restore, of an editor's OK, of an import
+// and of an undo, with the host a plain file or a symbolic link to one. The
+// host must always be the file as it was or as patched, never missing,
+// shortened or replaced by a copy; any VUDIDU.BAK left beside it must be a
+// whole copy, and DOVARIZ.HIS the history as it was or a whole one.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "host/history.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "support/program.h"
@@ -30,7 +33,7 @@ namespace fs = std::filesystem;
 using bytes_t = std::vector<uint8_t>;
 using clock_type = std::chrono::steady_clock;
 
-enum class how { keyword, restore, editor };
+enum class how { keyword, restore, editor, import, undo };
 
 struct crash_case {
     const char* what;
@@ -43,7 +46,12 @@ const crash_case crash_cases[] = {
     {"spring", how::keyword, false, 200},  {"spring, linked host", how::keyword, true, 100},
     {"restore", how::restore, false, 100}, {"restore, linked host", how::restore, true, 60},
     {"editor OK", how::editor, false, 60}, {"editor OK, linked host", how::editor, true, 40},
+    {"import", how::import, false, 100},   {"undo", how::undo, false, 100},
 };
+
+// A scheme file of two regions, for the import.
+const char* const scheme_text = "[scheme]\nname = crash\nbase = fall\n[B&W]\n[Color1]\n"
+                                "panels.normal = yellow on blue\n";
 
 void quiet_stdio() {
     int null = open("/dev/null", O_RDWR);
@@ -60,14 +68,14 @@ struct started {
     int terminal = -1;
 };
 
-started start_keyword(const std::string& dir, const char* keyword) {
+started start_keyword(const std::string& dir, const char* keyword, const char* argument = nullptr) {
     started s;
     s.pid = fork();
     if (s.pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
         quiet_stdio();
         setenv("PATH", "", 1);
-        execl(DOVARIZ_BINARY, "dovariz", keyword, static_cast<char*>(nullptr));
+        execl(DOVARIZ_BINARY, "dovariz", keyword, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     return s;
@@ -165,12 +173,27 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
             ASSERT_EQ(symlink("real/VUDIDU.EXE", host_name.c_str()), 0);
         }
         ASSERT_TRUE(write_sample_host(real, host));
+        // An undo needs a write to undo: it starts from the host a summer run
+        // left, with its history.
+        if (c.run == how::undo) {
+            ASSERT_EQ(wait_for(start_keyword(dir, "summer")), 0);
+        }
+        if (c.run == how::import) {
+            const std::string text = scheme_text;
+            ASSERT_TRUE(write_file_bytes(dir + "/crash.ini", bytes_t(text.begin(), text.end())));
+        }
         const bytes_t original = read_whole(real);
         const timespec date = mtime_of(real);
+        const std::string history_path = dir + "/DOVARIZ.HIS";
+        const bytes_t old_history = read_whole(history_path);
         auto put_back = [&] {
             ASSERT_TRUE(write_file_bytes(real, original));
             const timespec times[2] = {date, date};
             ASSERT_EQ(utimensat(AT_FDCWD, real.c_str(), times, 0), 0);
+            if (old_history.empty())
+                std::remove(history_path.c_str());
+            else
+                ASSERT_TRUE(write_file_bytes(history_path, old_history));
         };
         // A restore needs saved colours other than the host's: a summer run leaves them.
         if (c.run == how::restore) {
@@ -180,6 +203,8 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
         auto start = [&] {
             if (c.run == how::keyword) return start_keyword(dir, "spring");
             if (c.run == how::restore) return start_keyword(dir, "restore");
+            if (c.run == how::import) return start_keyword(dir, "import", "crash.ini");
+            if (c.run == how::undo) return start_keyword(dir, "undo");
             started s = start_editor(dir);
             type_ok(s);
             return s;
@@ -223,6 +248,13 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
                 ++patched_seen;
             else
                 FAIL() << "host neither whole nor patched after " << wait_us << " us";
+            // The history is the old one or a whole one, never torn.
+            const bytes_t history_now = read_whole(history_path);
+            if (!history_now.empty() && history_now != old_history) {
+                history h;
+                ASSERT_TRUE(decode_history(history_now.data(), history_now.size(), h))
+                    << "a torn DOVARIZ.HIS after " << wait_us << " us";
+            }
             if (file_exists(dir + "/VUDIDU.BAK")) {
                 ++backups_left;
                 ASSERT_EQ(read_whole(dir + "/VUDIDU.BAK"), original) << "a partial VUDIDU.BAK";

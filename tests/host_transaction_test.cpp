@@ -68,18 +68,22 @@ TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes
     ASSERT_EQ(write_now(1), 0);
     const auto& calls = faults.calls();
     // In order: the lock; the backup flushed, named and its directory flushed;
-    // the journal likewise; the host written and flushed, read back from the
-    // medium; the journal removed and that flushed (the write is done); the
-    // backup removed; the saved colours named and flushed.
+    // the journal likewise; the history with the colours before the write
+    // likewise; the host written and flushed, read back from the medium; the
+    // journal removed and that flushed (the write is done); the backup
+    // removed; the saved colours named and flushed; the history that records
+    // the write named and flushed.
     const long order[] = {
         position(calls, "lock"),         position(calls, "fsync"),
         position(calls, "rename"),       position(calls, "fsync_dir"),
         position(calls, "fsync", 2),     position(calls, "rename", 2),
-        position(calls, "fsync_dir", 2), position(calls, "open_write"),
-        position(calls, "fsync", 3),     position(calls, "drop_cache"),
-        position(calls, "unlink"),       position(calls, "fsync_dir", 3),
-        position(calls, "unlink", 2),    position(calls, "rename", 3),
-        position(calls, "fsync_dir", 4),
+        position(calls, "fsync_dir", 2), position(calls, "fsync", 3),
+        position(calls, "rename", 3),    position(calls, "fsync_dir", 3),
+        position(calls, "open_write"),   position(calls, "fsync", 4),
+        position(calls, "drop_cache"),   position(calls, "unlink"),
+        position(calls, "fsync_dir", 4), position(calls, "unlink", 2),
+        position(calls, "rename", 4),    position(calls, "fsync_dir", 5),
+        position(calls, "rename", 5),    position(calls, "fsync_dir", 6),
     };
     for (size_t i = 0; i < std::size(order); ++i) {
         SCOPED_TRACE(i);

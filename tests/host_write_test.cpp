@@ -510,7 +510,7 @@ TEST_F(host_write, SeveralRecordsGoInTogetherOrNotAtAll) {
         std::memcpy(&both[host.record_at(record_index(c.target))], c.bytes, record_size);
     {
         service_faults faults;
-        faults.at("write").after("open_write").call(2).fail(); // the second record
+        faults.at("write").after("open_write").fail(); // the records go in one write
         EXPECT_EQ(write_records(table(), changes, 2, true), host_result::short_transfer);
     }
     EXPECT_EQ(read_file(host_path()), original);

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/failure_causes.h"
+#include "app/verbs.h"
 #include "colour/colour.h"
 #include "colour/schemes.h"
 #include "console/console.h"
@@ -12,6 +13,7 @@
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/windows.h"
+#include "host/block_write.h"
 #include "host/host.h"
 #include "host/saved_check.h"
 #include "host/written.h"
@@ -115,6 +117,12 @@ void get_help(std::FILE* stream) {
         "[noback]  : Does not backup VUDIDU.EXE when making changes\n\n",
         "[restore] : Restores previously saved colors\n\n",
         "[?]       : This screen\n",
+        "\n",
+        "show [region]  : Shows a region's colours and how readable they are\n",
+        "export file    : Saves all colours in a scheme file (- for standard output)\n",
+        "import file    : Writes a scheme file's colours into VUDIDU.EXE (- for input)\n",
+        "undo           : Puts back the colours as they were before the last write\n",
+        "history        : Lists the colours written so far, newest first\n",
     };
     for (const char* line : usage)
         std::fputs(line, stream);
@@ -171,6 +179,7 @@ int get_preset(program& p, char** argv) {
 
 int dovariz_main(int argc, char** argv, program& p) {
     p.s.backup = write_mode::with_backup;
+    if (int status = 0; run_verb(p, argc, argv, &status)) return status;
     if (argc == 1) {
         save_user_screen(p);
         current_path(p);
@@ -212,7 +221,8 @@ void okay(program& p) {
     }
     hold_until_exit(); // the status and the lines below stay true until the end
     const host_result result =
-        write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup);
+        write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup,
+                      p.s.command_line ? write_kind::keyword : write_kind::editor);
     clear_screen();
     if (failed(result))
         print_text(write_failure);

@@ -10,6 +10,7 @@
 #include "console/vga.h"
 #include "dos/dos.h"
 #include "editor/windows.h"
+#include "host/history_file.h"
 #include "host/host.h"
 #include "host/written.h"
 
@@ -46,6 +47,9 @@ void end_program(int status) {
     // What the host store kept for the user, now that the screen is theirs.
     std::fputs(take_user_lines().c_str(), stderr);
     print_written(); // on the user's own screen, after everything else
+    // A history moved aside is told once the terminal is the user's again.
+    if (const std::string note = take_history_note(); !note.empty())
+        std::fputs(note.c_str(), stderr);
 
     std::fflush(stdout);
     std::fflush(stderr);

@@ -125,9 +125,16 @@ int recover_unfinished_write(host_table& table);
 // The write transaction on the locked host whose table is at `table`: the
 // records in place, with VUDIDU.BAK and DOVARIZ.JNL around them when
 // `with_backup`, flushed and read back from the medium; a roll-back from the
-// backup when any of it fails. 0 written; else write_changes's codes.
+// backup when any of it fails. With `step`, the colours before the write are
+// kept in the history between the backup and the first byte written (the
+// history's last part, once the saved colours are done, is the caller's:
+// finish_history). 0 written; else write_changes's codes.
+struct history_step;
 int transact(int locked, const host_table& table, const record_change* changes, int count,
-             bool with_backup);
+             bool with_backup, history_step* step = nullptr);
+// The host's records as they stand (160 bytes); a record it does not have, or
+// that does not lie wholly within the file, stays zeros.
+bool read_block(const host_table& table, int locked, uint8_t* block);
 
 // Replaces the program's own file `name` in one step: `fill` writes the new
 // content into a fresh file `temporary` in the same directory, created
@@ -162,6 +169,7 @@ constexpr host_result result_of(int code) {
 // DOVARIZ.CLR saved with `record` as region r: 0, 1-3 the step that failed, 4 saved but
 // the disk did not confirm it.
 int save_colour_file(host_table& table, region r, const region_record& record);
-int restore_colors(host_table& table, restore_report& report);
+// With `step`, the restore keeps the history as every write does.
+int restore_colors(host_table& table, restore_report& report, history_step* step = nullptr);
 // The lock's wait, as set_lock_wait left it.
 int lock_wait();

@@ -84,7 +84,7 @@ int save_colour_file(host_table& table, region r, const region_record& record) {
     return result == 0 ? 0 : 1;
 }
 
-int restore_colors(host_table& table, restore_report& report) {
+int restore_colors(host_table& table, restore_report& report, history_step* step) {
     signal_hold hold;
 
     // The whole saved file is read and checked before the host is opened.
@@ -127,5 +127,5 @@ int restore_colors(host_table& table, restore_report& report) {
             std::memcpy(changes[changed].bytes, block + record_size * record, record_size);
             ++changed;
         }
-    return transact(lock.handle(), table, changes, changed, true);
+    return transact(lock.handle(), table, changes, changed, true, step);
 }

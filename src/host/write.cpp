@@ -3,15 +3,22 @@
 // whose table was found, a flushed backup and the journal that names it, the
 // records written in place with the stamp kept and flushed, read back from
 // the medium, roll-back in place, the journal's removal as the point where
-// the write is done, and the saved colours.
+// the write is done, the saved colours, and around it all the history of
+// writes: the colours before the write kept before the first byte changes,
+// the write recorded once it is done. The region being edited, the regions
+// of a scheme file, a restore, or the state an undo goes back to: all or none.
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "colour/colour.h"
+#include "host/block_write.h"
+#include "host/history_file.h"
 #include "host/host.h"
 #include "host/host_io.h"
 #include "host/journal.h"
+#include "host/saved_check.h"
 
 namespace {
 
@@ -116,6 +123,19 @@ byte_range range_of(int64_t table, const record_change* changes, int count) {
 int write_in_place(const host_table& table, int locked, const record_change* changes, int count,
                    bool* touched, bool* stamp_lost) {
     *touched = *stamp_lost = false;
+    // The records go in as one run of bytes in one write, the records between
+    // them as they are, so that a program killed during the write leaves all
+    // of them or none.
+    const byte_range range = range_of(table.offset, changes, count);
+    const long length = static_cast<long>(range.end - range.at);
+    uint8_t run[block_size];
+    if (length > block_size || !read_at(locked, range.at, run, length)) {
+        note_cause("Reading VUDIDU.EXE");
+        return 2;
+    }
+    for (int i = 0; i < count; ++i)
+        std::memcpy(run + (record_offset(table.offset, changes[i].target) - range.at),
+                    changes[i].bytes, record_size);
     host_file host(open_locked_host_for_writing(table, locked));
     if (!host.ok()) return 1;
     dos_ftime stamp;
@@ -123,17 +143,14 @@ int write_in_place(const host_table& table, int locked, const record_change* cha
         note_cause("Reading the date of VUDIDU.EXE");
         return 1;
     }
-    for (int i = 0; i < count; ++i) {
-        const int64_t at = record_offset(table.offset, changes[i].target);
-        if (dos_seek(host.get(), at, SEEK_SET) != at) {
-            note_cause("Seeking in VUDIDU.EXE");
-            return 2;
-        }
-        *touched = true;
-        if (write_full(host.get(), changes[i].bytes, record_size) != record_size) {
-            note_cause("Writing VUDIDU.EXE");
-            return 3;
-        }
+    if (dos_seek(host.get(), range.at, SEEK_SET) != range.at) {
+        note_cause("Seeking in VUDIDU.EXE");
+        return 2;
+    }
+    *touched = true;
+    if (write_full(host.get(), run, length) != length) {
+        note_cause("Writing VUDIDU.EXE");
+        return 3;
     }
     // The date tells the host's version: one not set back is a failed write.
     if (dos_setftime(host.get(), &stamp) != 0) {
@@ -225,8 +242,25 @@ bool transaction_running() {
     return running;
 }
 
+namespace {
+
+// A history that this write began goes again when the write left the host as
+// it was: a failed write leaves nothing behind.
+void forget_begun_history(const history_step* step) {
+    if (step && step->begun) dos_unlink(history_name);
+}
+
+} // namespace
+
+bool read_block(const host_table& table, int locked, uint8_t* block) {
+    std::memset(block, 0, block_size);
+    const int64_t whole = (table.identity.size - block_offset(table.offset)) / record_size;
+    const long records = static_cast<long>(std::clamp<int64_t>(whole, 0, table.regions()));
+    return read_at(locked, block_offset(table.offset), block, long{record_size} * records);
+}
+
 int transact(int locked, const host_table& table, const record_change* changes, int count,
-             bool with_backup) {
+             bool with_backup, history_step* step) {
     running_mark mark;
     if (const char* in_the_way = own_name_in_the_way(with_backup)) {
         note_failure(in_the_way);
@@ -234,9 +268,27 @@ int transact(int locked, const host_table& table, const record_change* changes, 
     }
     const byte_range range = range_of(table.offset, changes, count);
     if (count <= 0 || range.end > table.identity.size) return 2;
+    uint8_t before[block_size];
+    if (step && !read_block(table, locked, before)) {
+        note_cause("Reading VUDIDU.EXE");
+        return 3;
+    }
     if (with_backup) {
         int result = make_backup_and_journal(locked, range);
         if (result != 0) return result;
+    }
+    // The colours before the write are kept first: a write that could not be
+    // undone is not made.
+    if (step) {
+        if (!history_before_write(table, locked, before, step->past, &step->begun)) {
+            if (with_backup) drop_journal_and_backup(true);
+            return 1;
+        }
+        step->kept = true;
+        std::memcpy(step->after, before, block_size);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(step->after + block_place(changes[i].target), changes[i].bytes,
+                        record_size);
     }
 
     bool touched = false, stamp_lost = false;
@@ -245,11 +297,14 @@ int transact(int locked, const host_table& table, const record_change* changes, 
         // Part of the records may have gone in: the untouched copy goes back.
         if (with_backup && stamp_lost)
             note_failure("The date of VUDIDU.EXE could not be set back.\n");
-        if (with_backup && touched)
-            roll_back(table, locked, true);
-        else if (with_backup)
+        if (with_backup && touched) {
+            if (roll_back(table, locked, true)) forget_begun_history(step);
+        } else if (with_backup) {
             drop_backup(table, true);
-        else if (stamp_lost)
+            forget_begun_history(step);
+        } else if (!touched) {
+            forget_begun_history(step);
+        } else if (stamp_lost)
             note_failure("VUDIDU.EXE was written, but its date could not be set back; there is "
                          "no backup.\n");
         else if (touched)
@@ -257,9 +312,9 @@ int transact(int locked, const host_table& table, const record_change* changes, 
         return result;
     }
     if (!records_read_back(locked, table.offset, changes, count)) {
-        if (with_backup)
-            roll_back(table, locked, true);
-        else
+        if (with_backup && roll_back(table, locked, true))
+            forget_begun_history(step);
+        else if (!with_backup)
             note_failure("VUDIDU.EXE does not hold the new colours; there is no backup.\n");
         return 1;
     }
@@ -273,9 +328,11 @@ int transact(int locked, const host_table& table, const record_change* changes, 
         break;
     case 1:
         // Still marked unfinished: made so, rather than reported as done.
-        if (roll_back(table, locked, true))
+        if (roll_back(table, locked, true)) {
+            forget_begun_history(step);
             note_failure("VUDIDU.EXE was put back as it was: DOVARIZ.JNL, which marks the write "
                          "as under way, could not be removed.\n");
+        }
         return 1;
     default:
         outcome().host_new = true;
@@ -327,8 +384,97 @@ host_result write_records(host_table& table, const record_change* changes, int c
     });
 }
 
+namespace {
+
+// What every write does once the host holds the new colours, whatever else
+// went wrong after the write: the saved colours follow them (region r's
+// `record` the one just written), and the history records the write.
+void finish_write(host_table& table, region r, const region_record& record, history_step& step) {
+    switch (save_colour_file(table, r, record)) {
+    case 0:
+        break;
+    case 4:
+        note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut may "
+                     "still lose it.\n");
+        break;
+    default:
+        note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
+        break;
+    }
+    if (!finish_history(step))
+        note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
+    outcome().complete = outcome().notes.empty();
+}
+
+region_record record_at(const uint8_t* block, region r) {
+    region_record record;
+    std::memcpy(record.data(), block + block_place(r), record_size);
+    return record;
+}
+
+// The records of `block` in the regions set in `regions`, as changes: the count.
+int changes_of(const host_table& table, const uint8_t* block, int regions, record_change* changes) {
+    int count = 0;
+    for (int number = 1; number <= table.regions(); ++number)
+        if (regions >> (number - 1) & 1) {
+            changes[count].target = static_cast<region>(number);
+            std::memcpy(changes[count].bytes, block + record_size * (number - 1), record_size);
+            ++count;
+        }
+    return count;
+}
+
+// The transaction of a write of `kind`, then the saved colours (`saved` the
+// region they name) and the history.
+host_result write_with_history(host_table& table, int locked, const record_change* changes,
+                               int count, bool with_backup, write_kind kind, region saved) {
+    history_step step;
+    step.kind = kind;
+    const int result = transact(locked, table, changes, count, with_backup, &step);
+    if (result != 0) return result_of(result);
+    finish_write(table, saved, record_at(step.after, saved), step);
+    return host_result::done;
+}
+
+// The state an undo goes back to, worked out on a copy of the history as it
+// will stand once the colours before the write are kept. False when there is
+// none, or it cannot be used (the note says why).
+bool undo_target_of(const host_table& table, int locked, const uint8_t* before, uint8_t* target) {
+    history_owner owner;
+    history past;
+    const history_found found =
+        history_owner_of(table, locked, owner) ? load_history(owner, past) : history_found::damaged;
+    if (found != history_found::usable) {
+        // Never through a history that is not this host's: it is left as it is.
+        note_failure(history_refusal_note(found));
+        return false;
+    }
+    keep_before_write(past, before, 0);
+    const history_state* state = undo_target(past);
+    if (!state) {
+        note_failure("Nothing left to undo: VUDIDU.EXE holds the first colours of its history.\n");
+        return false;
+    }
+    // States are what the host held, so this cannot happen unless the file was made elsewhere.
+    for (region r : {region::bw, region::color1, region::laptop})
+        if (hides_table(state->block.data() + block_place(r), record_index(r))) {
+            note_failure("The colours before the last write would lock DOVARIZ out.  Nothing was "
+                         "written.\n");
+            return false;
+        }
+    std::memcpy(target, state->block.data(), block_size);
+    return true;
+}
+
+} // namespace
+
 host_result write_changes(host_table& table, region r, const region_record& record,
                           write_mode mode) {
+    return write_changes(table, r, record, mode, write_kind::editor);
+}
+
+host_result write_changes(host_table& table, region r, const region_record& record, write_mode mode,
+                          write_kind kind) {
     if (mode == write_mode::restore) {
         restore_report ignored;
         return restore_changes(table, ignored);
@@ -336,31 +482,58 @@ host_result write_changes(host_table& table, region r, const region_record& reco
     return transaction(table, [&](int locked) {
         record_change change{r, {}};
         std::copy(record.begin(), record.end(), change.bytes);
-        const int result = transact(locked, table, &change, 1, mode == write_mode::with_backup);
-        if (result != 0) return result_of(result);
-        // The host holds the new colours: the saved colours follow them, whatever
-        // else went wrong after the write.
-        switch (save_colour_file(table, r, record)) {
-        case 0:
-            break;
-        case 4:
-            note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut "
-                         "may still lose it.\n");
-            break;
-        default:
-            note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
-            break;
-        }
-        outcome().complete = outcome().notes.empty();
-        return host_result::done;
+        return write_with_history(table, locked, &change, 1, mode == write_mode::with_backup, kind,
+                                  r);
     });
 }
 
 host_result restore_changes(host_table& table, restore_report& report) {
     report = {};
     return transaction(table, [&](int) {
-        const int result = restore_colors(table, report);
+        history_step step;
+        step.kind = write_kind::restore;
+        const int result = restore_colors(table, report, &step);
+        if (result == 0 && !finish_history(step))
+            note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
         outcome().complete = result == 0 && outcome().notes.empty();
         return result_of(result);
+    });
+}
+
+host_result write_regions(host_table& table, write_kind kind, const uint8_t* block, int regions,
+                          region saved) {
+    return transaction(table, [&](int locked) {
+        record_change changes[region_count_max];
+        const int count = changes_of(table, block, regions, changes);
+        if (count == 0) return host_result::unavailable;
+        return write_with_history(table, locked, changes, count, true, kind, saved);
+    });
+}
+
+host_result undo_changes(host_table& table, uint8_t* written, int* regions, region saved) {
+    std::memset(written, 0, block_size);
+    *regions = 0;
+    return transaction(table, [&](int locked) {
+        uint8_t before[block_size];
+        if (!read_block(table, locked, before)) {
+            note_cause("Reading VUDIDU.EXE");
+            return host_result::short_transfer;
+        }
+        if (!undo_target_of(table, locked, before, written)) return host_result::unavailable;
+        *regions = changed_regions(before, written, table.regions());
+        record_change changes[region_count_max];
+        const int count = changes_of(table, written, *regions, changes);
+        if (count > 0)
+            return write_with_history(table, locked, changes, count, true, write_kind::undo, saved);
+        // The host holds those colours already: the history steps back all the same.
+        history_step step;
+        step.kind = write_kind::undo;
+        if (!history_before_write(table, locked, before, step.past, &step.begun))
+            return host_result::unavailable;
+        step.kept = true;
+        std::memcpy(step.after, before, block_size);
+        outcome().host_new = true;
+        finish_write(table, saved, record_at(written, saved), step);
+        return host_result::done;
     });
 }

@@ -1,0 +1,56 @@
+#include "colour/show_table.h"
+
+#include <cstdio>
+
+#include "colour/colour_names.h"
+#include "colour/contrast.h"
+#include "colour/field_keys.h"
+#include "console/palette.h"
+
+namespace {
+
+constexpr const char* swatch_text = " Sample ";
+
+// An SGR parameter for the foreground (`base` 30) or background (40) colour n.
+std::string colour_parameter(int n, int base, int colours) {
+    if (colours >= 256) return std::to_string(base + 8) + ";5;" + std::to_string(n);
+    return std::to_string(n < 8 ? base + n : base + 60 + n - 8);
+}
+
+} // namespace
+
+std::string swatch(uint8_t attribute, const char* text, int colours) {
+    if (colours == plain_swatches) return text;
+    const int terminal = colours >= 256 ? 256 : 16;
+    const con::terminal_colour shown =
+        con::terminal_colours(attribute & 15, (attribute >> 4) & 7, terminal);
+    std::string sgr = "\x1b[0;" + colour_parameter(shown.fg, 30, terminal) + ";" +
+                      colour_parameter(shown.bg, 40, terminal);
+    if (attribute & 0x80) sgr += ";5";
+    return sgr + "m" + text + "\x1b[0m";
+}
+
+std::string show_table(const uint8_t* record, int region, int colours) {
+    std::string text = std::string(region_label(region)) + " colours of VUDIDU.EXE\n\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%-34s %-17s %-30s Hex  Swatch  Contrast\n", "Field", "Key",
+                  "Colours");
+    text += line;
+    for (const field_key& field : field_keys) {
+        const uint8_t byte = record[field.record_byte];
+        const double ratio = attribute_contrast(byte);
+        std::snprintf(line, sizeof line, "%-34s %-17s %-30s %02X  ",
+                      field_label(field.record_byte).c_str(), field.key,
+                      attribute_words(byte).c_str(), byte);
+        text += line;
+        text += swatch(byte, swatch_text, colours);
+        std::snprintf(line, sizeof line, " %6s %s", contrast_text(ratio).c_str(),
+                      contrast_mark(ratio));
+        text += line;
+        while (text.back() == ' ')
+            text.pop_back();
+        text += "\n";
+    }
+    text += "\nContrast: WCAG 2 on the VGA palette.  ! below 4.5:1 (hard to read), !! below 3:1.\n";
+    return text;
+}

@@ -1,0 +1,13 @@
+// The host's colour block read whole: what showing, exporting, importing and
+// the history of writes work on.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+
+// Reads the host's region records into `block` (160 bytes; a record the host
+// does not have stays zeros) and their number into *regions (3 or 4). 0 read;
+// 1 the host or its table not found, or the host not openable; 3 the records
+// are not all in the file.
+int read_colour_block(host_table& table, uint8_t* block, int* regions);
