@@ -51,7 +51,8 @@ class host_recovery : public program_test {
 
     // What an unfinished write leaves: VUDIDU.BAK (a whole copy unless
     // `backup` says otherwise), the journal naming it, and the torn host.
-    void plant_unfinished_write(const bytes_t& backup, bool with_journal = true) {
+    void plant_unfinished_write(const bytes_t& backup, bool with_journal = true,
+                                const std::function<void(write_journal&)>& adjust = {}) {
         ASSERT_TRUE(write_file_bytes(path("VUDIDU.BAK"), backup));
         const timespec times[2] = {date, date};
         ASSERT_EQ(utimensat(AT_FDCWD, path("VUDIDU.BAK").c_str(), times, 0), 0);
@@ -63,6 +64,7 @@ class host_recovery : public program_test {
             record.backup_hash =
                 fnv_hash(fnv_start, original.data(), static_cast<long>(original.size()));
             record.host_atime = record.host_mtime = date;
+            if (adjust) adjust(record);
             ASSERT_EQ(make_journal(record), 0);
         }
         ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn)); // dated now
@@ -165,6 +167,30 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
              ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"), bytes_t(88, 7)));
          },
          "", true},
+        {"a journal whose span is longer than any write's",
+         [&] {
+             plant_unfinished_write(original, true,
+                                    [](write_journal& r) { r.changed_length = 99999999; });
+         },
+         "", true},
+        {"a journal whose span is more than a table's four records",
+         [&] {
+             plant_unfinished_write(original, true,
+                                    [](write_journal& r) { r.changed_length = 4 * 40 + 1; });
+         },
+         "", true},
+        {"a journal whose span ends past the copy",
+         [&] {
+             plant_unfinished_write(original, true, [&](write_journal& r) {
+                 r.changed_at = static_cast<int64_t>(original.size()) - 10;
+             });
+         },
+         "", true},
+        {"a journal whose span starts before the file",
+         [&] {
+             plant_unfinished_write(original, true, [](write_journal& r) { r.changed_at = -5; });
+         },
+         "", true},
         {"the host reinstalled since (other bytes outside the record)",
          [&] {
              plant_unfinished_write(original);
@@ -194,6 +220,26 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
         if (*c.line) {
             EXPECT_FALSE(file_exists(path("DOVARIZ.JNL"))) << "a record that holds no more";
         }
+    }
+}
+
+TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
+    // In a shared (sticky) directory another user can plant both files, but
+    // no write by the user running, nor by the host's owner, made them.
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    const uid_t stranger = 65534;
+    for (const char* planted : {"DOVARIZ.JNL", "VUDIDU.BAK"}) {
+        SCOPED_TRACE(planted);
+        reset_run();
+        for (const char* name : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+            std::remove(path(name).c_str());
+        plant_unfinished_write(original);
+        ASSERT_EQ(chown(path(planted).c_str(), stranger, stranger), 0);
+        uint8_t record[40];
+        EXPECT_EQ(read_record_now(record), 0);
+        EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn) << "undone by a stranger's files";
+        EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
+        EXPECT_EQ(take_user_lines(), "");
     }
 }
 

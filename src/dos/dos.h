@@ -132,6 +132,8 @@ struct dos_identity {
 int dos_identify(int handle, dos_identity* id);
 // The entry `name` resolves to, links not followed. 0 it exists; -1 not (or error).
 int dos_entry(const char* name, dos_identity* id);
+// The user the program runs as (its effective user id).
+uint32_t dos_user();
 
 // The errno a service gives when the name is not a regular file (a FIFO, a
 // device, a socket), and the text of any errno a service gave.

@@ -293,3 +293,7 @@ int dos_entry(const char* name, dos_identity* id) {
     fill_identity(st, id);
     return 0;
 }
+
+uint32_t dos_user() {
+    return static_cast<uint32_t>(geteuid());
+}

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "colour/colour.h"
 #include "host/host_io.h"
 
 namespace {
@@ -84,6 +85,14 @@ int read_journal(write_journal* record) {
     record->backup_hash = f[3];
     record->host_atime = {static_cast<time_t>(f[4]), static_cast<long>(f[5])};
     record->host_mtime = {static_cast<time_t>(f[6]), static_cast<long>(f[7])};
+    // A span no write of ours makes (outside the copy, or more than the
+    // records of one table) is no record of ours either: bytes beyond the
+    // colour table are never put back.
+    const write_journal& r = *record;
+    constexpr int64_t widest_write = int64_t{record_size} * region_count_max;
+    if (r.backup_size < 0 || r.changed_at < 0 || r.changed_length <= 0 ||
+        r.changed_length > widest_write || r.changed_at > r.backup_size - r.changed_length)
+        return 2;
     return 0;
 }
 

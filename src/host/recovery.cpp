@@ -100,6 +100,13 @@ bool put_back(int host, int backup, const write_journal& record) {
     return true;
 }
 
+// A file the program left is owned by whoever ran it: the user running now,
+// or one who could write the host (its owner). Another user's files, planted
+// in a shared directory, are not taken for a leftover.
+bool owned_by_a_writer(const dos_identity& file, const dos_identity& host) {
+    return file.owner == dos_user() || file.owner == host.owner;
+}
+
 // The journal's record holds no more: it goes, and one line says why.
 void forget_journal(const char* line) {
     remove_journal();
@@ -121,15 +128,22 @@ int recover_unfinished_write(host_table& table) {
     // The program's own backup is a plain file, never a link.
     dos_identity backup_entry;
     const bool plain = dos_entry("VUDIDU.BAK", &backup_entry) == 0 && backup_entry.regular;
+    dos_identity held;
+    if (dos_identify(lock.handle(), &held) != 0) {
+        note_cause("Looking at VUDIDU.EXE");
+        note_failure(not_put_back_line);
+        return 1;
+    }
+    if (!owned_by_a_writer(entry, held) || (plain && !owned_by_a_writer(backup_entry, held)))
+        return 0; // planted by another user: nothing to undo
     host_file backup(plain ? dos_open_read("VUDIDU.BAK") : -1);
     if (!backup.ok() || !backup_is_the_copy(backup.get(), record)) {
         forget_journal(not_the_copy_line);
         return 0;
     }
     host_file host(dos_open_write(host_name(table)));
-    dos_identity opened, held;
-    if (!host.ok() || dos_identify(host.get(), &opened) != 0 ||
-        dos_identify(lock.handle(), &held) != 0 || !opened.same_file(held)) {
+    dos_identity opened;
+    if (!host.ok() || dos_identify(host.get(), &opened) != 0 || !opened.same_file(held)) {
         if (!host.ok()) note_cause("Opening VUDIDU.EXE for writing");
         note_failure(not_put_back_line);
         return 1;

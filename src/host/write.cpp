@@ -295,10 +295,13 @@ int transact(int locked, const host_table& table, const record_change* changes, 
     int result = write_in_place(table, locked, changes, count, &touched, &stamp_lost);
     if (result != 0) {
         // Part of the records may have gone in: the untouched copy goes back.
-        if (with_backup && stamp_lost)
-            note_failure("The date of VUDIDU.EXE could not be set back.\n");
         if (with_backup && touched) {
-            if (roll_back(table, locked, true)) forget_begun_history(step);
+            const bool back = roll_back(table, locked, true);
+            if (back) forget_begun_history(step);
+            if (stamp_lost)
+                note_failure(back ? "The date of VUDIDU.EXE could not be set back, so the write "
+                                    "was undone; VUDIDU.EXE is as it was.\n"
+                                  : "The date of VUDIDU.EXE could not be set back.\n");
         } else if (with_backup) {
             drop_backup(table, true);
             forget_begun_history(step);
