@@ -457,7 +457,7 @@ bool undo_target_of(const host_table& table, int locked, const uint8_t* before, 
     }
     // States are what the host held, so this cannot happen unless the file was made elsewhere.
     for (region r : {region::bw, region::color1, region::laptop})
-        if (hides_table(state->block.data() + block_place(r), record_index(r))) {
+        if (hides_table(state->block.data() + block_place(r), r)) {
             note_failure("The colours before the last write would lock DOVARIZ out.  Nothing was "
                          "written.\n");
             return false;
