@@ -73,7 +73,7 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
     }
 
     uint64_t copied_hash = fnv_start;
-    int result = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
+    const auto copied = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
         // The host's permissions once the copy is whole; its stamp last.
         if (!copy_file({host, copy, "VUDIDU.EXE", backup_temporary}, &copied_hash)) return false;
         if (dos_copy_permissions(host, copy) != 0) {
@@ -88,10 +88,12 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
     });
     if (hash) *hash = copied_hash;
     if (size) *size = host_id.size;
-    if (result == 0) return 0;
-    if (result == 5) dos_unlink(backup_name); // a copy not surely on the medium is no backup
-    if (result == 2) note_failure("Cannot create VUDIDU.BAK.  Nothing was written.\n");
-    return result == 2 ? 2 : 3;
+    if (copied == replace_result::done) return 0;
+    // A copy not surely on the medium is no backup.
+    if (copied == replace_result::unconfirmed) dos_unlink(backup_name);
+    if (copied == replace_result::blocked)
+        note_failure("Cannot create VUDIDU.BAK.  Nothing was written.\n");
+    return copied == replace_result::blocked ? 2 : 3;
 }
 
 host_result backup(host_table& table) {
@@ -101,8 +103,8 @@ host_result backup(host_table& table) {
     return result_of(backup_of(host.get()));
 }
 
-int delete_backup() {
-    if (dos_unlink(backup_name) == 0) return 0;
+bool delete_backup() {
+    if (dos_unlink(backup_name) == 0) return true;
     note_cause("Removing VUDIDU.BAK");
-    return 1;
+    return false;
 }

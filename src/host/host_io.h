@@ -71,13 +71,13 @@ class host_lock {
     ~host_lock();
     host_lock(const host_lock&) = delete;
     host_lock& operator=(const host_lock&) = delete;
-    // 0 held; 1 not (the note says why).
-    int result() const { return result_; }
+    // False when the lock could not be taken (the note says why).
+    bool held() const { return held_; }
     // The locked host, open for reading.
     int handle() const;
 
   private:
-    int result_ = 1;
+    bool held_ = false;
     bool owner_ = false;
 };
 
@@ -117,10 +117,11 @@ void tell_user_at_end(const std::string& line);
 // is then no leftover.
 bool transaction_running();
 // Puts the host back from VUDIDU.BAK when DOVARIZ.JNL shows a write that did
-// not finish (the host's directory current). 0 nothing left or put back (one
-// line said so); 1 the host could not be put back, its lock not taken, or the
-// journal not surely removed after the put back (the command stops).
-int recover_unfinished_write(host_table& table);
+// not finish (the host's directory current). Done when nothing was left or
+// it was put back (one line said so); unavailable when the host could not be
+// put back, its lock not taken, or the journal not surely removed after the
+// put back (the command stops).
+host_result recover_unfinished_write(host_table& table);
 
 // The write transaction on the locked host whose table is at `table`: the
 // records in place, with VUDIDU.BAK and DOVARIZ.JNL around them when
@@ -141,12 +142,17 @@ bool read_block(const host_table& table, int locked, uint8_t* block);
 // exclusively with `mode`, which is flushed and renamed over `name`, and the
 // directory flushed. An entry at either name is never written through: a
 // leftover temporary file is removed first, and a link at `name` is replaced,
-// not followed. 0 done; 2 an entry is in the way (a directory) or the file
-// cannot be created; 3 `fill` or a flush failed; 4 the rename failed (on
-// these the temporary file is gone and `name` is as it was); 5 replaced, but
-// the directory could not be flushed.
-int replace_file(const char* name, const char* temporary, int mode,
-                 const std::function<bool(int handle)>& fill);
+// not followed. On a failure before `unconfirmed` the temporary file is gone
+// and `name` is as it was.
+enum class replace_result {
+    done,
+    blocked,     // an entry is in the way (a directory), or the file cannot be created
+    not_written, // `fill` or a flush failed
+    not_renamed, // the rename failed
+    unconfirmed, // replaced, but the directory could not be flushed
+};
+replace_result replace_file(const char* name, const char* temporary, int mode,
+                            const std::function<bool(int handle)>& fill);
 
 // Copies the whole file at `from` (from its start) to `to`; `hash`, when
 // given, is continued over the bytes copied. The names are for the line that

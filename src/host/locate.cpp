@@ -151,13 +151,13 @@ table_lookup find_offset(host_table& table) {
 
 table_lookup find_table(host_table& table) {
     if (host_result found = find_vudidu(table); failed(found)) return {found};
-    if (recover_unfinished_write(table) != 0) return {};
+    if (failed(recover_unfinished_write(table))) return {};
     return find_offset(table);
 }
 
 host_result get_info(host_table& table, host_info& info) {
     if (failed(find_vudidu(table))) return host_result::unavailable;
-    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
+    if (failed(recover_unfinished_write(table))) return host_result::unavailable;
     const table_lookup found = find_offset(table);
     if (!found.found()) return host_result::unavailable;
     const dos_dirent& e = table.entry;

@@ -77,11 +77,11 @@ int save_colour_file(host_table& table, region r, const region_record& record) {
 
     // A new file renamed over the old one: should the write fail, the colours
     // saved before stay whole.
-    int result = replace_file(saved_name, saved_temporary, saved_mode, [&](int file) {
-        return write_full(file, saved, saved_size) == saved_size;
-    });
-    if (result == 5) return 4; // in place, but the directory not flushed
-    return result == 0 ? 0 : 1;
+    const replace_result replaced =
+        replace_file(saved_name, saved_temporary, saved_mode,
+                     [&](int file) { return write_full(file, saved, saved_size) == saved_size; });
+    if (replaced == replace_result::unconfirmed) return 4;
+    return replaced == replace_result::done ? 0 : 1;
 }
 
 int restore_colors(host_table& table, restore_report& report, history_step* step) {
@@ -106,7 +106,7 @@ int restore_colors(host_table& table, restore_report& report, history_step* step
     // The host's directory entry tells how many records it has.
     if (!find_table(table).found()) return 1;
     host_lock lock(table);
-    if (lock.result() != 0) return 1;
+    if (!lock.held()) return 1;
     dos_identity host;
     if (dos_identify(lock.handle(), &host) != 0 || !host.same_file(table.identity)) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");

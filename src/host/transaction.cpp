@@ -117,7 +117,7 @@ void release_transaction_holds() {
 
 host_lock::host_lock(const host_table& table) {
     if (lock_handle >= 0) {
-        result_ = 0; // held for the rest of the run already
+        held_ = true; // for the rest of the run already
         return;
     }
     int handle = dos_open_read(host_name(table));
@@ -137,7 +137,7 @@ host_lock::host_lock(const host_table& table) {
     }
     lock_handle = handle;
     owner_ = true;
-    result_ = 0;
+    held_ = true;
 }
 
 host_lock::~host_lock() {

@@ -52,7 +52,8 @@ int open_locked_host_for_writing(const host_table& table, int locked) {
 // Drops the journal, then the backup: the order in which a crash leaves
 // nothing that the next run would take for an unfinished write.
 void drop_journal_and_backup(bool journal) {
-    if (journal && remove_journal() == 1) return; // the next run puts the host back
+    if (journal && remove_journal() == journal_removal::kept)
+        return; // the next run puts the host back
     delete_backup();
 }
 
@@ -228,12 +229,13 @@ int make_backup_and_journal(int locked, const byte_range& range) {
     record.changed_length = range.end - range.at;
     record.host_atime = stamp.atime;
     record.host_mtime = stamp.mtime;
-    result = make_journal(record);
-    if (result == 0) return 0;
+    const replace_result made = make_journal(record);
+    if (made == replace_result::done) return 0;
     // A journal renamed into place but not surely on the medium goes too.
-    drop_journal_and_backup(result == 5);
-    if (result == 2) note_failure("Cannot create DOVARIZ.JNL.  Nothing was written.\n");
-    return result == 2 ? 2 : 3;
+    drop_journal_and_backup(made == replace_result::unconfirmed);
+    if (made == replace_result::blocked)
+        note_failure("Cannot create DOVARIZ.JNL.  Nothing was written.\n");
+    return made == replace_result::blocked ? 2 : 3;
 }
 
 } // namespace
@@ -324,9 +326,9 @@ int transact(int locked, const host_table& table, const record_change* changes, 
     }
     // The write is done once its journal is gone from the medium.
     switch (remove_journal()) {
-    case 0:
+    case journal_removal::removed:
         break;
-    case 1:
+    case journal_removal::kept:
         // Still marked unfinished: made so, rather than reported as done.
         if (roll_back(table, locked, true)) {
             forget_begun_history(step);
@@ -334,14 +336,14 @@ int transact(int locked, const host_table& table, const record_change* changes, 
                          "as under way, could not be removed.\n");
         }
         return 1;
-    default:
+    case journal_removal::unconfirmed:
         outcome().host_new = true;
         note_failure("VUDIDU.EXE was written, but the disk did not confirm the end of the write; "
                      "VUDIDU.BAK is kept.\n");
         return 0;
     }
     outcome().host_new = true;
-    if (delete_backup() != 0)
+    if (!delete_backup())
         note_failure("VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n");
     return 0;
 }
@@ -351,8 +353,8 @@ namespace {
 // The host found, locked, whole again after a write that did not finish, and
 // still the file whose table was found: done, or the failure.
 host_result ready_host(host_table& table, const host_lock& lock) {
-    if (lock.result() != 0) return host_result::unavailable;
-    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
+    if (!lock.held()) return host_result::unavailable;
+    if (failed(recover_unfinished_write(table))) return host_result::unavailable;
     if (table_lookup found = find_offset(table); !found.found()) return found.result;
     // Another VUDIDU.EXE moved in since the table was found (a reinstall while
     // the editor was open): the cached offset means nothing in it.
