@@ -155,7 +155,7 @@ history_found read_host_history(host_table& table, history& h, uint8_t* block_no
                                 bool* host_found) {
     *host_found = false;
     int regions = 0;
-    if (read_colour_block(table, block_now, &regions) != 0) return history_found::damaged;
+    if (failed(read_colour_block(table, block_now, &regions))) return history_found::damaged;
     host_file host(dos_open_read(host_name(table)));
     history_owner owner;
     if (!host.ok() || !history_owner_of(table, host.get(), owner)) return history_found::damaged;

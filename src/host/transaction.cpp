@@ -126,13 +126,13 @@ host_lock::host_lock(const host_table& table) {
         note_failure("Cannot open VUDIDU.EXE.\n");
         return;
     }
-    int locked = dos_lock(handle, lock_wait());
-    if (locked != 0) {
-        if (locked < 0) note_cause("Locking VUDIDU.EXE");
+    const int taken = dos_lock(handle, lock_wait());
+    if (taken != 0) {
+        if (taken < 0) note_cause("Locking VUDIDU.EXE");
         dos_close(handle);
-        note_failure(locked == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was "
-                                   "written.\n"
-                                 : "Cannot lock VUDIDU.EXE.  Nothing was written.\n");
+        note_failure(taken == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was "
+                                  "written.\n"
+                                : "Cannot lock VUDIDU.EXE.  Nothing was written.\n");
         return;
     }
     lock_handle = handle;
