@@ -233,7 +233,8 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
          "dovariz: Locking VUDIDU.EXE failed: Input/output error.\n"},
         {"stamp not set back", "setftime", "open_write", 1, false,
          "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n",
-         "The date of VUDIDU.EXE could not be set back.\n"
+         "The date of VUDIDU.EXE could not be set back, so the write was undone; VUDIDU.EXE is "
+         "as it was.\n"
          "dovariz: Setting the date of VUDIDU.EXE failed: Input/output error.\n"},
         {"backup not deleted", "unlink", "unlink", 2, true,
          "VUDIDU.EXE: Color1 written (Spring).\n",

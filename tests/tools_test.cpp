@@ -1,5 +1,5 @@
-// The developer's and the user's own commands: the style gate, and the
-// sample-host maker that the package installs.
+// The developer's and the user's own commands: the style gate, the
+// sample-host maker that the package installs, and the scripts' apt-get.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,6 +126,57 @@ TEST_F(tools, AsRootInAnotherUsersCloneTheScriptsGoOnAsItsOwner) {
         struct stat st {};
         ASSERT_EQ(stat((clone + path).c_str(), &st), 0) << path;
         EXPECT_EQ(st.st_uid, owner) << path;
+    }
+}
+
+// Installing on a machine where something else uses apt just then (an
+// unattended upgrade after boot) waits for it: apt-get is tried again while
+// it cannot get apt's lock, and any other failure comes back at once. A
+// stand-in apt-get counts its calls and says what the real one would.
+TEST_F(tools, AptGetIsTriedAgainOnlyWhileAnotherProcessHoldsTheLock) {
+    const std::string bin = scratch.file("bin");
+    std::filesystem::create_directories(bin);
+    const std::string stub = "#!/bin/sh\n"
+                             "echo \"$*\" >> \"$APT_CALLS\"\n"
+                             "calls=$(wc -l < \"$APT_CALLS\")\n"
+                             "if [ \"$APT_FAILS\" = lock ] && [ \"$calls\" -lt 2 ]; then\n"
+                             "    echo 'E: Could not get lock /var/lib/apt/lists/lock. It is held "
+                             "by process 1 (apt-get)' >&2\n"
+                             "    echo 'E: Unable to lock directory /var/lib/apt/lists/' >&2\n"
+                             "    exit 100\n"
+                             "fi\n"
+                             "[ \"$APT_FAILS\" = other ] && { echo 'E: Unable to locate package "
+                             "nothing' >&2; exit 100; }\n"
+                             "exit 0\n";
+    ASSERT_TRUE(write_file_bytes(bin + "/apt-get", std::vector<uint8_t>(stub.begin(), stub.end())));
+    ASSERT_EQ(chmod((bin + "/apt-get").c_str(), 0755), 0);
+    const std::string helper = quoted(std::string(DOVARIZ_SOURCE_DIR) + "/tools/apt.sh");
+
+    struct {
+        const char* fails;
+        int status;
+        const char* calls;
+        const char* says;
+    } cases[] = {
+        {"lock", 0, "-o DPkg::Lock::Timeout=600 update -q\n-o DPkg::Lock::Timeout=600 update -q\n",
+         "apt-get update: trying again in 5 s"},
+        {"other", 100, "-o DPkg::Lock::Timeout=600 update -q\n",
+         "E: Unable to locate package nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fails);
+        const std::string calls = scratch.file(std::string("calls-") + c.fails);
+        std::string err;
+        const int status =
+            shell("APT_FAILS=" + std::string(c.fails) + " APT_CALLS=" + quoted(calls) +
+                      " APT_SH=" + helper + " PATH=" + quoted(bin + ":" + user_path) +
+                      " sh -ec '. \"$APT_SH\"; apt_get update -q; echo done >&2'",
+                  scratch.file("err"), &err);
+        EXPECT_EQ(status, c.status) << err;
+        auto logged = read_file(calls);
+        EXPECT_EQ(std::string(logged.begin(), logged.end()), c.calls);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(err.find("done") != std::string::npos, c.status == 0) << err;
     }
 }
 

@@ -125,7 +125,9 @@ bool decode_history(const uint8_t* bytes, std::size_t length, history& h) {
     h = history{};
     if (length < header_size + state_size + check_size) return false;
     if (std::memcmp(bytes, magic, sizeof magic) != 0 || get(bytes + 8, 2) != format) return false;
-    const std::size_t count = get(bytes + 12, 2), current = get(bytes + 14, 2);
+    // 16-bit fields: they fit a size_t on every machine.
+    const auto count = static_cast<std::size_t>(get(bytes + 12, 2));
+    const auto current = static_cast<std::size_t>(get(bytes + 14, 2));
     if (count == 0 || count > most_states || current >= count || bytes[11] != 0) return false;
     if (length != header_size + count * state_size + check_size) return false;
     if (get(bytes + length - check_size, 4) != crc32(bytes, length - check_size)) return false;

@@ -300,10 +300,13 @@ host_result transact(const host_lock& lock, const host_table& table, const recor
     const host_result written = write_in_place(table, lock, changes, count, &touched, &stamp_lost);
     if (failed(written)) {
         // Part of the records may have gone in: the untouched copy goes back.
-        if (with_backup && stamp_lost)
-            note_failure("The date of VUDIDU.EXE could not be set back.\n");
         if (with_backup && touched) {
-            if (roll_back(table, lock, true)) forget_begun_history(step);
+            const bool back = roll_back(table, lock, true);
+            if (back) forget_begun_history(step);
+            if (stamp_lost)
+                note_failure(back ? "The date of VUDIDU.EXE could not be set back, so the write "
+                                    "was undone; VUDIDU.EXE is as it was.\n"
+                                  : "The date of VUDIDU.EXE could not be set back.\n");
         } else if (with_backup) {
             drop_backup(table, true);
             forget_begun_history(step);
