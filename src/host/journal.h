@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dos/dos.h"
+#include "host/host_io.h"
 
 constexpr const char* journal_name = "DOVARIZ.JNL";
 constexpr const char* journal_temporary = "DOVARIZ.JN~";
@@ -25,12 +26,20 @@ struct write_journal {
 constexpr uint64_t fnv_start = 14695981039346656037ULL;
 uint64_t fnv_hash(uint64_t hash, const uint8_t* bytes, long count);
 
-// Makes DOVARIZ.JNL hold `record`, flushed with its directory: 0 done, else
-// the code of replace_file.
-int make_journal(const write_journal& record);
-// Reads DOVARIZ.JNL: 0 read and whole; 1 none there (or not a regular
-// file); 2 there but not a record this program wrote.
-int read_journal(write_journal* record);
-// Removes DOVARIZ.JNL and flushes the directory: 0 done; 1 not removed; 2
-// removed, but the directory not flushed.
-int remove_journal();
+// Makes DOVARIZ.JNL hold `record`, flushed with its directory, in one step.
+replace_result make_journal(const write_journal& record);
+
+enum class journal_read {
+    whole,    // read, and a record this program wrote
+    none,     // none there (or not a regular file)
+    not_ours, // there, but not a record this program wrote
+};
+journal_read read_journal(write_journal* record);
+
+enum class journal_removal {
+    removed,     // gone, and the directory flushed
+    kept,        // not removed
+    unconfirmed, // removed, but the directory not flushed
+};
+// Removes DOVARIZ.JNL and flushes the directory.
+journal_removal remove_journal();
