@@ -147,9 +147,8 @@ TEST(content_hash, PiecesPutOutOfOrderHaveAnotherValue) {
     // one stripe; two stripes; two blocks of a read; the two halves.
     const struct {
         size_t a, b, length;
-    } swaps[] = {{1000, 1001, 1},    {64, 72, 8},        {0, 24, 8},
-                 {4096, 4128, 32},   {0, 30720, 30720},  {0, 100000, 100000},
-                 {199968, 199936, 32}, {8, 40, 8}};
+    } swaps[] = {{1000, 1001, 1},   {64, 72, 8},         {0, 24, 8},           {4096, 4128, 32},
+                 {0, 30720, 30720}, {0, 100000, 100000}, {199968, 199936, 32}, {8, 40, 8}};
     for (const auto& s : swaps) {
         bytes_t swapped = original;
         std::swap_ranges(swapped.begin() + static_cast<long>(s.a),

@@ -373,6 +373,19 @@ TEST_F(editor_region, VersionThreeHostHasNoColor2) {
     EXPECT_EQ(text_at(66, 24, 12), std::string(12, ' '));
 }
 
+// A version-2 host reaches the editor only by a region keyword; its Color2
+// key is not refused as a version-3 host's is.
+TEST_F(editor_region, VersionTwoHostOpenedByKeywordKeepsTheColor2Key) {
+    open_editor(2, 1);
+    ASSERT_EQ(sess().version, 2);
+    ASSERT_EQ(edited_region(), 1);
+    answer({});
+    dispatch_key(ed(), alt_2);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(edited_region(), 4);
+    EXPECT_STREQ(sess().display_name.c_str(), "Color2?");
+}
+
 TEST_F(editor_region, FailingReloadEndsWithItsMessage) {
     open_editor();
     ASSERT_EQ(std::remove(scratch.file("VUDIDU.EXE").c_str()), 0);

@@ -65,7 +65,7 @@ class host_recovery : public program_test {
                 content_hash_of(original.data(), static_cast<long>(original.size()));
             record.host_atime = record.host_mtime = date;
             if (adjust) adjust(record);
-            ASSERT_EQ(make_journal(record), 0);
+            ASSERT_EQ(make_journal(record), replace_result::done);
         }
         ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn)); // dated now
     }

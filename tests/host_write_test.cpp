@@ -122,9 +122,9 @@ TEST_F(host_write, BackupIsAnExactCopyWithStampAndPermissions) {
     struct stat st {};
     ASSERT_EQ(stat(bak_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(delete_backup(), 0);
+    EXPECT_TRUE(delete_backup());
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_EQ(delete_backup(), 1);
+    EXPECT_FALSE(delete_backup());
 }
 
 TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {

@@ -25,6 +25,8 @@ namespace {
 
 using bytes_t = std::vector<uint8_t>;
 
+constexpr region every_region[] = {region::bw, region::color1, region::laptop, region::color2};
+
 run_result run_keyword(const char* word) {
     return run_printing({word});
 }
@@ -54,18 +56,18 @@ TEST(lockout, ARecordHidesTheTableOnlyWhereTheSignatureLooks) {
     for (const auto& c : cases) {
         region_record r = good;
         if (c.byte >= 0) r[c.byte] = static_cast<uint8_t>(c.value);
-        for (int region = 1; region <= 4; ++region)
-            EXPECT_EQ(hides_table(r.data(), region), c.hides[region])
-                << c.what << ", region " << region;
+        for (region place : every_region)
+            EXPECT_EQ(hides_table(r.data(), place), c.hides[record_index(place)])
+                << c.what << ", region " << record_index(place);
     }
 }
 
 TEST(lockout, NoSchemeHidesTheTableInAnyRegion) {
     for (int s = 0; s < scheme_count; ++s) {
         auto record = scheme_record(s);
-        for (int region = 1; region <= 4; ++region)
-            EXPECT_FALSE(hides_table(record.data(), region))
-                << "scheme " << s << ", region " << region;
+        for (region place : every_region)
+            EXPECT_FALSE(hides_table(record.data(), place))
+                << "scheme " << s << ", region " << record_index(place);
     }
 }
 

@@ -212,7 +212,7 @@ void okay(program& p) {
     // Colours that would hide the colour table from every later run are never
     // written; the editor refuses them before it gets here.
     const region_record record = convert_to_array(p.now);
-    if (p.s.command_line && hides_table(record.data(), record_index(p.s.edited)))
+    if (p.s.command_line && hides_table(record.data(), p.s.edited))
         fatal_exit(p, lockout_failure, screen_back::cleared);
     restore_user_screen(p); // not on a command-line run
     if (p.s.backup == write_mode::with_backup) {

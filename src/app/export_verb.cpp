@@ -25,7 +25,7 @@ std::string host_path() {
 int export_verb(program& p, const char* file) {
     uint8_t block[block_size];
     int regions = 0;
-    if (read_colour_block(p.host, block, &regions) != 0) {
+    if (failed(read_colour_block(p.host, block, &regions))) {
         report_host_unreadable(p);
         return 1;
     }

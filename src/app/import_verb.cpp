@@ -38,7 +38,7 @@ int import_block(const scheme_file& scheme, const std::string& name, int regions
         }
         uint8_t* record = block + record_size * (section.region - 1);
         const auto made = section_record(scheme, section, record);
-        if (hides_table(made.data(), section.region)) {
+        if (hides_table(made.data(), static_cast<region>(section.region))) {
             const int line = section.set_on[table_key_byte];
             print_problem(at_line(name, line > 0 ? line : section.line) +
                           ": black on black for dialog.inverse in [" + label +
@@ -79,7 +79,7 @@ int import_verb(program& p, const char* file) {
 
     uint8_t block[block_size];
     int regions = 0;
-    if (read_colour_block(p.host, block, &regions) != 0) {
+    if (failed(read_colour_block(p.host, block, &regions))) {
         report_host_unreadable(p);
         return 1;
     }

@@ -10,7 +10,7 @@ int show_verb(program& p, const char* region_word) {
     const int region = region_word ? region_of_label(region_word) : 2;
     uint8_t block[block_size];
     int regions = 0;
-    if (read_colour_block(p.host, block, &regions) != 0) {
+    if (failed(read_colour_block(p.host, block, &regions))) {
         report_host_unreadable(p);
         return 1;
     }

@@ -50,6 +50,12 @@ constexpr int version_of_date(uint16_t date) {
 constexpr bool has_color2(int version) {
     return version == 4;
 }
+// The editor's Color2 key does nothing on a host of this version: one of
+// version 3, known to have no Color2. (A version-2 host reaches the editor
+// only through a region keyword, and there the key switches as before.)
+constexpr bool color2_key_refused(int version) {
+    return version == 3;
+}
 // The records a host of this version keeps: 3 or 4.
 constexpr int region_count(int version) {
     return has_color2(version) ? 4 : 3;

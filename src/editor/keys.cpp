@@ -19,7 +19,7 @@ void scheme_key(editor& ed, int scheme) {
 }
 
 void region_key(editor& ed, region target) {
-    if (target == region::color2 && ed.s.version == 3) return; // a version-3 host has no Color2
+    if (target == region::color2 && color2_key_refused(ed.s.version)) return;
     switch_to(ed, target, facts_of(target).key_name);
 }
 

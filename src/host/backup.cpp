@@ -44,17 +44,17 @@ bool copy_file(const copy_ends& ends, content_hash* hash) {
     }
 }
 
-int backup_of(int host, uint64_t* hash, int64_t* size) {
+host_result backup_of(int host, uint64_t* hash, int64_t* size) {
     // The backup needs the host's size and a fifth more to spare.
     dos_identity host_id;
     if (dos_identify(host, &host_id) != 0) {
         note_cause("Looking at VUDIDU.EXE");
-        return 1;
+        return host_result::unavailable;
     }
     int64_t free_bytes = dos_freespace();
     if (free_bytes < 0) {
         note_cause("Measuring the free space for VUDIDU.BAK");
-        return 3;
+        return host_result::short_transfer;
     }
     if (static_cast<double>(host_id.size) * 1.2 > static_cast<double>(free_bytes)) {
         char line[160];
@@ -63,19 +63,19 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
                       " bytes needed, %" PRId64 " free.\n",
                       static_cast<int64_t>(static_cast<double>(host_id.size) * 1.2), free_bytes);
         note_cause_text(line);
-        return 3;
+        return host_result::short_transfer;
     }
     // Without the host's stamp the copy could not give it back on a roll-back.
     dos_ftime stamp;
     if (dos_getftime(host, &stamp) != 0) {
         note_cause("Reading the date of VUDIDU.EXE");
-        return 1;
+        return host_result::unavailable;
     }
 
-    content_hash copied;
-    int result = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
+    content_hash hash_of_copy;
+    const auto copied = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
         // The host's permissions once the copy is whole; its stamp last.
-        if (!copy_file({host, copy, "VUDIDU.EXE", backup_temporary}, &copied)) return false;
+        if (!copy_file({host, copy, "VUDIDU.EXE", backup_temporary}, &hash_of_copy)) return false;
         if (dos_copy_permissions(host, copy) != 0) {
             note_cause("Setting the permissions of VUDIDU.BA~");
             return false;
@@ -86,23 +86,26 @@ int backup_of(int host, uint64_t* hash, int64_t* size) {
         }
         return true;
     });
-    if (hash) *hash = copied.value();
+    if (hash) *hash = hash_of_copy.value();
     if (size) *size = host_id.size;
-    if (result == 0) return 0;
-    if (result == 5) dos_unlink(backup_name); // a copy not surely on the medium is no backup
-    if (result == 2) note_failure("Cannot create VUDIDU.BAK.  Nothing was written.\n");
-    return result == 2 ? 2 : 3;
+    if (copied == replace_result::done) return host_result::done;
+    // A copy not surely on the medium is no backup.
+    if (copied == replace_result::unconfirmed) dos_unlink(backup_name);
+    if (copied == replace_result::blocked)
+        note_failure("Cannot create VUDIDU.BAK.  Nothing was written.\n");
+    return copied == replace_result::blocked ? host_result::not_placed
+                                             : host_result::short_transfer;
 }
 
 host_result backup(host_table& table) {
     if (failed(find_vudidu(table))) return host_result::unavailable;
     host_file host(dos_open_read(host_name(table)));
     if (!host.ok()) return host_result::unavailable;
-    return result_of(backup_of(host.get()));
+    return backup_of(host.get());
 }
 
-int delete_backup() {
-    if (dos_unlink(backup_name) == 0) return 0;
+bool delete_backup() {
+    if (dos_unlink(backup_name) == 0) return true;
     note_cause("Removing VUDIDU.BAK");
-    return 1;
+    return false;
 }

@@ -7,15 +7,15 @@
 #include "host/host.h"
 #include "host/host_io.h"
 
-int read_colour_block(host_table& table, uint8_t* block, int* regions) {
+host_result read_colour_block(host_table& table, uint8_t* block, int* regions) {
     std::memset(block, 0, block_size);
     *regions = 0;
-    if (!find_table(table).found()) return 1;
+    if (!find_table(table).found()) return host_result::unavailable;
     host_file host(dos_open_read(host_name(table)));
-    if (!host.ok()) return 1;
+    if (!host.ok()) return host_result::unavailable;
     const int count = table.regions();
     if (!read_at(host.get(), block_offset(table.offset), block, long{record_size} * count))
-        return 3;
+        return host_result::short_transfer;
     *regions = count;
-    return 0;
+    return host_result::done;
 }

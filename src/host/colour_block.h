@@ -7,7 +7,7 @@
 #include "host/host.h"
 
 // Reads the host's region records into `block` (160 bytes; a record the host
-// does not have stays zeros) and their number into *regions (3 or 4). 0 read;
-// 1 the host or its table not found, or the host not openable; 3 the records
-// are not all in the file.
-int read_colour_block(host_table& table, uint8_t* block, int* regions);
+// does not have stays zeros) and their number into *regions (3 or 4). Done;
+// unavailable: the host or its table not found, or the host not openable;
+// short_transfer: the records are not all in the file.
+host_result read_colour_block(host_table& table, uint8_t* block, int* regions);

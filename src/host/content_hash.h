@@ -9,14 +9,14 @@
 #include <cstdint>
 
 class content_hash {
-public:
+  public:
     content_hash();
     // Continues the hash over `count` bytes (none when count <= 0).
     void add(const uint8_t* bytes, long count);
     // The hash of every byte added so far; the hasher can go on after it.
     uint64_t value() const;
 
-private:
+  private:
     static constexpr int lane_count = 4;
     static constexpr int stripe = 8 * lane_count; // bytes that advance every lane once
 

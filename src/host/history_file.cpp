@@ -60,7 +60,7 @@ history_found load_history(const history_owner& owner, history& h) {
     return h.owner == owner ? history_found::usable : history_found::foreign;
 }
 
-int save_history(const history& h) {
+replace_result save_history(const history& h) {
     const std::vector<uint8_t> bytes = encode_history(h);
     return replace_file(history_name, history_temporary, history_mode, [&](int file) {
         const auto length = static_cast<long>(bytes.size());
@@ -125,7 +125,7 @@ bool history_before_write(const host_table& table, int host, const uint8_t* befo
         h = start_history(owner, before, now());
     else
         changed = keep_before_write(h, before, now());
-    if (changed && save_history(h) != 0) {
+    if (changed && save_history(h) != replace_result::done) {
         note_failure("DOVARIZ.HIS could not be written.  Nothing was written.\n");
         return false;
     }
@@ -138,7 +138,7 @@ bool history_after_write(history& h, const uint8_t* after, write_kind kind) {
         record_undo(h, now());
     else
         record_write(h, after, kind, now());
-    return save_history(h) == 0;
+    return save_history(h) == replace_result::done;
 }
 
 bool finish_history(history_step& step) {
@@ -155,7 +155,7 @@ history_found read_host_history(host_table& table, history& h, uint8_t* block_no
                                 bool* host_found) {
     *host_found = false;
     int regions = 0;
-    if (read_colour_block(table, block_now, &regions) != 0) return history_found::damaged;
+    if (failed(read_colour_block(table, block_now, &regions))) return history_found::damaged;
     host_file host(dos_open_read(host_name(table)));
     history_owner owner;
     if (!host.ok() || !history_owner_of(table, host.get(), owner)) return history_found::damaged;

@@ -8,6 +8,7 @@
 
 #include "host/history.h"
 #include "host/host.h"
+#include "host/host_io.h"
 
 constexpr const char* history_name = "DOVARIZ.HIS";
 
@@ -24,8 +25,8 @@ bool history_owner_of(const host_table& table, int handle, history_owner& owner)
 
 // Reads DOVARIZ.HIS from the current directory (the host's).
 history_found load_history(const history_owner& owner, history& h);
-// Replaces DOVARIZ.HIS by `h` in one step: 0 done, otherwise replace_file's code.
-int save_history(const history& h);
+// Replaces DOVARIZ.HIS by `h` in one step.
+replace_result save_history(const history& h);
 // Why a history cannot be used, in one line; "" when it can.
 std::string history_refusal(history_found found);
 // The same followed by "  Nothing was written." and the line end.

@@ -98,7 +98,8 @@ host_result write_records(host_table& table, const record_change* changes, int c
                           bool with_backup);
 
 host_result backup(host_table& table);
-int delete_backup();
+// Removes VUDIDU.BAK: false when it could not be removed.
+bool delete_backup();
 
 // How the last write_changes ended, beyond its result.
 struct write_outcome {

@@ -72,13 +72,13 @@ class host_lock {
     ~host_lock();
     host_lock(const host_lock&) = delete;
     host_lock& operator=(const host_lock&) = delete;
-    // 0 held; 1 not (the note says why).
-    int result() const { return result_; }
+    // False when the lock could not be taken (the note says why).
+    bool held() const { return held_; }
     // The locked host, open for reading.
     int handle() const;
 
   private:
-    int result_ = 1;
+    bool held_ = false;
     bool owner_ = false;
 };
 
@@ -118,10 +118,11 @@ void tell_user_at_end(const std::string& line);
 // is then no leftover.
 bool transaction_running();
 // Puts the host back from VUDIDU.BAK when DOVARIZ.JNL shows a write that did
-// not finish (the host's directory current). 0 nothing left or put back (one
-// line said so); 1 the host could not be put back, its lock not taken, or the
-// journal not surely removed after the put back (the command stops).
-int recover_unfinished_write(host_table& table);
+// not finish (the host's directory current). Done when nothing was left or
+// it was put back (one line said so); unavailable when the host could not be
+// put back, its lock not taken, or the journal not surely removed after the
+// put back (the command stops).
+host_result recover_unfinished_write(host_table& table);
 
 // The write transaction on the locked host whose table is at `table`: the
 // records in place, with VUDIDU.BAK and DOVARIZ.JNL around them when
@@ -129,25 +130,30 @@ int recover_unfinished_write(host_table& table);
 // backup when any of it fails. With `step`, the colours before the write are
 // kept in the history between the backup and the first byte written (the
 // history's last part, once the saved colours are done, is the caller's:
-// finish_history). 0 written; else write_changes's codes.
+// finish_history). Done, or the step that failed.
 struct history_step;
-int transact(int locked, const host_table& table, const record_change* changes, int count,
-             bool with_backup, history_step* step = nullptr);
+host_result transact(const host_lock& lock, const host_table& table, const record_change* changes,
+                     int count, bool with_backup, history_step* step = nullptr);
 // The host's records as they stand (160 bytes); a record it does not have, or
 // that does not lie wholly within the file, stays zeros.
-bool read_block(const host_table& table, int locked, uint8_t* block);
+bool read_block(const host_table& table, const host_lock& lock, uint8_t* block);
 
 // Replaces the program's own file `name` in one step: `fill` writes the new
 // content into a fresh file `temporary` in the same directory, created
 // exclusively with `mode`, which is flushed and renamed over `name`, and the
 // directory flushed. An entry at either name is never written through: a
 // leftover temporary file is removed first, and a link at `name` is replaced,
-// not followed. 0 done; 2 an entry is in the way (a directory) or the file
-// cannot be created; 3 `fill` or a flush failed; 4 the rename failed (on
-// these the temporary file is gone and `name` is as it was); 5 replaced, but
-// the directory could not be flushed.
-int replace_file(const char* name, const char* temporary, int mode,
-                 const std::function<bool(int handle)>& fill);
+// not followed. On a failure before `unconfirmed` the temporary file is gone
+// and `name` is as it was.
+enum class replace_result {
+    done,
+    blocked,     // an entry is in the way (a directory), or the file cannot be created
+    not_written, // `fill` or a flush failed
+    not_renamed, // the rename failed
+    unconfirmed, // replaced, but the directory could not be flushed
+};
+replace_result replace_file(const char* name, const char* temporary, int mode,
+                            const std::function<bool(int handle)>& fill);
 
 // Copies the whole file at `from` (from its start) to `to`; `hash`, when
 // given, is continued over the bytes copied. The names are for the line that
@@ -157,20 +163,22 @@ struct copy_ends {
     const char *from_name, *to_name;
 };
 bool copy_file(const copy_ends& ends, content_hash* hash = nullptr);
-// Makes VUDIDU.BAK a copy of the host open at `host`: 0, or backup's codes.
-// `hash` gets the hash of the copy's bytes and `size` its size.
-int backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullptr);
-
-// The host's failure code of a step (0-3) as the store's result.
-constexpr host_result result_of(int code) {
-    return static_cast<host_result>(code);
-}
+// Makes VUDIDU.BAK a copy of the host open at `host`: done, or the step that
+// failed. `hash` gets the hash of the copy's bytes and `size` its size.
+host_result backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullptr);
 
 // The program's own files beside the host.
-// DOVARIZ.CLR saved with `record` as region r: 0, 1-3 the step that failed, 4 saved but
-// the disk did not confirm it.
-int save_colour_file(host_table& table, region r, const region_record& record);
-// With `step`, the restore keeps the history as every write does.
-int restore_colors(host_table& table, restore_report& report, history_step* step = nullptr);
+// How saving DOVARIZ.CLR ended: done, or the step that failed; when done,
+// whether the disk confirmed it (a file in place whose directory could not be
+// flushed may still be lost).
+struct saved_file_result {
+    host_result result = host_result::done;
+    bool confirmed = true;
+};
+// DOVARIZ.CLR saved with `record` as region r.
+saved_file_result save_colour_file(host_table& table, region r, const region_record& record);
+// The saved colours put back as one transaction: done, or the step that
+// failed. With `step`, the restore keeps the history as every write does.
+host_result restore_colors(host_table& table, restore_report& report, history_step* step = nullptr);
 // The lock's wait, as set_lock_wait left it.
 int lock_wait();

@@ -39,7 +39,7 @@ void fields_of(const write_journal& r, uint64_t* out) {
 
 } // namespace
 
-int make_journal(const write_journal& record) {
+replace_result make_journal(const write_journal& record) {
     uint8_t image[journal_size];
     std::memcpy(image, magic, sizeof magic);
     uint64_t fields[field_count];
@@ -54,19 +54,19 @@ int make_journal(const write_journal& record) {
     });
 }
 
-int read_journal(write_journal* record) {
+journal_read read_journal(write_journal* record) {
     dos_identity entry;
-    if (dos_entry(journal_name, &entry) != 0 || !entry.regular) return 1;
+    if (dos_entry(journal_name, &entry) != 0 || !entry.regular) return journal_read::none;
     uint8_t image[journal_size + 1];
     long length = -1;
     {
         host_file file(dos_open_read(journal_name));
-        if (!file.ok()) return 1;
+        if (!file.ok()) return journal_read::none;
         length = read_full(file.get(), image, journal_size + 1);
     }
     if (length != journal_size || std::memcmp(image, magic, sizeof magic) != 0 ||
         get64(image + journal_size - 8) != content_hash_of(image, journal_size - 8))
-        return 2;
+        return journal_read::not_ours;
     uint64_t f[field_count];
     for (int i = 0; i < field_count; ++i)
         f[i] = get64(image + sizeof magic + 8 * i);
@@ -84,18 +84,18 @@ int read_journal(write_journal* record) {
     constexpr int64_t widest_write = int64_t{record_size} * region_count_max;
     if (r.backup_size < 0 || r.changed_at < 0 || r.changed_length <= 0 ||
         r.changed_length > widest_write || r.changed_at > r.backup_size - r.changed_length)
-        return 2;
-    return 0;
+        return journal_read::not_ours;
+    return journal_read::whole;
 }
 
-int remove_journal() {
+journal_removal remove_journal() {
     if (dos_unlink(journal_name) != 0) {
         note_cause("Removing DOVARIZ.JNL");
-        return 1;
+        return journal_removal::kept;
     }
     if (dos_fsync_dir() != 0) {
         note_cause("Flushing the directory of VUDIDU.EXE");
-        return 2;
+        return journal_removal::unconfirmed;
     }
-    return 0;
+    return journal_removal::removed;
 }

@@ -9,6 +9,7 @@
 
 #include "dos/dos.h"
 #include "host/content_hash.h"
+#include "host/host_io.h"
 
 constexpr const char* journal_name = "DOVARIZ.JNL";
 constexpr const char* journal_temporary = "DOVARIZ.JN~";
@@ -18,16 +19,24 @@ struct write_journal {
     int64_t changed_length = 0; //   (all others equal the backup's)
     int64_t backup_size = 0;    // VUDIDU.BAK: its size and the content_hash of
     uint64_t backup_hash = 0;   //   its bytes
-    timespec host_atime{}; // the host's times before the write
+    timespec host_atime{};      // the host's times before the write
     timespec host_mtime{};
 };
 
-// Makes DOVARIZ.JNL hold `record`, flushed with its directory: 0 done, else
-// the code of replace_file.
-int make_journal(const write_journal& record);
-// Reads DOVARIZ.JNL: 0 read and whole; 1 none there (or not a regular
-// file); 2 there but not a record this program wrote.
-int read_journal(write_journal* record);
-// Removes DOVARIZ.JNL and flushes the directory: 0 done; 1 not removed; 2
-// removed, but the directory not flushed.
-int remove_journal();
+// Makes DOVARIZ.JNL hold `record`, flushed with its directory, in one step.
+replace_result make_journal(const write_journal& record);
+
+enum class journal_read {
+    whole,    // read, and a record this program wrote
+    none,     // none there (or not a regular file)
+    not_ours, // there, but not a record this program wrote
+};
+journal_read read_journal(write_journal* record);
+
+enum class journal_removal {
+    removed,     // gone, and the directory flushed
+    kept,        // not removed
+    unconfirmed, // removed, but the directory not flushed
+};
+// Removes DOVARIZ.JNL and flushes the directory.
+journal_removal remove_journal();

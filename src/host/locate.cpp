@@ -40,33 +40,34 @@ struct search_space {
 static_assert(search_block == signature_block_bytes);
 
 // Searches the blocks that start at first, first + one block, ... last, in
-// that order. 0 read (`match` the table's offset or -1); 2 seek failed; 3 read error.
-int search_run_forward(int handle, int64_t first, int64_t last, search_space& space,
-                       int64_t* match) {
+// that order: done (`match` the table's offset or -1), not_placed (a seek
+// failed) or short_transfer (a read error).
+host_result search_run_forward(int handle, int64_t first, int64_t last, search_space& space,
+                               int64_t* match) {
     *match = -1;
-    if (dos_seek(handle, first, SEEK_SET) != first) return 2;
+    if (dos_seek(handle, first, SEEK_SET) != first) return host_result::not_placed;
     for (int64_t start = first; start <= last; start += search_block) {
         int64_t length = read_full(handle, space.block, search_block);
-        if (length < 0) return 3;
+        if (length < 0) return host_result::short_transfer;
         int64_t found = scan_block(space.block, length, start, space.bitmaps);
         if (found >= 0) *match = found;
     }
-    return 0;
+    return host_result::done;
 }
 
 // The same run block by block from its end, stopping at the first match: a
 // read error then counts only where the search reaches it.
-int search_run_backward(int handle, int64_t first, int64_t last, search_space& space,
-                        int64_t* match) {
+host_result search_run_backward(int handle, int64_t first, int64_t last, search_space& space,
+                                int64_t* match) {
     *match = -1;
     for (int64_t start = last; start >= first; start -= search_block) {
-        if (dos_seek(handle, start, SEEK_SET) != start) return 2;
+        if (dos_seek(handle, start, SEEK_SET) != start) return host_result::not_placed;
         int64_t length = read_full(handle, space.block, search_block);
-        if (length < 0) return 3;
+        if (length < 0) return host_result::short_transfer;
         *match = scan_block(space.block, length, start, space.bitmaps);
-        if (*match >= 0) return 0;
+        if (*match >= 0) return host_result::done;
     }
-    return 0;
+    return host_result::done;
 }
 
 // The lowest offset taken for a table: one in the first ten bytes of a file
@@ -132,11 +133,13 @@ table_lookup find_offset(host_table& table) {
         int64_t first = last - run_span + search_block;
         if (first < 0) first = last % search_block;
         int64_t match = -1;
-        int result = search_run_forward(host.get(), first, last, *space, &match);
-        if (result == 3) result = search_run_backward(host.get(), first, last, *space, &match);
-        if (result != 0) {
-            note_cause(result == 2 ? "Seeking in VUDIDU.EXE" : "Reading VUDIDU.EXE");
-            return {result_of(result)};
+        host_result searched_run = search_run_forward(host.get(), first, last, *space, &match);
+        if (searched_run == host_result::short_transfer)
+            searched_run = search_run_backward(host.get(), first, last, *space, &match);
+        if (failed(searched_run)) {
+            note_cause(searched_run == host_result::not_placed ? "Seeking in VUDIDU.EXE"
+                                                               : "Reading VUDIDU.EXE");
+            return {searched_run};
         }
         if (match >= 0) {
             // A table in the first ten bytes is no usable table: not remembered.
@@ -151,13 +154,13 @@ table_lookup find_offset(host_table& table) {
 
 table_lookup find_table(host_table& table) {
     if (host_result found = find_vudidu(table); failed(found)) return {found};
-    if (recover_unfinished_write(table) != 0) return {};
+    if (failed(recover_unfinished_write(table))) return {};
     return find_offset(table);
 }
 
 host_result get_info(host_table& table, host_info& info) {
     if (failed(find_vudidu(table))) return host_result::unavailable;
-    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
+    if (failed(recover_unfinished_write(table))) return host_result::unavailable;
     const table_lookup found = find_offset(table);
     if (!found.found()) return host_result::unavailable;
     const dos_dirent& e = table.entry;

@@ -115,15 +115,17 @@ void forget_journal(const char* line) {
 
 } // namespace
 
-int recover_unfinished_write(host_table& table) {
-    if (transaction_running()) return 0; // the journal is this write's own
+host_result recover_unfinished_write(host_table& table) {
+    if (transaction_running()) return host_result::done; // the journal is this write's own
     dos_identity entry;
-    if (dos_entry(journal_name, &entry) != 0) return 0; // the usual case: nothing left
+    // The usual case: nothing left.
+    if (dos_entry(journal_name, &entry) != 0) return host_result::done;
     // Another DOVARIZ writing now holds the lock: its journal is no leftover.
     host_lock lock(table);
-    if (lock.result() != 0) return 1;
+    if (!lock.held()) return host_result::unavailable;
     write_journal record;
-    if (read_journal(&record) != 0) return 0; // none, or not one of ours: nothing to undo
+    // None, or not one of ours: nothing to undo.
+    if (read_journal(&record) != journal_read::whole) return host_result::done;
 
     // The program's own backup is a plain file, never a link.
     dos_identity backup_entry;
@@ -132,29 +134,29 @@ int recover_unfinished_write(host_table& table) {
     if (dos_identify(lock.handle(), &held) != 0) {
         note_cause("Looking at VUDIDU.EXE");
         note_failure(not_put_back_line);
-        return 1;
+        return host_result::unavailable;
     }
     if (!owned_by_a_writer(entry, held) || (plain && !owned_by_a_writer(backup_entry, held)))
-        return 0; // planted by another user: nothing to undo
+        return host_result::done; // planted by another user: nothing to undo
     host_file backup(plain ? dos_open_read("VUDIDU.BAK") : -1);
     if (!backup.ok() || !backup_is_the_copy(backup.get(), record)) {
         forget_journal(not_the_copy_line);
-        return 0;
+        return host_result::done;
     }
     host_file host(dos_open_write(host_name(table)));
     dos_identity opened;
     if (!host.ok() || dos_identify(host.get(), &opened) != 0 || !opened.same_file(held)) {
         if (!host.ok()) note_cause("Opening VUDIDU.EXE for writing");
         note_failure(not_put_back_line);
-        return 1;
+        return host_result::unavailable;
     }
     if (!host_is_the_original(lock.handle(), backup.get(), record)) {
         forget_journal(host_replaced_line);
-        return 0;
+        return host_result::done;
     }
     if (!put_back(host.get(), backup.get(), record)) {
         note_failure(not_put_back_line);
-        return 1;
+        return host_result::unavailable;
     }
     host.close();
     backup.close();
@@ -162,18 +164,18 @@ int recover_unfinished_write(host_table& table) {
     // A journal that may still be there would undo whatever the command wrote
     // next, so the command stops.
     switch (remove_journal()) {
-    case 0:
+    case journal_removal::removed:
         break;
-    case 1:
+    case journal_removal::kept:
         note_failure(journal_kept_line);
-        return 1;
-    default:
+        return host_result::unavailable;
+    case journal_removal::unconfirmed:
         note_failure(journal_unconfirmed_line);
-        return 1;
+        return host_result::unavailable;
     }
     delete_backup();
     tell_user_at_end(put_back_line);
     // Its directory entry now tells the date as it was again.
     dos_findfirst(host_name(table), &table.entry);
-    return 0;
+    return host_result::done;
 }

@@ -22,19 +22,19 @@ void cause(const char* what, const char* name) {
 
 } // namespace
 
-int replace_file(const char* name, const char* temporary, int mode,
-                 const std::function<bool(int handle)>& fill) {
+replace_result replace_file(const char* name, const char* temporary, int mode,
+                            const std::function<bool(int handle)>& fill) {
     dos_identity entry;
-    if (dos_entry(name, &entry) == 0 && entry.directory) return 2;
+    if (dos_entry(name, &entry) == 0 && entry.directory) return replace_result::blocked;
     // A temporary file of this name is ours, left by a run that was killed.
     if (!clear_entry(temporary)) {
         cause("Removing ", temporary);
-        return 2;
+        return replace_result::blocked;
     }
     host_file file(dos_create_new(temporary, mode));
     if (!file.ok()) {
         cause("Creating ", temporary);
-        return 2;
+        return replace_result::blocked;
     }
     bool written = fill(file.get());
     if (!written) cause("Writing ", temporary);
@@ -48,16 +48,16 @@ int replace_file(const char* name, const char* temporary, int mode,
     }
     if (!written) {
         dos_unlink(temporary);
-        return 3;
+        return replace_result::not_written;
     }
     if (dos_rename(temporary, name) != 0) {
         note_cause((std::string("Renaming ") + temporary + " to " + name).c_str());
         dos_unlink(temporary);
-        return 4;
+        return replace_result::not_renamed;
     }
     if (dos_fsync_dir() != 0) {
         note_cause("Flushing the directory of VUDIDU.EXE");
-        return 5;
+        return replace_result::unconfirmed;
     }
-    return 0;
+    return replace_result::done;
 }

@@ -24,18 +24,17 @@ bool unsaved_record(const uint8_t* record) {
     return true;
 }
 
-bool hides_table(const uint8_t* record, int region_number) {
-    if (region_number < 1 || region_number > 4) return false;
+bool hides_table(const uint8_t* record, region r) {
     // A colour table as this program writes one (0 in the bytes that every
     // record leaves unused, something else in all the others), which the
-    // search finds, with `record` in the place of region `region_number`: whether
+    // search finds, with `record` in the place of region `r`: whether
     // the search still finds it is the search's own test.
     uint8_t table[record_size + block_size];
     std::memset(table, 1, sizeof table);
     for (int n = 0; n <= 4; ++n)
         for (int b : unused_bytes)
             table[record_size * n + b] = 0;
-    std::memcpy(table + record_size * region_number, record, record_size);
+    std::memcpy(table + record_size * record_index(r), record, record_size);
     return !table_signature(table);
 }
 
@@ -54,7 +53,8 @@ saved_verdict check_saved_colours(const uint8_t* image, long length) {
         any = true;
         for (int b : unused_bytes)
             if (record[b] != 0) return {saved_fault::stray_bytes, length, n, b};
-        if (hides_table(record, n)) return {saved_fault::hides_table, length, n, table_key_byte};
+        if (hides_table(record, static_cast<region>(n)))
+            return {saved_fault::hides_table, length, n, table_key_byte};
     }
     v.fault = any ? saved_fault::none : saved_fault::nothing_saved;
     return v;

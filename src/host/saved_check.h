@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
-// True when writing `record` as region `region` (1-4) would make the colour
+#include "colour/region.h"
+
+// True when writing `record` as region `r` would make the colour
 // table unfindable. The table is found by records 1 to 3 having 0 in bytes 6,
 // 30 and 31 and something other than 0 in byte 9 (the dialog boxes' inverse
 // colours, so black on black there hides it); record 4 plays no part.
-bool hides_table(const uint8_t* record, int region_number);
+bool hides_table(const uint8_t* record, region r);
 
 // True for a record of zeros: a region that was not saved (the fourth region
 // of a three-region host), never written back.

@@ -44,9 +44,9 @@ int restore_runs(const uint8_t* block, const host_table& table, int64_t host_siz
 
 } // namespace
 
-int save_colour_file(host_table& table, region r, const region_record& record) {
+saved_file_result save_colour_file(host_table& table, region r, const region_record& record) {
     const table_lookup found = find_table(table);
-    if (!found.found()) return 1;
+    if (!found.found()) return {host_result::unavailable};
 
     // Everything is read from the host before DOVARIZ.CLR is touched. A host
     // with three regions has no fourth record; zeros stand for it, so that the
@@ -59,16 +59,16 @@ int save_colour_file(host_table& table, region r, const region_record& record) {
         if (!host.ok()) {
             note_cause("Opening VUDIDU.EXE");
             tell_user("Cannot open VUDIDU.EXE.\n");
-            return 1;
+            return {host_result::unavailable};
         }
         const int64_t at = block_offset(found.offset);
         if (dos_seek(host.get(), at, SEEK_SET) != at) {
             note_cause("Seeking in VUDIDU.EXE");
-            return 2;
+            return {host_result::not_placed};
         }
         if (read_full(host.get(), block, regions_size) != regions_size) {
             note_cause("Reading VUDIDU.EXE");
-            return 3;
+            return {host_result::short_transfer};
         }
     }
     if (block_place(r) + record_size <= regions_size)
@@ -77,14 +77,16 @@ int save_colour_file(host_table& table, region r, const region_record& record) {
 
     // A new file renamed over the old one: should the write fail, the colours
     // saved before stay whole.
-    int result = replace_file(saved_name, saved_temporary, saved_mode, [&](int file) {
-        return write_full(file, saved, saved_size) == saved_size;
-    });
-    if (result == 5) return 4; // in place, but the directory not flushed
-    return result == 0 ? 0 : 1;
+    const replace_result replaced =
+        replace_file(saved_name, saved_temporary, saved_mode,
+                     [&](int file) { return write_full(file, saved, saved_size) == saved_size; });
+    if (replaced == replace_result::done) return {};
+    // In place, but the directory not flushed.
+    if (replaced == replace_result::unconfirmed) return {host_result::done, false};
+    return {host_result::unavailable};
 }
 
-int restore_colors(host_table& table, restore_report& report, history_step* step) {
+host_result restore_colors(host_table& table, restore_report& report, history_step* step) {
     signal_hold hold;
 
     // The whole saved file is read and checked before the host is opened.
@@ -99,24 +101,24 @@ int restore_colors(host_table& table, restore_report& report, history_step* step
         if (file.ok() && saved_length < 0) note_cause("Reading DOVARIZ.CLR");
     }
     report.verdict = check_saved_colours(saved, saved_length);
-    if (report.verdict.fault != saved_fault::none) return 1;
+    if (report.verdict.fault != saved_fault::none) return host_result::unavailable;
     report.saved_region = saved[0];
     const uint8_t* block = saved + 1;
 
     // The host's directory entry tells how many records it has.
-    if (!find_table(table).found()) return 1;
+    if (!find_table(table).found()) return host_result::unavailable;
     host_lock lock(table);
-    if (lock.result() != 0) return 1;
+    if (!lock.held()) return host_result::unavailable;
     dos_identity host;
     if (dos_identify(lock.handle(), &host) != 0 || !host.same_file(table.identity)) {
         note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return 1;
+        return host_result::unavailable;
     }
     record_run runs[4];
     const int count = restore_runs(block, table, host.size, runs);
     if (count == 0) {
         report.verdict.fault = saved_fault::nothing_fits;
-        return 1;
+        return host_result::unavailable;
     }
     // The same transaction as every write: backup, journal, read back, roll-back.
     record_change changes[4];
@@ -127,5 +129,5 @@ int restore_colors(host_table& table, restore_report& report, history_step* step
             std::memcpy(changes[changed].bytes, block + record_size * record, record_size);
             ++changed;
         }
-    return transact(lock.handle(), table, changes, changed, true, step);
+    return transact(lock, table, changes, changed, true, step);
 }

@@ -117,7 +117,7 @@ void release_transaction_holds() {
 
 host_lock::host_lock(const host_table& table) {
     if (lock_handle >= 0) {
-        result_ = 0; // held for the rest of the run already
+        held_ = true; // for the rest of the run already
         return;
     }
     int handle = dos_open_read(host_name(table));
@@ -126,18 +126,18 @@ host_lock::host_lock(const host_table& table) {
         note_failure("Cannot open VUDIDU.EXE.\n");
         return;
     }
-    int locked = dos_lock(handle, lock_wait());
-    if (locked != 0) {
-        if (locked < 0) note_cause("Locking VUDIDU.EXE");
+    const int taken = dos_lock(handle, lock_wait());
+    if (taken != 0) {
+        if (taken < 0) note_cause("Locking VUDIDU.EXE");
         dos_close(handle);
-        note_failure(locked == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was "
-                                   "written.\n"
-                                 : "Cannot lock VUDIDU.EXE.  Nothing was written.\n");
+        note_failure(taken == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was "
+                                  "written.\n"
+                                : "Cannot lock VUDIDU.EXE.  Nothing was written.\n");
         return;
     }
     lock_handle = handle;
     owner_ = true;
-    result_ = 0;
+    held_ = true;
 }
 
 host_lock::~host_lock() {

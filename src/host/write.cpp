@@ -33,14 +33,14 @@ struct running_mark {
 };
 
 // The host's handle checked to be the locked file, or -1.
-int open_locked_host_for_writing(const host_table& table, int locked) {
+int open_locked_host_for_writing(const host_table& table, const host_lock& lock) {
     int handle = dos_open_write(host_name(table));
     if (handle < 0) {
         note_cause("Opening VUDIDU.EXE for writing");
         return -1;
     }
     dos_identity opened, held;
-    if (dos_identify(handle, &opened) != 0 || dos_identify(locked, &held) != 0 ||
+    if (dos_identify(handle, &opened) != 0 || dos_identify(lock.handle(), &held) != 0 ||
         !opened.same_file(held)) {
         note_cause_text("dovariz: VUDIDU.EXE opened for writing is not the file locked.\n");
         dos_close(handle);
@@ -52,7 +52,8 @@ int open_locked_host_for_writing(const host_table& table, int locked) {
 // Drops the journal, then the backup: the order in which a crash leaves
 // nothing that the next run would take for an unfinished write.
 void drop_journal_and_backup(bool journal) {
-    if (journal && remove_journal() == 1) return; // the next run puts the host back
+    if (journal && remove_journal() == journal_removal::kept)
+        return; // the next run puts the host back
     delete_backup();
 }
 
@@ -60,10 +61,10 @@ void drop_journal_and_backup(bool journal) {
 // that the host stays the same file (a link's target, its other links, its
 // owner), then drops the journal and the backup. False leaves both where
 // they are, for the next run to put the host back with.
-bool roll_back(const host_table& table, int locked, bool journal) {
+bool roll_back(const host_table& table, const host_lock& lock, bool journal) {
     host_file copy(dos_open_read("VUDIDU.BAK"));
     if (!copy.ok()) note_cause("Opening VUDIDU.BAK");
-    host_file host(copy.ok() ? open_locked_host_for_writing(table, locked) : -1);
+    host_file host(copy.ok() ? open_locked_host_for_writing(table, lock) : -1);
     dos_ftime stamp;
     bool back = copy.ok() && host.ok();
     if (back && dos_getftime(copy.get(), &stamp) != 0) {
@@ -116,12 +117,14 @@ byte_range range_of(int64_t table, const record_change* changes, int count) {
     return r;
 }
 
-// Writes the records with the host's stamp kept, and flushes them. 0
-// written; 1 host not openable or its stamp not readable; 2 seek failed; 3
-// short write, or the stamp not set back (*stamp_lost), or the flush failed;
-// then *touched tells whether any byte may have changed.
-int write_in_place(const host_table& table, int locked, const record_change* changes, int count,
-                   bool* touched, bool* stamp_lost) {
+// Writes the records with the host's stamp kept, and flushes them. Done, or
+// unavailable: the host not openable or its stamp not readable; not_placed:
+// a seek failed; short_transfer: a short write, the stamp not set back
+// (*stamp_lost), or the flush failed. *touched tells whether any byte may
+// have changed.
+host_result write_in_place(const host_table& table, const host_lock& lock,
+                           const record_change* changes, int count, bool* touched,
+                           bool* stamp_lost) {
     *touched = *stamp_lost = false;
     // The records go in as one run of bytes in one write, the records between
     // them as they are, so that a program killed during the write leaves all
@@ -129,52 +132,53 @@ int write_in_place(const host_table& table, int locked, const record_change* cha
     const byte_range range = range_of(table.offset, changes, count);
     const long length = static_cast<long>(range.end - range.at);
     uint8_t run[block_size];
-    if (length > block_size || !read_at(locked, range.at, run, length)) {
+    if (length > block_size || !read_at(lock.handle(), range.at, run, length)) {
         note_cause("Reading VUDIDU.EXE");
-        return 2;
+        return host_result::not_placed;
     }
     for (int i = 0; i < count; ++i)
         std::memcpy(run + (record_offset(table.offset, changes[i].target) - range.at),
                     changes[i].bytes, record_size);
-    host_file host(open_locked_host_for_writing(table, locked));
-    if (!host.ok()) return 1;
+    host_file host(open_locked_host_for_writing(table, lock));
+    if (!host.ok()) return host_result::unavailable;
     dos_ftime stamp;
     if (dos_getftime(host.get(), &stamp) != 0) {
         note_cause("Reading the date of VUDIDU.EXE");
-        return 1;
+        return host_result::unavailable;
     }
     if (dos_seek(host.get(), range.at, SEEK_SET) != range.at) {
         note_cause("Seeking in VUDIDU.EXE");
-        return 2;
+        return host_result::not_placed;
     }
     *touched = true;
     if (write_full(host.get(), run, length) != length) {
         note_cause("Writing VUDIDU.EXE");
-        return 3;
+        return host_result::short_transfer;
     }
     // The date tells the host's version: one not set back is a failed write.
     if (dos_setftime(host.get(), &stamp) != 0) {
         note_cause("Setting the date of VUDIDU.EXE");
         *stamp_lost = true;
-        return 3;
+        return host_result::short_transfer;
     }
     if (dos_fsync(host.get()) != 0) {
         note_cause("Flushing VUDIDU.EXE");
-        return 3;
+        return host_result::short_transfer;
     }
     host.close(); // flushed: a failing close loses nothing
-    return 0;
+    return host_result::done;
 }
 
 // The records read back from the medium, not from the cache of what was
 // just written, so that a device that lost the write is caught while the
 // backup is still there.
-bool records_read_back(int locked, int64_t table, const record_change* changes, int count) {
+bool records_read_back(const host_lock& lock, int64_t table, const record_change* changes,
+                       int count) {
     const byte_range range = range_of(table, changes, count);
-    dos_drop_cache(locked, range.at, range.end - range.at); // where it can; a read follows
+    dos_drop_cache(lock.handle(), range.at, range.end - range.at); // where it can; a read follows
     for (int i = 0; i < count; ++i) {
         uint8_t now[record_size];
-        if (!read_at(locked, record_offset(table, changes[i].target), now, record_size)) {
+        if (!read_at(lock.handle(), record_offset(table, changes[i].target), now, record_size)) {
             note_cause("Reading back VUDIDU.EXE");
             return false;
         }
@@ -212,28 +216,30 @@ const char* own_name_in_the_way(bool with_backup) {
     return nullptr;
 }
 
-// The backup and the journal that names it, both on the medium: 0, or the
-// code of the step that failed (nothing of them is left then).
-int make_backup_and_journal(int locked, const byte_range& range) {
+// The backup and the journal that names it, both on the medium: done, or the
+// step that failed (nothing of them is left then).
+host_result make_backup_and_journal(const host_lock& lock, const byte_range& range) {
     write_journal record;
-    int result = backup_of(locked, &record.backup_hash, &record.backup_size);
-    if (result != 0) return result;
+    if (host_result copied = backup_of(lock.handle(), &record.backup_hash, &record.backup_size);
+        failed(copied))
+        return copied;
     dos_ftime stamp;
-    if (dos_getftime(locked, &stamp) != 0) {
+    if (dos_getftime(lock.handle(), &stamp) != 0) {
         note_cause("Reading the date of VUDIDU.EXE");
         delete_backup();
-        return 1;
+        return host_result::unavailable;
     }
     record.changed_at = range.at;
     record.changed_length = range.end - range.at;
     record.host_atime = stamp.atime;
     record.host_mtime = stamp.mtime;
-    result = make_journal(record);
-    if (result == 0) return 0;
+    const replace_result made = make_journal(record);
+    if (made == replace_result::done) return host_result::done;
     // A journal renamed into place but not surely on the medium goes too.
-    drop_journal_and_backup(result == 5);
-    if (result == 2) note_failure("Cannot create DOVARIZ.JNL.  Nothing was written.\n");
-    return result == 2 ? 2 : 3;
+    drop_journal_and_backup(made == replace_result::unconfirmed);
+    if (made == replace_result::blocked)
+        note_failure("Cannot create DOVARIZ.JNL.  Nothing was written.\n");
+    return made == replace_result::blocked ? host_result::not_placed : host_result::short_transfer;
 }
 
 } // namespace
@@ -252,37 +258,36 @@ void forget_begun_history(const history_step* step) {
 
 } // namespace
 
-bool read_block(const host_table& table, int locked, uint8_t* block) {
+bool read_block(const host_table& table, const host_lock& lock, uint8_t* block) {
     std::memset(block, 0, block_size);
     const int64_t whole = (table.identity.size - block_offset(table.offset)) / record_size;
     const long records = static_cast<long>(std::clamp<int64_t>(whole, 0, table.regions()));
-    return read_at(locked, block_offset(table.offset), block, long{record_size} * records);
+    return read_at(lock.handle(), block_offset(table.offset), block, long{record_size} * records);
 }
 
-int transact(int locked, const host_table& table, const record_change* changes, int count,
-             bool with_backup, history_step* step) {
+host_result transact(const host_lock& lock, const host_table& table, const record_change* changes,
+                     int count, bool with_backup, history_step* step) {
     running_mark mark;
     if (const char* in_the_way = own_name_in_the_way(with_backup)) {
         note_failure(in_the_way);
-        return 2;
+        return host_result::not_placed;
     }
     const byte_range range = range_of(table.offset, changes, count);
-    if (count <= 0 || range.end > table.identity.size) return 2;
+    if (count <= 0 || range.end > table.identity.size) return host_result::not_placed;
     uint8_t before[block_size];
-    if (step && !read_block(table, locked, before)) {
+    if (step && !read_block(table, lock, before)) {
         note_cause("Reading VUDIDU.EXE");
-        return 3;
+        return host_result::short_transfer;
     }
     if (with_backup) {
-        int result = make_backup_and_journal(locked, range);
-        if (result != 0) return result;
+        if (host_result made = make_backup_and_journal(lock, range); failed(made)) return made;
     }
     // The colours before the write are kept first: a write that could not be
     // undone is not made.
     if (step) {
-        if (!history_before_write(table, locked, before, step->past, &step->begun)) {
+        if (!history_before_write(table, lock.handle(), before, step->past, &step->begun)) {
             if (with_backup) drop_journal_and_backup(true);
-            return 1;
+            return host_result::unavailable;
         }
         step->kept = true;
         std::memcpy(step->after, before, block_size);
@@ -292,11 +297,11 @@ int transact(int locked, const host_table& table, const record_change* changes, 
     }
 
     bool touched = false, stamp_lost = false;
-    int result = write_in_place(table, locked, changes, count, &touched, &stamp_lost);
-    if (result != 0) {
+    const host_result written = write_in_place(table, lock, changes, count, &touched, &stamp_lost);
+    if (failed(written)) {
         // Part of the records may have gone in: the untouched copy goes back.
         if (with_backup && touched) {
-            const bool back = roll_back(table, locked, true);
+            const bool back = roll_back(table, lock, true);
             if (back) forget_begun_history(step);
             if (stamp_lost)
                 note_failure(back ? "The date of VUDIDU.EXE could not be set back, so the write "
@@ -312,41 +317,41 @@ int transact(int locked, const host_table& table, const record_change* changes, 
                          "no backup.\n");
         else if (touched)
             note_failure("VUDIDU.EXE may be partly written; there is no backup.\n");
-        return result;
+        return written;
     }
-    if (!records_read_back(locked, table.offset, changes, count)) {
-        if (with_backup && roll_back(table, locked, true))
+    if (!records_read_back(lock, table.offset, changes, count)) {
+        if (with_backup && roll_back(table, lock, true))
             forget_begun_history(step);
         else if (!with_backup)
             note_failure("VUDIDU.EXE does not hold the new colours; there is no backup.\n");
-        return 1;
+        return host_result::unavailable;
     }
     if (!with_backup) {
         outcome().host_new = true;
-        return 0;
+        return host_result::done;
     }
     // The write is done once its journal is gone from the medium.
     switch (remove_journal()) {
-    case 0:
+    case journal_removal::removed:
         break;
-    case 1:
+    case journal_removal::kept:
         // Still marked unfinished: made so, rather than reported as done.
-        if (roll_back(table, locked, true)) {
+        if (roll_back(table, lock, true)) {
             forget_begun_history(step);
             note_failure("VUDIDU.EXE was put back as it was: DOVARIZ.JNL, which marks the write "
                          "as under way, could not be removed.\n");
         }
-        return 1;
-    default:
+        return host_result::unavailable;
+    case journal_removal::unconfirmed:
         outcome().host_new = true;
         note_failure("VUDIDU.EXE was written, but the disk did not confirm the end of the write; "
                      "VUDIDU.BAK is kept.\n");
-        return 0;
+        return host_result::done;
     }
     outcome().host_new = true;
-    if (delete_backup() != 0)
+    if (!delete_backup())
         note_failure("VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n");
-    return 0;
+    return host_result::done;
 }
 
 namespace {
@@ -354,8 +359,8 @@ namespace {
 // The host found, locked, whole again after a write that did not finish, and
 // still the file whose table was found: done, or the failure.
 host_result ready_host(host_table& table, const host_lock& lock) {
-    if (lock.result() != 0) return host_result::unavailable;
-    if (recover_unfinished_write(table) != 0) return host_result::unavailable;
+    if (!lock.held()) return host_result::unavailable;
+    if (failed(recover_unfinished_write(table))) return host_result::unavailable;
     if (table_lookup found = find_offset(table); !found.found()) return found.result;
     // Another VUDIDU.EXE moved in since the table was found (a reinstall while
     // the editor was open): the cached offset means nothing in it.
@@ -367,7 +372,7 @@ host_result ready_host(host_table& table, const host_lock& lock) {
 }
 
 // The steps every write shares, with the ending signals held: the host found,
-// locked and ready; then `write` with the lock's handle.
+// locked and ready; then `write` under the lock.
 template <class Write> host_result transaction(host_table& table, Write write) {
     // An ending signal waits until the host is written and verified, or rolled back.
     signal_hold hold;
@@ -375,15 +380,15 @@ template <class Write> host_result transaction(host_table& table, Write write) {
     if (host_result found = find_vudidu(table); failed(found)) return found;
     host_lock lock(table);
     if (host_result ready = ready_host(table, lock); failed(ready)) return ready;
-    return write(lock.handle());
+    return write(lock);
 }
 
 } // namespace
 
 host_result write_records(host_table& table, const record_change* changes, int count,
                           bool with_backup) {
-    return transaction(table, [&](int locked) {
-        return result_of(transact(locked, table, changes, count, with_backup));
+    return transaction(table, [&](const host_lock& lock) {
+        return transact(lock, table, changes, count, with_backup);
     });
 }
 
@@ -393,17 +398,12 @@ namespace {
 // went wrong after the write: the saved colours follow them (region r's
 // `record` the one just written), and the history records the write.
 void finish_write(host_table& table, region r, const region_record& record, history_step& step) {
-    switch (save_colour_file(table, r, record)) {
-    case 0:
-        break;
-    case 4:
+    const saved_file_result saved = save_colour_file(table, r, record);
+    if (failed(saved.result))
+        note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
+    else if (!saved.confirmed)
         note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut may "
                      "still lose it.\n");
-        break;
-    default:
-        note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
-        break;
-    }
     if (!finish_history(step))
         note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
     outcome().complete = outcome().notes.empty();
@@ -429,12 +429,14 @@ int changes_of(const host_table& table, const uint8_t* block, int regions, recor
 
 // The transaction of a write of `kind`, then the saved colours (`saved` the
 // region they name) and the history.
-host_result write_with_history(host_table& table, int locked, const record_change* changes,
-                               int count, bool with_backup, write_kind kind, region saved) {
+host_result write_with_history(host_table& table, const host_lock& lock,
+                               const record_change* changes, int count, bool with_backup,
+                               write_kind kind, region saved) {
     history_step step;
     step.kind = kind;
-    const int result = transact(locked, table, changes, count, with_backup, &step);
-    if (result != 0) return result_of(result);
+    if (host_result written = transact(lock, table, changes, count, with_backup, &step);
+        failed(written))
+        return written;
     finish_write(table, saved, record_at(step.after, saved), step);
     return host_result::done;
 }
@@ -442,11 +444,13 @@ host_result write_with_history(host_table& table, int locked, const record_chang
 // The state an undo goes back to, worked out on a copy of the history as it
 // will stand once the colours before the write are kept. False when there is
 // none, or it cannot be used (the note says why).
-bool undo_target_of(const host_table& table, int locked, const uint8_t* before, uint8_t* target) {
+bool undo_target_of(const host_table& table, const host_lock& lock, const uint8_t* before,
+                    uint8_t* target) {
     history_owner owner;
     history past;
-    const history_found found =
-        history_owner_of(table, locked, owner) ? load_history(owner, past) : history_found::damaged;
+    const history_found found = history_owner_of(table, lock.handle(), owner)
+                                    ? load_history(owner, past)
+                                    : history_found::damaged;
     if (found != history_found::usable) {
         // Never through a history that is not this host's: it is left as it is.
         note_failure(history_refusal_note(found));
@@ -460,7 +464,7 @@ bool undo_target_of(const host_table& table, int locked, const uint8_t* before, 
     }
     // States are what the host held, so this cannot happen unless the file was made elsewhere.
     for (region r : {region::bw, region::color1, region::laptop})
-        if (hides_table(state->block.data() + block_place(r), record_index(r))) {
+        if (hides_table(state->block.data() + block_place(r), r)) {
             note_failure("The colours before the last write would lock DOVARIZ out.  Nothing was "
                          "written.\n");
             return false;
@@ -482,56 +486,56 @@ host_result write_changes(host_table& table, region r, const region_record& reco
         restore_report ignored;
         return restore_changes(table, ignored);
     }
-    return transaction(table, [&](int locked) {
+    return transaction(table, [&](const host_lock& lock) {
         record_change change{r, {}};
         std::copy(record.begin(), record.end(), change.bytes);
-        return write_with_history(table, locked, &change, 1, mode == write_mode::with_backup, kind,
+        return write_with_history(table, lock, &change, 1, mode == write_mode::with_backup, kind,
                                   r);
     });
 }
 
 host_result restore_changes(host_table& table, restore_report& report) {
     report = {};
-    return transaction(table, [&](int) {
+    return transaction(table, [&](const host_lock&) {
         history_step step;
         step.kind = write_kind::restore;
-        const int result = restore_colors(table, report, &step);
-        if (result == 0 && !finish_history(step))
+        const host_result restored = restore_colors(table, report, &step);
+        if (restored == host_result::done && !finish_history(step))
             note_failure("VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n");
-        outcome().complete = result == 0 && outcome().notes.empty();
-        return result_of(result);
+        outcome().complete = restored == host_result::done && outcome().notes.empty();
+        return restored;
     });
 }
 
 host_result write_regions(host_table& table, write_kind kind, const uint8_t* block, int regions,
                           region saved) {
-    return transaction(table, [&](int locked) {
+    return transaction(table, [&](const host_lock& lock) {
         record_change changes[region_count_max];
         const int count = changes_of(table, block, regions, changes);
         if (count == 0) return host_result::unavailable;
-        return write_with_history(table, locked, changes, count, true, kind, saved);
+        return write_with_history(table, lock, changes, count, true, kind, saved);
     });
 }
 
 host_result undo_changes(host_table& table, uint8_t* written, int* regions, region saved) {
     std::memset(written, 0, block_size);
     *regions = 0;
-    return transaction(table, [&](int locked) {
+    return transaction(table, [&](const host_lock& lock) {
         uint8_t before[block_size];
-        if (!read_block(table, locked, before)) {
+        if (!read_block(table, lock, before)) {
             note_cause("Reading VUDIDU.EXE");
             return host_result::short_transfer;
         }
-        if (!undo_target_of(table, locked, before, written)) return host_result::unavailable;
+        if (!undo_target_of(table, lock, before, written)) return host_result::unavailable;
         *regions = changed_regions(before, written, table.regions());
         record_change changes[region_count_max];
         const int count = changes_of(table, written, *regions, changes);
         if (count > 0)
-            return write_with_history(table, locked, changes, count, true, write_kind::undo, saved);
+            return write_with_history(table, lock, changes, count, true, write_kind::undo, saved);
         // The host holds those colours already: the history steps back all the same.
         history_step step;
         step.kind = write_kind::undo;
-        if (!history_before_write(table, locked, before, step.past, &step.begun))
+        if (!history_before_write(table, lock.handle(), before, step.past, &step.begun))
             return host_result::unavailable;
         step.kept = true;
         std::memcpy(step.after, before, block_size);

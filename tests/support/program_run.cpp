@@ -205,11 +205,11 @@ int read_record_now(uint8_t* record) {
 int save_file_now(const uint8_t* record) {
     region_record saved{};
     std::copy(record, record + record_size, saved.begin());
-    return static_cast<int>(save_colour_file(table(), sess().edited, saved));
+    return static_cast<int>(save_colour_file(table(), sess().edited, saved).result);
 }
 
 int restore_file_now() {
-    return restore_colors(table(), restored);
+    return static_cast<int>(restore_colors(table(), restored));
 }
 
 int backup_now() {
