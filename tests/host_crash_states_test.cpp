@@ -192,7 +192,7 @@ TEST_F(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
     record.changed_length = 40;
     record.backup_size = static_cast<int64_t>(inv.original.size());
     record.backup_hash =
-        fnv_hash(fnv_start, inv.original.data(), static_cast<long>(inv.original.size()));
+        content_hash_of(inv.original.data(), static_cast<long>(inv.original.size()));
     record.host_atime = record.host_mtime = inv.date;
     ASSERT_EQ(make_journal(record), replace_result::done);
     crash::bytes torn = inv.original;

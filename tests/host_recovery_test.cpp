@@ -62,7 +62,7 @@ class host_recovery : public program_test {
             record.changed_length = 40;
             record.backup_size = static_cast<int64_t>(original.size());
             record.backup_hash =
-                fnv_hash(fnv_start, original.data(), static_cast<long>(original.size()));
+                content_hash_of(original.data(), static_cast<long>(original.size()));
             record.host_atime = record.host_mtime = date;
             if (adjust) adjust(record);
             ASSERT_EQ(make_journal(record), replace_result::done);

@@ -63,7 +63,7 @@ TEST_F(transaction_e2e, AWriteThatDidNotFinishIsPutBackBeforeTheEditorReadsTheHo
         record.changed_length = record_size;
         record.backup_size = static_cast<int64_t>(host_before.size());
         record.backup_hash =
-            fnv_hash(fnv_start, host_before.data(), static_cast<long>(host_before.size()));
+            content_hash_of(host_before.data(), static_cast<long>(host_before.size()));
         record.host_atime = record.host_mtime = date;
         EXPECT_EQ(make_journal(record), replace_result::done);
         ASSERT_EQ(chdir(here), 0);

@@ -32,14 +32,15 @@ bool same_but_case(const char* entry, const std::string& name) {
     return entry[i] == '\0';
 }
 
-// The entry of `dir` spelled like `name` but for case; the first in byte
-// order when several are. Empty when there is none. Of all spellings of a
-// name the one in upper case comes first in byte order, so when that one is
-// there it is the answer without listing the directory (PATH directories
-// hold thousands of entries).
+// The entry of `dir` spelled like `name` but for case, when `name` itself is
+// not there; the first in byte order when several are. Empty when there is
+// none. Of all spellings of a name the one in upper case comes first in byte
+// order, so when that one is there it is the answer without listing the
+// directory (PATH directories hold thousands of entries); a name already in
+// upper case is known not to be there.
 std::string case_match(const std::string& dir, const std::string& name) {
     const std::string upper = ascii_upper(name);
-    if (exists(join(dir, upper))) return upper;
+    if (upper != name && exists(join(dir, upper))) return upper;
     DIR* stream = opendir(dir.c_str());
     if (!stream) return {};
     std::string best;

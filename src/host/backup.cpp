@@ -21,7 +21,7 @@ constexpr long copy_piece = 128 * 1024;
 
 } // namespace
 
-bool copy_file(const copy_ends& ends, uint64_t* hash) {
+bool copy_file(const copy_ends& ends, content_hash* hash) {
     const std::string reading = std::string("Reading ") + ends.from_name;
     const std::string writing = std::string("Writing ") + ends.to_name;
     if (dos_seek(ends.from, 0, SEEK_SET) != 0) {
@@ -40,7 +40,7 @@ bool copy_file(const copy_ends& ends, uint64_t* hash) {
             note_cause(writing.c_str());
             return false;
         }
-        if (hash) *hash = fnv_hash(*hash, buffer.get(), got);
+        if (hash) hash->add(buffer.get(), got);
     }
 }
 
@@ -72,10 +72,10 @@ host_result backup_of(int host, uint64_t* hash, int64_t* size) {
         return host_result::unavailable;
     }
 
-    uint64_t copied_hash = fnv_start;
+    content_hash hash_of_copy;
     const auto copied = replace_file(backup_name, backup_temporary, private_mode, [&](int copy) {
         // The host's permissions once the copy is whole; its stamp last.
-        if (!copy_file({host, copy, "VUDIDU.EXE", backup_temporary}, &copied_hash)) return false;
+        if (!copy_file({host, copy, "VUDIDU.EXE", backup_temporary}, &hash_of_copy)) return false;
         if (dos_copy_permissions(host, copy) != 0) {
             note_cause("Setting the permissions of VUDIDU.BA~");
             return false;
@@ -86,7 +86,7 @@ host_result backup_of(int host, uint64_t* hash, int64_t* size) {
         }
         return true;
     });
-    if (hash) *hash = copied_hash;
+    if (hash) *hash = hash_of_copy.value();
     if (size) *size = host_id.size;
     if (copied == replace_result::done) return host_result::done;
     // A copy not surely on the medium is no backup.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "host/content_hash.h"
 #include "host/host.h"
 
 // Closes its handle when it goes out of scope, so that no way out of an
@@ -161,7 +162,7 @@ struct copy_ends {
     int from, to;
     const char *from_name, *to_name;
 };
-bool copy_file(const copy_ends& ends, uint64_t* hash = nullptr);
+bool copy_file(const copy_ends& ends, content_hash* hash = nullptr);
 // Makes VUDIDU.BAK a copy of the host open at `host`: done, or the step that
 // failed. `hash` gets the hash of the copy's bytes and `size` its size.
 host_result backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullptr);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char magic[8] = {'D', 'O', 'V', 'J', 'N', 'L', '0', '1'};
+constexpr char magic[8] = {'D', 'O', 'V', 'J', 'N', 'L', '0', '2'};
 constexpr int field_count = 8;
 constexpr long journal_size = sizeof magic + 8 * field_count + 8;
 constexpr int journal_mode = 0644;
@@ -39,14 +39,6 @@ void fields_of(const write_journal& r, uint64_t* out) {
 
 } // namespace
 
-uint64_t fnv_hash(uint64_t hash, const uint8_t* bytes, long count) {
-    for (long i = 0; i < count; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
 replace_result make_journal(const write_journal& record) {
     uint8_t image[journal_size];
     std::memcpy(image, magic, sizeof magic);
@@ -54,7 +46,7 @@ replace_result make_journal(const write_journal& record) {
     fields_of(record, fields);
     for (int i = 0; i < field_count; ++i)
         put64(image + sizeof magic + 8 * i, fields[i]);
-    put64(image + journal_size - 8, fnv_hash(fnv_start, image, journal_size - 8));
+    put64(image + journal_size - 8, content_hash_of(image, journal_size - 8));
     return replace_file(journal_name, journal_temporary, journal_mode, [&](int file) {
         if (write_full(file, image, journal_size) == journal_size) return true;
         note_cause("Writing DOVARIZ.JN~");
@@ -73,7 +65,7 @@ journal_read read_journal(write_journal* record) {
         length = read_full(file.get(), image, journal_size + 1);
     }
     if (length != journal_size || std::memcmp(image, magic, sizeof magic) != 0 ||
-        get64(image + journal_size - 8) != fnv_hash(fnv_start, image, journal_size - 8))
+        get64(image + journal_size - 8) != content_hash_of(image, journal_size - 8))
         return journal_read::not_ours;
     uint64_t f[field_count];
     for (int i = 0; i < field_count; ++i)

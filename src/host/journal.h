@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dos/dos.h"
+#include "host/content_hash.h"
 #include "host/host_io.h"
 
 constexpr const char* journal_name = "DOVARIZ.JNL";
@@ -16,15 +17,11 @@ constexpr const char* journal_temporary = "DOVARIZ.JN~";
 struct write_journal {
     int64_t changed_at = 0;     // the bytes of the host the write may change
     int64_t changed_length = 0; //   (all others equal the backup's)
-    int64_t backup_size = 0;    // VUDIDU.BAK: its size and the hash of its bytes
-    uint64_t backup_hash = 0;
-    timespec host_atime{}; // the host's times before the write
+    int64_t backup_size = 0;    // VUDIDU.BAK: its size and the content_hash of
+    uint64_t backup_hash = 0;   //   its bytes
+    timespec host_atime{};      // the host's times before the write
     timespec host_mtime{};
 };
-
-// 64-bit FNV-1a, continued from `hash` (start with fnv_start).
-constexpr uint64_t fnv_start = 14695981039346656037ULL;
-uint64_t fnv_hash(uint64_t hash, const uint8_t* bytes, long count);
 
 // Makes DOVARIZ.JNL hold `record`, flushed with its directory, in one step.
 replace_result make_journal(const write_journal& record);

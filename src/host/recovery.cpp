@@ -35,7 +35,7 @@ constexpr const char* not_put_back_line =
 bool backup_is_the_copy(int backup, const write_journal& record) {
     dos_identity id;
     if (dos_identify(backup, &id) != 0 || id.size != record.backup_size) return false;
-    uint64_t hash = fnv_start;
+    content_hash hash;
     auto buffer = std::make_unique<uint8_t[]>(search_block);
     if (dos_seek(backup, 0, SEEK_SET) != 0) return false;
     int64_t total = 0;
@@ -43,10 +43,10 @@ bool backup_is_the_copy(int backup, const write_journal& record) {
         long got = dos_read(backup, buffer.get(), search_block);
         if (got < 0) return false;
         if (got == 0) break;
-        hash = fnv_hash(hash, buffer.get(), got);
+        hash.add(buffer.get(), got);
         total += got;
     }
-    return total == record.backup_size && hash == record.backup_hash;
+    return total == record.backup_size && hash.value() == record.backup_hash;
 }
 
 // The host (open for reading) is the file the backup was taken of: the same
