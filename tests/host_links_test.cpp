@@ -120,7 +120,8 @@ class host_links : public program_test {
 };
 
 TEST_F(host_links, NoEntryAtTheProgramsOwnNamesIsWrittenThrough) {
-    const char* names[] = {"VUDIDU.BAK", "DOVARIZ.CLR", "VUDIDU.BA~", "DOVARIZ.CL~", "vudidu.bak"};
+    const char* names[] = {"VUDIDU.BAK",  "DOVARIZ.CLR", "VUDIDU.BA~",
+                           "DOVARIZ.CL~", "DOVARIZ.HI~", "vudidu.bak"};
     const entry_kind kinds[] = {entry_kind::symlink_outside,   entry_kind::dangling,
                                 entry_kind::symlink_host,      entry_kind::hard_link_host,
                                 entry_kind::hard_link_outside, entry_kind::directory};
@@ -154,11 +155,25 @@ TEST_F(host_links, NoEntryAtTheProgramsOwnNamesIsWrittenThrough) {
                 EXPECT_TRUE(S_ISREG(st.st_mode));
                 EXPECT_EQ(st.st_nlink, 1u);
                 EXPECT_EQ(read_file(qm + "/DOVARIZ.CLR").size(), 161u);
-                for (const char* gone : {"VUDIDU.BAK", "VUDIDU.BA~", "DOVARIZ.CL~"})
+                for (const char* gone : {"VUDIDU.BAK", "VUDIDU.BA~", "DOVARIZ.CL~", "DOVARIZ.HI~"})
                     EXPECT_FALSE(fs::exists(fs::symlink_status(qm + "/" + gone))) << gone;
             }
         }
     }
+}
+
+// A directory at the history's name is somebody else's: the write stops
+// before anything changes, and the directory stays where it is.
+TEST_F(host_links, ADirectoryAtTheHistorysNameStopsTheWriteAndStays) {
+    fresh_tree();
+    place("DOVARIZ.HIS", entry_kind::directory);
+    finished_run run = run_in_dir(qm, {"spring"}, scratch.file("log"));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("A directory is in the place of DOVARIZ.HIS."), std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(read_file(qm + "/VUDIDU.EXE"), original);
+    EXPECT_TRUE(fs::is_directory(qm + "/DOVARIZ.HIS"));
+    EXPECT_FALSE(fs::exists(qm + "/DOVARIZ.HI1"));
 }
 
 } // namespace

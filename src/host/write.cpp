@@ -207,6 +207,11 @@ const char* own_name_in_the_way(bool with_backup) {
         {journal_name, "A directory is in the place of DOVARIZ.JNL.  Nothing was written.\n", true},
         {journal_temporary, "A directory is in the place of DOVARIZ.JN~.  Nothing was written.\n",
          true},
+        // A directory is never taken for a damaged history and moved aside.
+        {history_name, "A directory is in the place of DOVARIZ.HIS.  Nothing was written.\n",
+         false},
+        {"DOVARIZ.HI~", "A directory is in the place of DOVARIZ.HI~.  Nothing was written.\n",
+         false},
     };
     for (const auto& n : names) {
         dos_identity entry;
