@@ -83,7 +83,7 @@ TEST(content_hash, EveryChangedBitGivesAnotherValue) {
         places.push_back(original.size() - 1 - i);
     }
     for (int i = 0; i < 1500; ++i)
-        places.push_back(random() % original.size());
+        places.push_back(static_cast<size_t>(random() % original.size()));
     size_t changes = 1;
     for (size_t at : places) {
         bytes_t changed = original;
@@ -105,7 +105,8 @@ TEST(content_hash, OneChangedBitChangesHalfTheValueEverywhere) {
     long total = 0;
     for (int t = 0; t < trials; ++t) {
         bytes_t changed = original;
-        changed[random() % changed.size()] ^= static_cast<uint8_t>(1U << (random() % 8));
+        changed[static_cast<size_t>(random() % changed.size())] ^=
+            static_cast<uint8_t>(1U << (random() % 8));
         const uint64_t diff = hash_of(changed) ^ before;
         total += std::popcount(diff);
         for (int b = 0; b < 64; ++b)
