@@ -38,23 +38,23 @@ double median(std::vector<double> v) {
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-struct run_spec {
+struct run_plan {
     std::vector<std::string> argv;
     std::string dir;
     std::string path; // PATH for the run
 };
 
 // Seconds from fork to the end of the run; negative when it failed.
-double run_seconds(const run_spec& spec, int expected_status) {
+double run_seconds(const run_plan& plan, int expected_status) {
     std::vector<char*> args;
-    for (const auto& a : spec.argv)
+    for (const auto& a : plan.argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const auto start = clock_type::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(spec.dir.c_str()) != 0) _exit(126);
-        setenv("PATH", spec.path.c_str(), 1);
+        if (chdir(plan.dir.c_str()) != 0) _exit(126);
+        setenv("PATH", plan.path.c_str(), 1);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
@@ -76,9 +76,9 @@ std::string beside_this(const char* name) {
 // One row: a floor and, for each program, the same effect.
 struct row {
     const char* what;
-    run_spec floor;
+    run_plan floor;
     int floor_status;
-    std::vector<run_spec> programs;
+    std::vector<run_plan> programs;
     std::vector<double> floor_times;
     std::vector<std::vector<double>> program_times;
 };

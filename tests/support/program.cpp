@@ -14,18 +14,10 @@
 #include "host/host_io.h"
 
 run_result run_printing(const std::vector<std::string>& args) {
-    std::vector<std::string> words = args;
-    words.insert(words.begin(), "dovariz");
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = status_of([&] {
-        // As main does: the lines told at the end come out.
-        end_program(dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
-    });
+    // As main does: the lines told at the end come out.
+    const int status = run_entry(args);
     std::string out = testing::internal::GetCapturedStdout();
     return {status, out, testing::internal::GetCapturedStderr()};
 }

@@ -29,7 +29,8 @@ int scripted_open() {
     return 0;
 }
 
-// The entry as main runs it: the status always reaches end_program.
+} // namespace
+
 int run_entry(const std::vector<std::string>& args) {
     std::vector<std::string> words = args;
     words.insert(words.begin(), "dovariz");
@@ -41,8 +42,6 @@ int run_entry(const std::vector<std::string>& args) {
         end_program(dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
     });
 }
-
-} // namespace
 
 program& the_program() {
     return *run_values;

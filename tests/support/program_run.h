@@ -46,6 +46,9 @@ std::vector<int> wheel(bool up, int x, int y, bool shift = false, bool ctrl = fa
 // The editor's terminal is the screen model alone: opening it always succeeds
 // and the keys come from the key source (scripted keys, or a caller's own).
 void script_terminal();
+// Runs the program's entry as main does, on `args` (without the program's
+// name), the status always reaching end_program: its exit status.
+int run_entry(const std::vector<std::string>& args);
 // Runs the program as its main does, on `args` (without the program's name),
 // with the terminal scripted: its exit status.
 int run_dovariz(const std::vector<std::string>& args = {});
