@@ -33,8 +33,7 @@ struct zero_bits_avx2 {
 } // namespace
 
 bool scan_block_avx2(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_avx2>(block, length, b);
-    return any_match<words4>(b);
+    return scan_block<zero_bits_avx2, words4>(block, length, b);
 }
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -30,8 +30,7 @@ struct zero_bits_avx512 {
 } // namespace
 
 bool scan_block_avx512(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_avx512>(block, length, b);
-    return any_match<words8>(b);
+    return scan_block<zero_bits_avx512, words8>(block, length, b);
 }
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -24,7 +24,6 @@ struct zero_bits_neon {
 } // namespace
 
 bool scan_block_neon(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_neon>(block, length, b);
-    return any_match<words2>(b);
+    return scan_block<zero_bits_neon, words2>(block, length, b);
 }
 #endif

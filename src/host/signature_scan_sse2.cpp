@@ -23,7 +23,6 @@ struct zero_bits_sse2 {
 } // namespace
 
 bool scan_block_sse2(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_sse2>(block, length, b);
-    return any_match<words2>(b);
+    return scan_block<zero_bits_sse2, words2>(block, length, b);
 }
 #endif
