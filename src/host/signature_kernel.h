@@ -129,19 +129,19 @@ template <class V> [[gnu::always_inline]] inline bool any_match(signature_bitmap
 
 // The zero-byte bitmap of the block's `length` bytes; every word past them 0.
 // Bytes past the end read as not 0, so no test that wants a 0 passes there.
-// zero_bits gives the bitmap word of 64 bytes.
+// zero_bits::put(bytes, word) stores the bitmap word of 64 bytes.
 template <class zero_bits>
 [[gnu::always_inline]] inline void fill_zero_bitmap(const uint8_t* block, int64_t length,
                                                     signature_bitmaps& b) {
     const int whole = static_cast<int>(length / 64);
     for (int w = 0; w < whole; ++w)
-        b.zero[w] = zero_bits::of(block + 64 * w);
+        zero_bits::put(block + 64 * w, b.zero + w);
     int w = whole;
     if (length % 64) {
         uint8_t tail[64];
         std::memset(tail, 0xff, sizeof tail);
         std::memcpy(tail, block + 64 * w, static_cast<size_t>(length % 64));
-        b.zero[w++] = zero_bits::of(tail);
+        zero_bits::put(tail, b.zero + w++);
     }
     for (; w < signature_bitmaps::words; ++w)
         b.zero[w] = 0;
@@ -173,7 +173,7 @@ template <class zero_bits, class V, bool zero, bool pair, bool region, bool matc
     for (int w = from; w < to; w += lanes) {
         if constexpr (zero)
             for (int k = w + zero_lag; k < w + zero_lag + lanes; ++k)
-                b.zero[k] = zero_bits::of(block + 64 * k);
+                zero_bits::put(block + 64 * k, b.zero + k);
         if constexpr (pair) pair_test<V>(b, w + pair_lag);
         if constexpr (region) region_test<V>(b, w + region_lag);
         if constexpr (match) any |= matches_at<V>(b, w);

@@ -43,6 +43,9 @@ struct zero_bits_portable {
         t ^= swap ^ (swap << 28);
         return ~t;
     }
+    static void put(const uint8_t* bytes, uint64_t* word) {
+        *word = of(bytes);
+    }
 };
 
 // The lowest match in [first, last], word by word: only for a block that

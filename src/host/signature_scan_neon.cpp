@@ -19,6 +19,7 @@ struct zero_bits_neon {
         folded = vpaddq_u8(folded, folded);
         return vgetq_lane_u64(vreinterpretq_u64_u8(folded), 0);
     }
+    static void put(const uint8_t* bytes, uint64_t* word) { *word = of(bytes); }
 };
 
 } // namespace
