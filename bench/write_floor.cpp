@@ -78,8 +78,9 @@ bool save_history(int host, off_t table) {
     long kept = 0;
     const int old = open("FLOOR.HIS", O_RDONLY | O_CLOEXEC);
     if (old >= 0) {
-        for (ssize_t n; kept < 9052 - 176 && (n = read(old, history + kept,
-                                                       static_cast<size_t>(9052 - 176 - kept))) > 0;)
+        for (ssize_t n;
+             kept < 9052 - 176 &&
+             (n = read(old, history + kept, static_cast<size_t>(9052 - 176 - kept))) > 0;)
             kept += n;
         close(old);
     }
