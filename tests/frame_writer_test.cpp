@@ -45,6 +45,14 @@ con::terminal_strings ecma_strings(int colours, bool utf8) {
     s.to_row = [](int y) { return "\033[" + std::to_string(y + 1) + "d"; };
     s.right = [](int n) { return "\033[" + std::to_string(n) + "C"; };
     s.left = [](int n) { return "\033[" + std::to_string(n) + "D"; };
+    s.up_by = [](int n) { return "\033[" + std::to_string(n) + "A"; };
+    s.down_by = [](int n) { return "\033[" + std::to_string(n) + "B"; };
+    s.home = "\033[H";
+    s.line_start = "\r";
+    s.left_one = "\b";
+    s.right_one = "\033[C";
+    s.up_one = "\033[A";
+    s.reverse_index = "\033M";
     s.down_one = "\n";
     s.line_feed_keeps_column = true;
     return s;
@@ -72,6 +80,8 @@ class little_terminal {
                 x_ = 0, ++i;
             } else if (b == '\n') {
                 y_ = std::min(y_ + 1, rows_ - 1), ++i;
+            } else if (b == '\b') {
+                x_ = std::max(std::min(x_, cols_ - 1) - 1, 0), ++i;
             } else {
                 size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
                 put(bytes.substr(i, n));
@@ -94,6 +104,11 @@ class little_terminal {
     }
     size_t escape(const std::string& s, size_t i) {
         if (s.compare(i, 3, "\033(B") == 0) return i + 3;
+        if (s.compare(i, 2, "\033M") == 0) {
+            if (y_ == 0) confused = true; // would scroll
+            y_ = std::max(y_ - 1, 0);
+            return i + 2;
+        }
         if (s.compare(i, 2, "\033[") != 0) return confused = true, s.size();
         size_t j = i + 2;
         std::vector<int> p(1, 0);
@@ -110,6 +125,12 @@ class little_terminal {
             break;
         case 'd':
             y_ = arg(0) - 1;
+            break;
+        case 'A':
+            y_ = std::max(y_ - arg(0), 0);
+            break;
+        case 'B':
+            y_ = std::min(y_ + arg(0), rows_ - 1);
             break;
         case 'C':
             x_ = std::min(x_ + arg(0), cols_ - 1);
@@ -258,7 +279,7 @@ TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
     EXPECT_EQ(one.find("\033[m"), std::string::npos) << "no reset: " << one;
 
     m.cells[3][11].attr = 0x2E; // yellow on green, next to it: the background alone
-    EXPECT_EQ(writer.frame(m, 0, 0), "\033[4;12H\033[48;5;34mx\033[1;1H");
+    EXPECT_EQ(writer.frame(m, 0, 0), "\033[4;12H\033[48;5;34mx\033[H");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/palette.h"
@@ -10,6 +11,16 @@ namespace con {
 namespace {
 
 constexpr int default_colour = -2;
+// How many stretches after the first one not yet written are weighed as the
+// next one to write, in a frame of at most `few_stretches`: a key's answer.
+// Larger frames go in reading order.
+constexpr size_t look_ahead = 8;
+constexpr size_t few_stretches = 64;
+// The most unchanged cells written again rather than moved over.
+constexpr int most_written_again = 8;
+// Bytes of unchanged cells that a stretch takes in to join the changed ones
+// after them: no move over them is shorter.
+constexpr size_t most_rewritten = 3;
 
 // Where model cell (x, y) stands in a row-by-row array of the model's cells.
 size_t cell_index(int x, int y) {
@@ -48,6 +59,7 @@ frame_writer::frame_writer(terminal_strings strings) : s_(std::move(strings)) {}
 void frame_writer::restart(int cols, int rows) {
     cols_ = cols;
     rows_ = rows;
+    moves_ = cursor_moves(s_, cols, rows);
     fresh_ = true;
 }
 
@@ -63,6 +75,12 @@ frame_writer::pen frame_writer::margin_pen() const {
 
 std::string frame_writer::glyph(uint8_t ch) const {
     return s_.utf8 ? cp437_to_utf8(ch) : std::string(1, cp437_to_ascii(ch));
+}
+
+// The same glyph in the same pen, whatever the DOS codes.
+bool frame_writer::looks_same(const cell& shown, const cell& wanted) const {
+    if (shown.ch == wanted.ch && shown.attr == wanted.attr) return true;
+    return pen_of(shown.attr) == pen_of(wanted.attr) && glyph(shown.ch) == glyph(wanted.ch);
 }
 
 void frame_writer::reset_pen() {
@@ -100,31 +118,28 @@ bool frame_writer::is_bottom_right(int x, int y) const {
     return x == cols_ - 1 && y == rows_ - 1;
 }
 
-// The cheapest move along row y from the cursor's column to x: a column
-// move, a step right or left, or the unchanged cells in between written
-// again where they are in the pen in use.
-std::string frame_writer::horizontal(int x, int y) const {
-    const int from = cursor_x_;
-    if (from == x) return "";
-    std::string best = s_.to_column ? s_.to_column(x) : "";
-    auto consider = [&](std::string way) {
-        if (best.empty() || way.size() < best.size()) best = std::move(way);
-    };
-    if (x > from && s_.right) consider(s_.right(x - from));
-    if (x < from && s_.left) consider(s_.left(from - x));
+// The cells of terminal row y from column `from` up to `to` written again
+// as they are, where they are unchanged and the pen in use shows them;
+// empty where it cannot.
+std::string frame_writer::written_again(int from, int to, int y) const {
     const int my = y - origin_y_;
-    if (x > from && x - from <= 8 && my >= 0 && my < screen_rows && from >= origin_x_ &&
-        x <= origin_x_ + screen_cols) {
-        std::string again;
-        for (int cx = from; cx < x; ++cx) {
-            const int mx = cx - origin_x_;
-            const cell& c = model_->cells[my][mx];
-            const cell& was = shown_[cell_index(mx, my)];
-            if (c.ch != was.ch || c.attr != was.attr || !(pen_of(c.attr) == pen_)) return best;
-            again += glyph(c.ch);
-        }
-        consider(again);
+    if (!pen_known_ || to <= from || to - from > most_written_again || my < 0 ||
+        my >= screen_rows || from < origin_x_ || to > origin_x_ + screen_cols)
+        return "";
+    std::string again;
+    for (int cx = from; cx < to; ++cx) {
+        const int mx = cx - origin_x_;
+        const cell& c = model_->cells[my][mx];
+        if (!looks_same(shown_[cell_index(mx, my)], c) || !(pen_of(c.attr) == pen_)) return "";
+        again += glyph(c.ch);
     }
+    return again;
+}
+
+std::string frame_writer::along_row(int from, int to, int y) const {
+    std::string best = moves_.along_row(from, to);
+    std::string again = written_again(from, to, y);
+    if (!again.empty() && (best.empty() || again.size() < best.size())) return again;
     return best;
 }
 
@@ -132,22 +147,21 @@ std::string frame_writer::horizontal(int x, int y) const {
 // cursor is there. Absolute where the cursor is not known.
 std::string frame_writer::way_to(int x, int y) const {
     if (cursor_known_ && cursor_x_ == x && cursor_y_ == y) return "";
-    std::string best = s_.move_to ? s_.move_to(y, x) : "";
+    std::string best = moves_.absolute(x, y);
     if (!cursor_known_) return best;
     auto consider = [&](std::string way) {
-        if (way.size() < best.size()) best = std::move(way);
+        if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
     };
     if (cursor_y_ == y) {
-        consider(horizontal(x, y));
-    } else {
-        if (s_.to_row) {
-            std::string row = s_.to_row(y);
-            consider(row + (x == cursor_x_ ? "" : horizontal(x, y)));
+        consider(along_row(cursor_x_, x, y));
+        return best;
+    }
+    for (const cursor_moves::onto_row& o : moves_.onto(cursor_x_, cursor_y_, y)) {
+        if (o.column == x) {
+            consider(o.bytes);
+        } else if (std::string rest = along_row(o.column, x, y); !rest.empty()) {
+            consider(o.bytes + rest);
         }
-        const bool down_keeps_column = s_.down_one != "\n" || s_.line_feed_keeps_column;
-        if (y == cursor_y_ + 1 && !s_.down_one.empty() && down_keeps_column)
-            consider(s_.down_one + horizontal(x, y));
-        if (x == 0 && y == cursor_y_ + 1) consider("\r\n");
     }
     return best;
 }
@@ -204,18 +218,33 @@ std::vector<frame_writer::stretch> frame_writer::changed_stretches(bool everythi
     for (int y = 0; y < screen_rows; ++y) {
         const cell* now = model_->cells[y];
         const cell* was = &shown_[cell_index(0, y)];
+        auto changed = [&](int at) { return everything || !looks_same(was[at], now[at]); };
         for (int x = 0; x < screen_cols;) {
-            auto changed = [&](int at) {
-                return everything || now[at].ch != was[at].ch || now[at].attr != was[at].attr;
-            };
             if (!changed(x)) {
                 ++x;
                 continue;
             }
+            const uint8_t attr = now[x].attr;
+            auto same_pen = [&](int at) { return pen_of(now[at].attr) == pen_of(attr); };
             int n = 1;
-            while (x + n < screen_cols && changed(x + n) && now[x + n].attr == now[x].attr)
-                ++n;
-            out.push_back({x, y, n, now[x].attr});
+            for (;;) {
+                const int end = x + n;
+                if (end < screen_cols && changed(end) && same_pen(end)) {
+                    ++n;
+                    continue;
+                }
+                // A few unchanged cells that the same pen writes again cost
+                // less than a move over them.
+                int gap = 0;
+                for (size_t bytes = 0;
+                     end + gap < screen_cols && !changed(end + gap) && same_pen(end + gap) &&
+                     (bytes += glyph(now[end + gap].ch).size()) <= most_rewritten;)
+                    ++gap;
+                const int after = end + gap;
+                if (gap == 0 || after >= screen_cols || !changed(after) || !same_pen(after)) break;
+                n += gap + 1;
+            }
+            out.push_back({x, y, n, attr});
             x += n;
         }
     }
@@ -232,24 +261,34 @@ void frame_writer::write_stretch(stretch& s) {
     s.done = true;
 }
 
-// In reading order (todo[next] is the first not yet written), except that
-// the next stretch in the pen in use (looked for from todo[in_pen] on) comes
-// first where reaching it costs less than changing the pen.
+size_t frame_writer::cost_of(const stretch& s) const {
+    return way_to(origin_x_ + s.x, origin_y_ + s.y).size() + pen_change(pen_of(s.attr)).size();
+}
+
+// The cheapest to reach and set the pen for of: the first stretch not yet
+// written (todo[next]), in a small frame the few after it in reading order,
+// and the next one the pen in use writes (looked for from todo[in_pen] on);
+// the earliest of those that cost the same.
 frame_writer::stretch& frame_writer::next_to_write(std::vector<stretch>& todo, size_t& next,
                                                    size_t& in_pen) const {
     while (todo[next].done)
         ++next;
-    stretch& first = todo[next];
-    if (!pen_known_ || pen_of(first.attr) == pen_) return first;
-    in_pen = std::max(in_pen, next);
-    while (in_pen < todo.size() && (todo[in_pen].done || !(pen_of(todo[in_pen].attr) == pen_)))
-        ++in_pen;
-    if (in_pen == todo.size()) return first;
-    stretch& same = todo[in_pen];
-    const size_t to_first = way_to(origin_x_ + first.x, origin_y_ + first.y).size() +
-                            pen_change(pen_of(first.attr)).size();
-    const size_t to_same = way_to(origin_x_ + same.x, origin_y_ + same.y).size();
-    return to_same < to_first ? same : first;
+    size_t best = next, best_cost = cost_of(todo[next]);
+    auto consider = [&](size_t i) {
+        if (best_cost == 0 || i == best) return;
+        const size_t cost = cost_of(todo[i]);
+        if (cost < best_cost || (cost == best_cost && i < best)) best = i, best_cost = cost;
+    };
+    size_t weighed = todo.size() <= few_stretches ? 0 : look_ahead;
+    for (size_t i = next + 1; i < todo.size() && weighed < look_ahead; ++i)
+        if (!todo[i].done) consider(i), ++weighed;
+    if (pen_known_) {
+        in_pen = std::max(in_pen, next);
+        while (in_pen < todo.size() && (todo[in_pen].done || !(pen_of(todo[in_pen].attr) == pen_)))
+            ++in_pen;
+        if (in_pen < todo.size()) consider(in_pen);
+    }
+    return todo[best];
 }
 
 std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
