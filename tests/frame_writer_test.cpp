@@ -15,6 +15,12 @@
 #include "console/cp437.h"
 #include "console/frame_writer.h"
 #include "console/palette.h"
+#include "console/terminal_strings.h"
+
+// Last: the terminal description's names are macros.
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,9 +73,11 @@ struct shown {
 };
 
 // Just what the writer may send: moves, SGR, clear, text; anything else fails.
+// Its tty may add a return to every line feed, as one does by default.
 class little_terminal {
   public:
-    little_terminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(size_t(cols * rows)) {}
+    little_terminal(int cols, int rows, bool feed_returns = false)
+        : cols_(cols), rows_(rows), feed_returns_(feed_returns), cells_(size_t(cols * rows)) {}
 
     void feed(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size();) {
@@ -80,6 +88,9 @@ class little_terminal {
                 x_ = 0, ++i;
             } else if (b == '\n') {
                 y_ = std::min(y_ + 1, rows_ - 1), ++i;
+                if (feed_returns_) x_ = 0;
+            } else if (b == 0x0e || b == 0x0f) {
+                ++i; // the character set: only ever the normal one here
             } else if (b == '\b') {
                 x_ = std::max(std::min(x_, cols_ - 1) - 1, 0), ++i;
             } else {
@@ -177,6 +188,7 @@ class little_terminal {
     }
 
     int cols_, rows_;
+    bool feed_returns_;
     std::vector<shown> cells_;
     int x_ = 0, y_ = 0;
     shown pen_;
@@ -221,6 +233,40 @@ struct terminal_case {
     int cols, rows;
 };
 
+// Sixty frames of scribbles, with a restart half-way as after a resize: after
+// each the terminal shows the model, the margins and the cursor exactly.
+void expect_every_frame_shown(const con::terminal_strings& strings, const terminal_case& t,
+                              bool feed_returns = false) {
+    con::frame_writer writer(strings);
+    little_terminal term(t.cols, t.rows, feed_returns);
+    writer.restart(t.cols, t.rows);
+    const int ox = (t.cols - con::screen_cols) / 2, oy = (t.rows - con::screen_rows) / 2;
+    std::mt19937 random(7);
+    con::model m;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 30) writer.restart(t.cols, t.rows);
+        term.feed(writer.frame(m, ox, oy));
+        ASSERT_FALSE(term.confused);
+        int wrong = 0;
+        for (int y = 0; y < con::screen_rows; ++y)
+            for (int x = 0; x < con::screen_cols; ++x)
+                wrong +=
+                    term.at(ox + x, oy + y) == expected(m.cells[y][x], t.colours, t.utf8) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+        const shown margin = expected(con::cell{' ', 0x07}, t.colours, t.utf8);
+        if (ox > 0) {
+            EXPECT_EQ(term.at(0, oy).bg, margin.bg);
+        }
+        if (oy > 0) {
+            EXPECT_EQ(term.at(t.cols - 1, 0).bg, margin.bg);
+        }
+        EXPECT_EQ(term.x(), ox + m.cur_x - 1);
+        EXPECT_EQ(term.y(), oy + m.cur_y - 1);
+        scribble(m, random, 1 + frame % 7);
+    }
+}
+
 TEST(frame_writer, TheTerminalShowsEveryFrameExactly) {
     const terminal_case cases[] = {
         {"256 colours", 256, true, 80, 25},
@@ -230,36 +276,24 @@ TEST(frame_writer, TheTerminalShowsEveryFrameExactly) {
     };
     for (const terminal_case& t : cases) {
         SCOPED_TRACE(t.name);
-        con::frame_writer writer(ecma_strings(t.colours, t.utf8));
-        little_terminal term(t.cols, t.rows);
-        writer.restart(t.cols, t.rows);
-        const int ox = (t.cols - con::screen_cols) / 2, oy = (t.rows - con::screen_rows) / 2;
-        std::mt19937 random(7);
-        con::model m;
-        for (int frame = 0; frame < 60; ++frame) {
-            SCOPED_TRACE(frame);
-            if (frame == 30) writer.restart(t.cols, t.rows); // as after a resize
-            term.feed(writer.frame(m, ox, oy));
-            ASSERT_FALSE(term.confused);
-            int wrong = 0;
-            for (int y = 0; y < con::screen_rows; ++y)
-                for (int x = 0; x < con::screen_cols; ++x)
-                    wrong += term.at(ox + x, oy + y) == expected(m.cells[y][x], t.colours, t.utf8)
-                                 ? 0
-                                 : 1;
-            EXPECT_EQ(wrong, 0);
-            const shown margin = expected(con::cell{' ', 0x07}, t.colours, t.utf8);
-            if (ox > 0) {
-                EXPECT_EQ(term.at(0, oy).bg, margin.bg);
-            }
-            if (oy > 0) {
-                EXPECT_EQ(term.at(t.cols - 1, 0).bg, margin.bg);
-            }
-            EXPECT_EQ(term.x(), ox + m.cur_x - 1);
-            EXPECT_EQ(term.y(), oy + m.cur_y - 1);
-            scribble(m, random, 1 + frame % 7);
-        }
+        expect_every_frame_shown(ecma_strings(t.colours, t.utf8), t);
     }
+}
+
+// The sequences as the terminal descriptions of the usual terminals give
+// them, with the tty keeping the column at a line feed or not.
+TEST(frame_writer, EveryUsualTerminalShowsEveryFrameExactly) {
+    for (const char* name : {"xterm-256color", "tmux-256color", "screen", "linux", "xterm", "vt100"})
+        for (bool feed_returns : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (feed_returns ? ", line feeds return" : ""));
+            int error = 0;
+            ASSERT_EQ(setupterm(name, STDOUT_FILENO, &error), OK) << "no terminal description";
+            const int colours = std::max(tigetnum(const_cast<char*>("colors")), 0);
+            con::terminal_strings strings = con::terminal_strings_of_terminal(colours, true);
+            strings.line_feed_keeps_column = !feed_returns;
+            del_curterm(cur_term);
+            expect_every_frame_shown(strings, {name, colours, true, 80, 25}, feed_returns);
+        }
 }
 
 TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
@@ -283,3 +317,26 @@ TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
 }
 
 } // namespace
+
+// The editor's markers moving down a row: four cells in one pen, written in
+// the order that moves least (a line feed and a backspace, a column move, a
+// reverse index and a backspace), then the cursor goes where the model has it.
+TEST(frame_writer, AMarkerMoveTakesTheShortestWay) {
+    con::frame_writer writer(ecma_strings(256, true));
+    writer.restart(80, 25);
+    con::model m;
+    for (auto& row : m.cells)
+        for (auto& c : row)
+            c = {'x', 0x1F};
+    auto markers = [&](int y, uint8_t left, uint8_t right) {
+        m.cells[y][32] = {left, 0x70};
+        m.cells[y][40] = {right, 0x70};
+    };
+    markers(6, 0x10, 0x11);
+    m.cur_x = 33, m.cur_y = 7; // on the left marker
+    writer.frame(m, 0, 0);
+    markers(6, ' ', ' ');
+    markers(7, 0x10, 0x11);
+    m.cur_x = 42, m.cur_y = 8; // after the right one
+    EXPECT_EQ(writer.frame(m, 0, 0), " \n\b\u25BA\033[7C\u25C4\033M\b \n");
+}
