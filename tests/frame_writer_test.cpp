@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -59,6 +60,9 @@ con::terminal_strings ecma_strings(int colours, bool utf8) {
     s.right_one = "\033[C";
     s.up_one = "\033[A";
     s.reverse_index = "\033M";
+    s.repeat = [](int c, int n) {
+        return std::string(1, char(c)) + "\033[" + std::to_string(n - 1) + "b";
+    };
     s.down_one = "\n";
     s.line_feed_keeps_column = true;
     return s;
@@ -82,6 +86,8 @@ class little_terminal {
     void feed(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size();) {
             const auto b = static_cast<uint8_t>(bytes[i]);
+            // A repeat must follow its glyph at once.
+            if ((b < 0x20 && b != 0x1b) || b == 0x7f) last_.clear();
             if (b == 0x1b) {
                 i = escape(bytes, i);
             } else if (b == '\r') {
@@ -107,6 +113,7 @@ class little_terminal {
 
   private:
     void put(const std::string& glyph) {
+        last_ = glyph;
         if (x_ >= cols_) x_ = 0, y_ = std::min(y_ + 1, rows_ - 1); // the wrap waited
         shown& c = cells_[size_t(y_ * cols_ + x_)];
         c = pen_;
@@ -114,6 +121,7 @@ class little_terminal {
         ++x_;
     }
     size_t escape(const std::string& s, size_t i) {
+        const std::string repeated = std::exchange(last_, "");
         if (s.compare(i, 3, "\033(B") == 0) return i + 3;
         if (s.compare(i, 2, "\033M") == 0) {
             if (y_ == 0) confused = true; // would scroll
@@ -148,6 +156,11 @@ class little_terminal {
             break;
         case 'D':
             x_ = std::max(x_ - arg(0), 0);
+            break;
+        case 'b':
+            if (repeated.empty()) confused = true; // nothing to repeat
+            for (int k = 0; k < arg(0); ++k)
+                put(repeated);
             break;
         case 'J':
             for (shown& c : cells_)
@@ -192,6 +205,7 @@ class little_terminal {
     std::vector<shown> cells_;
     int x_ = 0, y_ = 0;
     shown pen_;
+    std::string last_; // the glyph last written
 };
 
 // What the terminal must show for a cell of the model.
@@ -283,7 +297,8 @@ TEST(frame_writer, TheTerminalShowsEveryFrameExactly) {
 // The sequences as the terminal descriptions of the usual terminals give
 // them, with the tty keeping the column at a line feed or not.
 TEST(frame_writer, EveryUsualTerminalShowsEveryFrameExactly) {
-    for (const char* name : {"xterm-256color", "tmux-256color", "screen", "linux", "xterm", "vt100"})
+    for (const char* name :
+         {"xterm-256color", "tmux-256color", "screen", "linux", "xterm", "vt100"})
         for (bool feed_returns : {false, true}) {
             SCOPED_TRACE(std::string(name) + (feed_returns ? ", line feeds return" : ""));
             int error = 0;

@@ -173,12 +173,30 @@ void frame_writer::move_cursor(int x, int y) {
     cursor_known_ = true;
 }
 
+// A run of n cells of one ASCII glyph, repeated by the terminal where it
+// can and that is shorter. (The terminal's repeat takes one byte; a
+// multi-byte glyph is written out, as the terminal library does too.)
+std::string frame_writer::run_of(const std::string& one, int n) const {
+    if (n > 1 && s_.repeat && one.size() == 1 && static_cast<unsigned char>(one[0]) < 0x80) {
+        std::string repeated = s_.repeat(static_cast<unsigned char>(one[0]), n);
+        if (repeated.size() < static_cast<size_t>(n)) return repeated;
+    }
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += one;
+    return out;
+}
+
 // n cells from terminal column x of the cursor's row, in the pen in use.
 void frame_writer::write_cells(const cell* cells, int n, int x) {
     if (is_bottom_right(x + n - 1, cursor_y_) && s_.auto_margin && !s_.wrap_waits)
         --n; // writing there would scroll this terminal
-    for (int i = 0; i < n; ++i)
-        out_ += glyph(cells[i].ch);
+    for (int i = 0, same = 1; i < n; i += same) {
+        const std::string one = glyph(cells[i].ch);
+        for (same = 1; i + same < n && glyph(cells[i + same].ch) == one;)
+            ++same;
+        out_ += run_of(one, same);
+    }
     cursor_x_ = x + n;
     // At the last column the terminal waits to wrap, or has wrapped: from
     // there only an absolute move is sure.

@@ -59,6 +59,7 @@ class frame_writer {
     std::string along_row(int from, int to, int y) const;
     std::string way_to(int x, int y) const;
     void move_cursor(int x, int y);
+    std::string run_of(const std::string& one, int n) const;
     void write_cells(const cell* cells, int n, int x);
     void clear_all();
     void draw_margins();

@@ -81,6 +81,7 @@ terminal_strings terminal_strings_of_terminal(int colours, bool utf8) {
     s.up_one = plain("cuu1");
     s.reverse_index = plain("ri");
     s.down_one = plain("cud1");
+    s.repeat = with_two_numbers("rep");
     return s;
 }
 

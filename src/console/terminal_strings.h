@@ -21,8 +21,10 @@ struct terminal_strings {
     std::function<std::string(int)> to_column, to_row, right, left, up_by, down_by;
     std::string home, line_start;
     std::string left_one, right_one, up_one, reverse_index; // one cell or row
-    std::string down_one;                                   // one row down, the column kept
-    bool line_feed_keeps_column = false;                    // the tty does not add a return to "\n"
+    // A character and n - 1 more of it, for a character of one byte.
+    std::function<std::string(int, int)> repeat;
+    std::string down_one;                // one row down, the column kept
+    bool line_feed_keeps_column = false; // the tty does not add a return to "\n"
 };
 
 // The strings of the current terminfo entry (after newterm or setupterm).
