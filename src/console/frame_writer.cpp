@@ -143,20 +143,19 @@ std::string frame_writer::along_row(int from, int to, int y) const {
     return best;
 }
 
-// The cheapest way from the cursor to (x, y) of the terminal; empty when the
-// cursor is there. Absolute where the cursor is not known.
-std::string frame_writer::way_to(int x, int y) const {
-    if (cursor_known_ && cursor_x_ == x && cursor_y_ == y) return "";
-    std::string best = moves_.absolute(x, y);
-    if (!cursor_known_) return best;
+// The cheapest way from (from_x, from_y) to (x, y) of the terminal, by the
+// moves the terminal has and by cells written again; empty when they are the
+// same place, or when none is shorter than `best`, which it returns then.
+std::string frame_writer::way_from(int from_x, int from_y, int x, int y, std::string best) const {
+    if (from_x == x && from_y == y) return "";
     auto consider = [&](std::string way) {
         if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
     };
-    if (cursor_y_ == y) {
-        consider(along_row(cursor_x_, x, y));
+    if (from_y == y) {
+        consider(along_row(from_x, x, y));
         return best;
     }
-    for (const cursor_moves::onto_row& o : moves_.onto(cursor_x_, cursor_y_, y)) {
+    for (const cursor_moves::onto_row& o : moves_.onto(from_x, from_y, y)) {
         if (o.column == x) {
             consider(o.bytes);
         } else if (std::string rest = along_row(o.column, x, y); !rest.empty()) {
@@ -166,11 +165,29 @@ std::string frame_writer::way_to(int x, int y) const {
     return best;
 }
 
-void frame_writer::move_cursor(int x, int y) {
-    out_ += way_to(x, y);
+// The cheapest way from the cursor to (x, y) of the terminal; empty when the
+// cursor is there. Absolute where the cursor is not known. Past the last
+// column, waiting to wrap, the next glyph goes to the start of the next row
+// by itself, and a return ends the wait.
+std::string frame_writer::way_to(int x, int y, bool glyph_follows) const {
+    if (!cursor_known_) return moves_.absolute(x, y);
+    if (!wrap_pending_) return way_from(cursor_x_, cursor_y_, x, y, moves_.absolute(x, y));
+    if (glyph_follows && x == 0 && y == cursor_y_ + 1 && y < rows_) return "";
+    std::string best = moves_.absolute(x, y);
+    if (s_.line_start.empty()) return best;
+    if (x == 0 && y == cursor_y_) return s_.line_start;
+    std::string rest = way_from(0, cursor_y_, x, y, "");
+    if (!rest.empty() && (best.empty() || s_.line_start.size() + rest.size() < best.size()))
+        best = s_.line_start + rest;
+    return best;
+}
+
+void frame_writer::move_cursor(int x, int y, bool glyph_follows) {
+    out_ += way_to(x, y, glyph_follows);
     cursor_x_ = x;
     cursor_y_ = y;
     cursor_known_ = true;
+    wrap_pending_ = false;
 }
 
 // A run of n cells of one ASCII glyph, repeated by the terminal where it
@@ -198,9 +215,12 @@ void frame_writer::write_cells(const cell* cells, int n, int x) {
         out_ += run_of(one, same);
     }
     cursor_x_ = x + n;
-    // At the last column the terminal waits to wrap, or has wrapped: from
-    // there only an absolute move is sure.
-    if (cursor_x_ >= cols_) cursor_known_ = false;
+    // Past the last column the terminal waits to wrap where its description
+    // says so; else it has wrapped, or not, and only an absolute move is sure.
+    if (cursor_x_ >= cols_) {
+        wrap_pending_ = s_.auto_margin && s_.wrap_waits;
+        cursor_known_ = wrap_pending_;
+    }
 }
 
 // Where erasing fills in the current background, the clear paints the
@@ -211,6 +231,7 @@ void frame_writer::clear_all() {
     out_ += s_.clear_all_cells;
     cursor_x_ = cursor_y_ = 0;
     cursor_known_ = true;
+    wrap_pending_ = false;
 }
 
 // The terminal around the model, blank in black, where a clear leaves it in
@@ -224,7 +245,7 @@ void frame_writer::draw_margins() {
             beside ? std::pair{origin_x_ + screen_cols, cols_} : std::pair{0, 0}};
         for (auto [from, to] : spans) {
             if (to <= from) continue;
-            move_cursor(from, y);
+            move_cursor(from, y, true);
             set_pen(margin_pen());
             write_cells(blanks.data(), to - from, from);
         }
@@ -270,7 +291,7 @@ std::vector<frame_writer::stretch> frame_writer::changed_stretches(bool everythi
 }
 
 void frame_writer::write_stretch(stretch& s) {
-    move_cursor(origin_x_ + s.x, origin_y_ + s.y);
+    move_cursor(origin_x_ + s.x, origin_y_ + s.y, true);
     set_pen(pen_of(s.attr));
     const cell* cells = &model_->cells[s.y][s.x];
     write_cells(cells, s.n, origin_x_ + s.x);
@@ -280,7 +301,8 @@ void frame_writer::write_stretch(stretch& s) {
 }
 
 size_t frame_writer::cost_of(const stretch& s) const {
-    return way_to(origin_x_ + s.x, origin_y_ + s.y).size() + pen_change(pen_of(s.attr)).size();
+    return way_to(origin_x_ + s.x, origin_y_ + s.y, true).size() +
+           pen_change(pen_of(s.attr)).size();
 }
 
 // The cheapest to reach and set the pen for of: the first stretch not yet
@@ -331,7 +353,7 @@ std::string frame_writer::frame(const model& m, int origin_x, int origin_y) {
     int cx = m.win_left + m.cur_x - 1, cy = m.win_top + m.cur_y - 1;
     cx = cx < 1 ? 1 : cx > screen_cols ? screen_cols : cx;
     cy = cy < 1 ? 1 : cy > screen_rows ? screen_rows : cy;
-    move_cursor(origin_x_ + cx - 1, origin_y_ + cy - 1);
+    move_cursor(origin_x_ + cx - 1, origin_y_ + cy - 1, false);
     model_ = nullptr;
     return std::move(out_);
 }

@@ -57,8 +57,9 @@ class frame_writer {
     void set_pen(const pen& p);
     std::string written_again(int from, int to, int y) const;
     std::string along_row(int from, int to, int y) const;
-    std::string way_to(int x, int y) const;
-    void move_cursor(int x, int y);
+    std::string way_from(int from_x, int from_y, int x, int y, std::string best) const;
+    std::string way_to(int x, int y, bool glyph_follows) const;
+    void move_cursor(int x, int y, bool glyph_follows);
     std::string run_of(const std::string& one, int n) const;
     void write_cells(const cell* cells, int n, int x);
     void clear_all();
@@ -80,6 +81,7 @@ class frame_writer {
     bool pen_known_ = false;
     int cursor_x_ = 0, cursor_y_ = 0; // terminal cells
     bool cursor_known_ = false;
+    bool wrap_pending_ = false; // past the last column, the next glyph wraps
     std::string out_;
 };
 
