@@ -31,7 +31,7 @@ class cursor_moves {
     // Every such way worth trying, the cheapest for each column it ends in.
     std::vector<onto_row> onto(int from, int from_row, int to_row) const;
 
-    // To (x, y) wherever the cursor is.
+    // To (x, y) of the screen wherever the cursor is.
     std::string absolute(int x, int y) const;
 
   private:
@@ -44,6 +44,8 @@ class cursor_moves {
     static std::string repeated(const std::string& step, int n);
 
     std::function<std::string(int, int)> move_to_;
+    int cols_ = 0, rows_ = 0;
+    mutable std::vector<std::string> absolute_made_; // row by row, made when first needed
     std::string home_, line_start_, left_one_, right_one_, up_one_, reverse_index_;
     std::string down_one_;
     bool down_keeps_column_ = false; // else down_one_ is a line feed that returns as well

@@ -54,7 +54,24 @@ std::string merged(const std::vector<std::string>& parts) {
 
 } // namespace
 
-frame_writer::frame_writer(terminal_strings strings) : s_(std::move(strings)) {}
+// The pens of the 256 attributes and their colour sequences are made once:
+// every frame compares and changes pens cell by cell.
+frame_writer::frame_writer(terminal_strings strings) : s_(std::move(strings)) {
+    for (int attr = 0; attr < 256; ++attr) {
+        terminal_colour tc = terminal_colours(attr & 15, (attr >> 4) & 7, s_.colours);
+        const pen p{tc.fg, tc.bg, tc.bold, tc.reverse, (attr & 0x80) != 0};
+        pens_[static_cast<size_t>(attr)] = p;
+        auto make = [](std::vector<std::string>& codes, int colour, const auto& sequence) {
+            if (colour < 0 || !sequence) return;
+            if (codes.size() <= static_cast<size_t>(colour))
+                codes.resize(static_cast<size_t>(colour) + 1);
+            if (codes[static_cast<size_t>(colour)].empty())
+                codes[static_cast<size_t>(colour)] = sequence(colour);
+        };
+        make(foreground_codes_, p.fg, s_.foreground);
+        make(background_codes_, p.bg, s_.background);
+    }
+}
 
 void frame_writer::restart(int cols, int rows) {
     cols_ = cols;
@@ -64,13 +81,11 @@ void frame_writer::restart(int cols, int rows) {
 }
 
 frame_writer::pen frame_writer::pen_of(uint8_t attr) const {
-    terminal_colour tc = terminal_colours(attr & 15, (attr >> 4) & 7, s_.colours);
-    return {tc.fg, tc.bg, tc.bold, tc.reverse, (attr & 0x80) != 0};
+    return pens_[attr];
 }
 
 frame_writer::pen frame_writer::margin_pen() const {
-    terminal_colour tc = terminal_colours(7, 0, s_.colours);
-    return {tc.fg, tc.bg, false, false, false};
+    return pens_[0x07];
 }
 
 std::string frame_writer::glyph(uint8_t ch) const {
@@ -103,8 +118,10 @@ std::string frame_writer::pen_change(const pen& p) const {
     if (p.bold && !from.bold) parts.push_back(s_.bold);
     if (p.reverse && !from.reverse) parts.push_back(s_.reverse);
     if (p.blink && !from.blink) parts.push_back(s_.blink);
-    if (p.fg >= 0 && p.fg != from.fg && s_.foreground) parts.push_back(s_.foreground(p.fg));
-    if (p.bg >= 0 && p.bg != from.bg && s_.background) parts.push_back(s_.background(p.bg));
+    if (p.fg >= 0 && p.fg != from.fg && s_.foreground)
+        parts.push_back(foreground_codes_[static_cast<size_t>(p.fg)]);
+    if (p.bg >= 0 && p.bg != from.bg && s_.background)
+        parts.push_back(background_codes_[static_cast<size_t>(p.bg)]);
     return (reset ? s_.reset : "") + merged(parts);
 }
 

@@ -6,6 +6,7 @@
 // shows, so nothing is reset at the end of a frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ class frame_writer {
     bool is_bottom_right(int x, int y) const;
 
     terminal_strings s_;
+    std::array<pen, 256> pens_;                                    // of each attribute
+    std::vector<std::string> foreground_codes_, background_codes_; // by terminal colour
     cursor_moves moves_;
     int cols_ = 0, rows_ = 0;
     bool fresh_ = true;            // nothing known: clear and draw everything
