@@ -19,7 +19,7 @@ cursor_moves::counted cursor_moves::make(const std::function<std::string(int)>& 
                                          int first) {
     counted c;
     if (!f) return c;
-    c.made.resize(static_cast<size_t>(limit + 1));
+    c.made.resize(static_cast<size_t>(limit) + 1);
     for (int n = first; n <= limit; ++n)
         c.made[static_cast<size_t>(n)] = f(n);
     return c;

@@ -207,9 +207,9 @@ void frame_writer::move_cursor(int x, int y, bool glyph_follows) {
     wrap_pending_ = false;
 }
 
-// A run of n cells of one ASCII glyph, repeated by the terminal where it
-// can and that is shorter. (The terminal's repeat takes one byte; a
-// multi-byte glyph is written out, as the terminal library does too.)
+// A run of n cells of one glyph: an ASCII one repeated by the terminal where
+// it can and that is shorter. (The terminal's repeat takes its character as
+// one byte; a multi-byte glyph is written out.)
 std::string frame_writer::run_of(const std::string& one, int n) const {
     if (n > 1 && s_.repeat && one.size() == 1 && static_cast<unsigned char>(one[0]) < 0x80) {
         std::string repeated = s_.repeat(static_cast<unsigned char>(one[0]), n);
