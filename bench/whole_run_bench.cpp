@@ -3,8 +3,9 @@
 // in one run:
 //   start-up         `dovariz ?` against a static process that only starts
 //   SPRING, RESTORE  against write_floor: the same flushes around a copy of
-//                    the host, a journal, 40 bytes written into the host and
-//                    161 bytes saved by rename
+//                    the host, a journal, 40 bytes written into the host,
+//                    161 bytes saved by rename (a restore reads them) and
+//                    the history with one more state, saved by rename
 //   along PATH       SPRING with the host found along a PATH of several
 //                    directories, against the same floor
 // Each figure is the median of the rounds, the contenders taking turns.
@@ -117,9 +118,9 @@ int main(int argc, char** argv) {
 
     std::vector<row> rows = {
         {"start-up (?)", {{floor_program}, host_dir, ""}, 2, {}, {}, {}},
-        {"SPRING", {{floor_program, table}, host_dir, ""}, 0, {}, {}, {}},
-        {"RESTORE", {{floor_program, table}, host_dir, ""}, 0, {}, {}, {}},
-        {"SPRING along PATH", {{floor_program, table}, host_dir, ""}, 0, {}, {}, {}},
+        {"SPRING", {{floor_program, table, "scheme"}, host_dir, ""}, 0, {}, {}, {}},
+        {"RESTORE", {{floor_program, table, "restore"}, host_dir, ""}, 0, {}, {}, {}},
+        {"SPRING along PATH", {{floor_program, table, "scheme"}, host_dir, ""}, 0, {}, {}, {}},
     };
     for (const auto& program : programs) {
         rows[0].programs.push_back({{program, "?"}, host_dir, ""});

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "dos_fixture.h"
@@ -54,6 +55,27 @@ TEST_F(dos_names, ResolvesCaseInsensitivelyPreferringExactThenByteOrder) {
     std::string native;
     ASSERT_TRUE(dos_resolve(("C:" + dos_root() + "\\SUB DIR").c_str(), native));
     EXPECT_EQ(native, at("Sub Dir"));
+}
+
+// The working directory's own parts are taken as they are spelled; a name
+// that climbs out of them with ".." and back in under another spelling is
+// matched again, part by part.
+TEST_F(dos_names, ClimbingOutOfTheWorkingDirectoryMatchesEachPartAgain) {
+    make_file("Sub Dir/Report.Txt");
+    make_file("Sub Dir/Inner/Here.Txt");
+    ASSERT_EQ(chdir(at("Sub Dir/Inner").c_str()), 0);
+    const std::pair<const char*, const char*> rows[] = {
+        {"HERE.TXT", "Sub Dir/Inner/Here.Txt"},
+        {"..\\REPORT.TXT", "Sub Dir/Report.Txt"},
+        {"..\\..\\SUB DIR\\INNER\\here.txt", "Sub Dir/Inner/Here.Txt"},
+        {"..\\..\\sub dir\\report.txt", "Sub Dir/Report.Txt"},
+        {"..\\Inner\\New.Dat", "Sub Dir/Inner/New.Dat"},
+    };
+    for (const auto& [name, expected] : rows) {
+        std::string native;
+        ASSERT_TRUE(dos_resolve(name, native)) << name;
+        EXPECT_EQ(native, at(expected)) << name;
+    }
 }
 
 TEST_F(dos_names, DotDotNeverClimbsAboveTheDriveRoot) {

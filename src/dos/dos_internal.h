@@ -23,6 +23,15 @@ const std::string& drive_root(int drive);
 // drive this is the process's working directory.
 std::string drive_dir(int drive);
 void set_drive_dir(int drive, const std::string& native);
+// A drive and its directory from one look at the working directory: the
+// current drive when `drive` is -1. `as_read` when the directory is the
+// working directory just read, so that each of its parts is there as spelled.
+struct drive_place {
+    int drive = -1;
+    std::string dir;
+    bool as_read = false;
+};
+drive_place place_on(int drive);
 // The current drive, kept in step with the process's working directory.
 int current_drive();
 void set_current_drive(int drive);
@@ -47,8 +56,10 @@ void append_parts(std::vector<std::string>& parts, const std::string& text);
 // Splits a native path below a drive's root on "/" only: its parts may hold
 // what DOS reads as a separator.
 void append_native_parts(std::vector<std::string>& parts, const std::string& native);
+// The first `known` parts are taken as spelled, without a look: they are
+// known to be there (the working directory's own).
 bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
-                   std::string& native);
+                   std::string& native, size_t known = 0);
 
 struct dos_name {
     int drive = -1;        // 0 = A

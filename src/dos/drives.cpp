@@ -84,19 +84,21 @@ void load() {
 
 // The working directory is the truth for the current drive; if something
 // moved it off that drive's tree, the drive holding it becomes current.
-void sync_current() {
+// Returns what it read (empty when unknown).
+std::string sync_current() {
     load();
     std::string cwd = working_directory();
-    if (cwd.empty()) return;
+    if (cwd.empty()) return cwd;
     int cur = table.current;
     const std::string& root = table.drives[cur].root;
     bool inside = root == "/" || cwd == root || cwd.compare(0, root.size() + 1, root + "/") == 0;
     if (!inside) {
         int drive = drive_of(cwd);
-        if (drive < 0) return;
+        if (drive < 0) return cwd;
         table.current = cur = drive;
     }
     table.drives[cur].dir = cwd;
+    return cwd;
 }
 
 } // namespace
@@ -119,6 +121,15 @@ const std::string& drive_root(int drive) {
 std::string drive_dir(int drive) {
     sync_current();
     return table.drives[drive].dir;
+}
+
+drive_place place_on(int drive) {
+    const std::string cwd = sync_current();
+    drive_place place;
+    place.drive = drive < 0 ? table.current : drive;
+    place.dir = table.drives[place.drive].dir;
+    place.as_read = !cwd.empty() && place.dir == cwd;
+    return place;
 }
 
 void set_drive_dir(int drive, const std::string& native) {

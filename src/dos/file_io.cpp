@@ -225,9 +225,11 @@ int dos_fsync_dir() {
         errno = error;
         return -1;
     }
-    dos_call call{dos_service::fsync_dir};
-    call.path = working_directory();
-    observed(call);
+    if (dos_test_seams().observe) { // naming the directory costs a look at it
+        dos_call call{dos_service::fsync_dir};
+        call.path = working_directory();
+        observed(call);
+    }
     return 0;
 }
 

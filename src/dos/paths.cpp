@@ -94,11 +94,11 @@ void append_native_parts(std::vector<std::string>& parts, const std::string& nat
 }
 
 bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
-                   std::string& native) {
+                   std::string& native, size_t known) {
     std::string path = base;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string exact = join(path, parts[i]);
-        if (exists(exact)) {
+        if (i < known || exists(exact)) {
             path = exact;
             continue;
         }
@@ -118,28 +118,42 @@ bool resolve_dos_name(const char* name, dos_name& out) {
     out = dos_name{};
     if (!name) return false;
     std::string text = name;
-    int drive;
+    int drive = -1;
     if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
         drive = std::toupper(static_cast<unsigned char>(text[0])) - 'A';
         text.erase(0, 2);
-    } else {
-        drive = current_drive();
     }
+    if (drive >= 0 && !mapped(drive)) return false;
+    const bool absolute = !text.empty() && (text[0] == '\\' || text[0] == '/');
+    // The working directory is read once, and only when it counts.
+    drive_place place;
+    if (drive < 0 || !absolute)
+        place = place_on(drive);
+    else
+        place.drive = drive;
+    drive = place.drive;
     if (!mapped(drive)) return false;
     out.drive = drive;
     out.has_path = !text.empty();
     const std::string& root = drive_root(drive);
     std::vector<std::string> parts;
-    bool absolute = !text.empty() && (text[0] == '\\' || text[0] == '/');
+    size_t known = 0;
     if (!absolute) {
         // A relative name needs a known directory, never the root in its place;
         // the directory's own names are taken as they are, "\" and all.
-        const std::string dir = drive_dir(drive);
-        if (dir.empty()) return false;
-        append_native_parts(parts, below_root(drive, dir));
+        if (place.dir.empty()) return false;
+        append_native_parts(parts, below_root(drive, place.dir));
+        const std::vector<std::string> own = parts;
+        append_parts(parts, text);
+        // The parts still the working directory's (".." may have climbed out)
+        // are there as spelled.
+        if (place.as_read)
+            while (known < own.size() && known < parts.size() && parts[known] == own[known])
+                ++known;
+    } else {
+        append_parts(parts, text);
     }
-    append_parts(parts, text);
-    if (!resolve_under(root, parts, out.native)) return false;
+    if (!resolve_under(root, parts, out.native, known)) return false;
     out.last = parts.empty() ? std::string() : out.native.substr(out.native.rfind('/') + 1);
     return true;
 }
