@@ -1,7 +1,8 @@
 // The bytes that bring the terminal from what it shows to the screen model:
 // only the cells that look different, each pen change as the parts of the
-// pen that changed (in one sequence where the terminal takes one), and the
-// cheapest move between them. The changed cells are written a stretch at a
+// pen that changed (in one sequence where the terminal takes one), the
+// cheapest move between them, and a run of one character by the terminal's
+// repeat where it has one. The changed cells are written a stretch at a
 // time, the cheapest to reach next first. It remembers what the terminal
 // shows, so nothing is reset at the end of a frame.
 #pragma once
