@@ -331,8 +331,6 @@ TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
     EXPECT_EQ(writer.frame(m, 0, 0), "\033[4;12H\033[48;5;34mx\033[H");
 }
 
-} // namespace
-
 // The editor's markers moving down a row: four cells in one pen, written in
 // the order that moves least (a line feed and a backspace, a column move, a
 // reverse index and a backspace), then the cursor goes where the model has it.
@@ -355,3 +353,27 @@ TEST(frame_writer, AMarkerMoveTakesTheShortestWay) {
     m.cur_x = 42, m.cur_y = 8; // after the right one
     EXPECT_EQ(writer.frame(m, 0, 0), " \n\b\u25BA\033[7C\u25C4\033M\b \n");
 }
+
+// A row's last cell and the next row's first follow one another without a
+// move (the terminal waits to wrap), and a run of one character goes out once
+// with the terminal's repeat.
+TEST(frame_writer, RowEndsAndRunsCostNoMoves) {
+    con::frame_writer writer(ecma_strings(256, true));
+    writer.restart(80, 25);
+    con::model m;
+    for (auto& row : m.cells)
+        for (auto& c : row)
+            c = {'x', 0x1F};
+    m.cur_x = 80, m.cur_y = 4;
+    writer.frame(m, 0, 0);
+    m.cells[3][79].ch = 'a';
+    m.cells[4][0].ch = 'b';
+    m.cur_x = 3, m.cur_y = 5;
+    EXPECT_EQ(writer.frame(m, 0, 0), "abx") << "the x written again instead of a move";
+    for (int x = 2; x < 22; ++x)
+        m.cells[4][x].ch = 'y';
+    m.cur_x = 23;
+    EXPECT_EQ(writer.frame(m, 0, 0), "y\033[19b");
+}
+
+} // namespace
