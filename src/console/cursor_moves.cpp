@@ -7,6 +7,8 @@ namespace {
 
 // Single steps repeated beyond this never beat a counted move.
 constexpr int most_steps = 4;
+// The absolute moves are kept for a terminal of up to this many cells.
+constexpr size_t most_kept = 1 << 16;
 
 // An empty way is a capability the terminal lacks.
 void keep_shorter(std::string& best, std::string way) {
@@ -40,9 +42,11 @@ std::string cursor_moves::repeated(const std::string& step, int n) {
 
 cursor_moves::cursor_moves(const terminal_strings& s, int cols, int rows)
     : move_to_(s.move_to), cols_(cols), rows_(rows),
-      absolute_made_(static_cast<size_t>(cols) * static_cast<size_t>(rows)), home_(s.home),
-      line_start_(s.line_start), left_one_(s.left_one), right_one_(s.right_one), up_one_(s.up_one),
-      reverse_index_(s.reverse_index), down_one_(s.down_one),
+      absolute_made_(static_cast<size_t>(cols) * static_cast<size_t>(rows) <= most_kept
+                         ? static_cast<size_t>(cols) * static_cast<size_t>(rows)
+                         : 0),
+      home_(s.home), line_start_(s.line_start), left_one_(s.left_one), right_one_(s.right_one),
+      up_one_(s.up_one), reverse_index_(s.reverse_index), down_one_(s.down_one),
       down_keeps_column_(s.down_one != "\n" || s.line_feed_keeps_column),
       to_column_(make(s.to_column, cols - 1, 0)), to_row_(make(s.to_row, rows - 1, 0)),
       right_(make(s.right, cols, 1)), left_(make(s.left, cols, 1)), up_(make(s.up_by, rows, 1)),
@@ -88,7 +92,7 @@ std::vector<cursor_moves::onto_row> cursor_moves::onto(int from, int from_row, i
 }
 
 std::string cursor_moves::absolute(int x, int y) const {
-    const bool on_screen = x >= 0 && x < cols_ && y >= 0 && y < rows_;
+    const bool on_screen = x >= 0 && x < cols_ && y >= 0 && y < rows_ && !absolute_made_.empty();
     const size_t at = static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x);
     if (on_screen && !absolute_made_[at].empty()) return absolute_made_[at];
     std::string best = move_to_ ? move_to_(y, x) : "";
