@@ -8,7 +8,8 @@
 //                    the history with one more state, saved by rename
 //   along PATH       SPRING with the host found along a PATH of several
 //                    directories, against the same floor
-// Each figure is the median of the rounds, the contenders taking turns.
+// Each figure is the median of the rounds, the contenders taking turns in an
+// order that rotates from round to round.
 //
 //   whole_run_bench [--rounds N] [PROGRAM...]
 // PROGRAM defaults to the dovariz beside this program; several are measured
@@ -132,17 +133,23 @@ int main(int argc, char** argv) {
         r.program_times.resize(programs.size());
 
     bool failed = false;
-    for (int round = -1; round < rounds; ++round) // round -1 warms everything
-        for (auto& r : rows) {
-            const double floor = run_seconds(r.floor, r.floor_status);
-            failed = failed || floor < 0;
-            for (size_t p = 0; p < programs.size(); ++p) {
-                const double t = run_seconds(r.programs[p], 0);
-                failed = failed || t < 0;
-                if (round >= 0) r.program_times[p].push_back(t);
+    // The contenders take turns in an order that rotates from round to round:
+    // whoever runs first after another row's runs pays a little more.
+    const size_t contenders = programs.size() + 1; // the floor is contender 0
+    for (int round = -1; round < rounds; ++round)  // round -1 warms everything
+        for (auto& r : rows)
+            for (size_t turn = 0; turn < contenders; ++turn) {
+                const size_t c = (turn + static_cast<size_t>(round + 1)) % contenders;
+                if (c == 0) {
+                    const double floor = run_seconds(r.floor, r.floor_status);
+                    failed = failed || floor < 0;
+                    if (round >= 0) r.floor_times.push_back(floor);
+                } else {
+                    const double t = run_seconds(r.programs[c - 1], 0);
+                    failed = failed || t < 0;
+                    if (round >= 0) r.program_times[c - 1].push_back(t);
+                }
             }
-            if (round >= 0) r.floor_times.push_back(floor);
-        }
 
     std::printf("Whole runs on a 200000-byte host in %s, against the least a process can do\n"
                 "for the same effect; the median of %d rounds, the contenders in turns.\n",

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "colour/contrast.h"
 #include "colour/schemes.h"
 #include "colour/show_table.h"
+#include "console/palette.h"
 
 namespace {
 
@@ -59,6 +62,51 @@ TEST(contrast, TheShownFigureNeverReachesAThresholdTheRatioMisses) {
         }
     EXPECT_EQ(below_readable, 89);
     EXPECT_EQ(below_least, 75);
+}
+
+// The formula as written, with the maths library's power and rounding: what
+// the figures must agree with.
+double reference_channel(uint32_t value) {
+    const double c = static_cast<double>(value) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double reference_luminance(uint32_t rgb) {
+    return 0.2126 * reference_channel((rgb >> 16) & 0xFF) +
+           0.7152 * reference_channel((rgb >> 8) & 0xFF) + 0.0722 * reference_channel(rgb & 0xFF);
+}
+
+std::string reference_text(double ratio) {
+    double shown = std::round(ratio * 10.0) / 10.0;
+    for (double threshold : {least_contrast, readable_contrast})
+        if (ratio < threshold && shown >= threshold) shown = threshold - 0.1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f:1", shown);
+    return text;
+}
+
+TEST(contrast, LuminanceAgreesWithTheMathsLibraryOnEveryChannelValue) {
+    for (uint32_t value = 0; value < 256; ++value)
+        for (int shift : {0, 8, 16}) {
+            const uint32_t rgb = value << shift;
+            const double expected = reference_luminance(rgb);
+            EXPECT_NEAR(relative_luminance(rgb), expected, expected * 1e-14) << std::hex << rgb;
+        }
+}
+
+TEST(contrast, EveryAttributeShowsTheFigureAndMarkOfTheFormula) {
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        const double fore = reference_luminance(con::vga_rgb(attribute & 15));
+        const double back = reference_luminance(con::vga_rgb((attribute >> 4) & 7));
+        const double expected = (std::max(fore, back) + 0.05) / (std::min(fore, back) + 0.05);
+        const double ratio = attribute_contrast(static_cast<uint8_t>(attribute));
+        EXPECT_NEAR(ratio, expected, expected * 1e-14) << attribute;
+        EXPECT_EQ(contrast_text(ratio), reference_text(expected)) << attribute;
+        EXPECT_STREQ(contrast_mark(ratio), contrast_mark(expected)) << attribute;
+    }
+    // Halves round up; a hair below a half rounds down.
+    for (double ratio : {1.25, 1.75, 20.25, 1.2499999999999998, 1.05, 9.95, 13.35})
+        EXPECT_EQ(contrast_text(ratio), reference_text(ratio)) << ratio;
 }
 
 TEST(show_table, PlainRowsThenSixteenAndManyColours) {

@@ -9,12 +9,19 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/frame_writer.h"
 #include "console/palette.h"
+#include "console/terminal_strings.h"
+
+// Last: the terminal description's names are macros.
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +52,17 @@ con::terminal_strings ecma_strings(int colours, bool utf8) {
     s.to_row = [](int y) { return "\033[" + std::to_string(y + 1) + "d"; };
     s.right = [](int n) { return "\033[" + std::to_string(n) + "C"; };
     s.left = [](int n) { return "\033[" + std::to_string(n) + "D"; };
+    s.up_by = [](int n) { return "\033[" + std::to_string(n) + "A"; };
+    s.down_by = [](int n) { return "\033[" + std::to_string(n) + "B"; };
+    s.home = "\033[H";
+    s.line_start = "\r";
+    s.left_one = "\b";
+    s.right_one = "\033[C";
+    s.up_one = "\033[A";
+    s.reverse_index = "\033M";
+    s.repeat = [](int c, int n) {
+        return std::string(1, char(c)) + "\033[" + std::to_string(n - 1) + "b";
+    };
     s.down_one = "\n";
     s.line_feed_keeps_column = true;
     return s;
@@ -59,19 +77,28 @@ struct shown {
 };
 
 // Just what the writer may send: moves, SGR, clear, text; anything else fails.
+// Its tty may add a return to every line feed, as one does by default.
 class little_terminal {
   public:
-    little_terminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(size_t(cols * rows)) {}
+    little_terminal(int cols, int rows, bool feed_returns = false)
+        : cols_(cols), rows_(rows), feed_returns_(feed_returns), cells_(size_t(cols * rows)) {}
 
     void feed(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size();) {
             const auto b = static_cast<uint8_t>(bytes[i]);
+            // A repeat must follow its glyph at once.
+            if ((b < 0x20 && b != 0x1b) || b == 0x7f) last_.clear();
             if (b == 0x1b) {
                 i = escape(bytes, i);
             } else if (b == '\r') {
                 x_ = 0, ++i;
             } else if (b == '\n') {
                 y_ = std::min(y_ + 1, rows_ - 1), ++i;
+                if (feed_returns_) x_ = 0;
+            } else if (b == 0x0e || b == 0x0f) {
+                ++i; // the character set: only ever the normal one here
+            } else if (b == '\b') {
+                x_ = std::max(std::min(x_, cols_ - 1) - 1, 0), ++i;
             } else {
                 size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
                 put(bytes.substr(i, n));
@@ -86,6 +113,7 @@ class little_terminal {
 
   private:
     void put(const std::string& glyph) {
+        last_ = glyph;
         if (x_ >= cols_) x_ = 0, y_ = std::min(y_ + 1, rows_ - 1); // the wrap waited
         shown& c = cells_[size_t(y_ * cols_ + x_)];
         c = pen_;
@@ -93,7 +121,13 @@ class little_terminal {
         ++x_;
     }
     size_t escape(const std::string& s, size_t i) {
+        const std::string repeated = std::exchange(last_, "");
         if (s.compare(i, 3, "\033(B") == 0) return i + 3;
+        if (s.compare(i, 2, "\033M") == 0) {
+            if (y_ == 0) confused = true; // would scroll
+            y_ = std::max(y_ - 1, 0);
+            return i + 2;
+        }
         if (s.compare(i, 2, "\033[") != 0) return confused = true, s.size();
         size_t j = i + 2;
         std::vector<int> p(1, 0);
@@ -111,11 +145,22 @@ class little_terminal {
         case 'd':
             y_ = arg(0) - 1;
             break;
+        case 'A':
+            y_ = std::max(y_ - arg(0), 0);
+            break;
+        case 'B':
+            y_ = std::min(y_ + arg(0), rows_ - 1);
+            break;
         case 'C':
             x_ = std::min(x_ + arg(0), cols_ - 1);
             break;
         case 'D':
             x_ = std::max(x_ - arg(0), 0);
+            break;
+        case 'b':
+            if (repeated.empty()) confused = true; // nothing to repeat
+            for (int k = 0; k < arg(0); ++k)
+                put(repeated);
             break;
         case 'J':
             for (shown& c : cells_)
@@ -156,9 +201,11 @@ class little_terminal {
     }
 
     int cols_, rows_;
+    bool feed_returns_;
     std::vector<shown> cells_;
     int x_ = 0, y_ = 0;
     shown pen_;
+    std::string last_; // the glyph last written
 };
 
 // What the terminal must show for a cell of the model.
@@ -200,6 +247,40 @@ struct terminal_case {
     int cols, rows;
 };
 
+// Sixty frames of scribbles, with a restart half-way as after a resize: after
+// each the terminal shows the model, the margins and the cursor exactly.
+void expect_every_frame_shown(const con::terminal_strings& strings, const terminal_case& t,
+                              bool feed_returns = false) {
+    con::frame_writer writer(strings);
+    little_terminal term(t.cols, t.rows, feed_returns);
+    writer.restart(t.cols, t.rows);
+    const int ox = (t.cols - con::screen_cols) / 2, oy = (t.rows - con::screen_rows) / 2;
+    std::mt19937 random(7);
+    con::model m;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 30) writer.restart(t.cols, t.rows);
+        term.feed(writer.frame(m, ox, oy));
+        ASSERT_FALSE(term.confused);
+        int wrong = 0;
+        for (int y = 0; y < con::screen_rows; ++y)
+            for (int x = 0; x < con::screen_cols; ++x)
+                wrong +=
+                    term.at(ox + x, oy + y) == expected(m.cells[y][x], t.colours, t.utf8) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+        const shown margin = expected(con::cell{' ', 0x07}, t.colours, t.utf8);
+        if (ox > 0) {
+            EXPECT_EQ(term.at(0, oy).bg, margin.bg);
+        }
+        if (oy > 0) {
+            EXPECT_EQ(term.at(t.cols - 1, 0).bg, margin.bg);
+        }
+        EXPECT_EQ(term.x(), ox + m.cur_x - 1);
+        EXPECT_EQ(term.y(), oy + m.cur_y - 1);
+        scribble(m, random, 1 + frame % 7);
+    }
+}
+
 TEST(frame_writer, TheTerminalShowsEveryFrameExactly) {
     const terminal_case cases[] = {
         {"256 colours", 256, true, 80, 25},
@@ -209,36 +290,25 @@ TEST(frame_writer, TheTerminalShowsEveryFrameExactly) {
     };
     for (const terminal_case& t : cases) {
         SCOPED_TRACE(t.name);
-        con::frame_writer writer(ecma_strings(t.colours, t.utf8));
-        little_terminal term(t.cols, t.rows);
-        writer.restart(t.cols, t.rows);
-        const int ox = (t.cols - con::screen_cols) / 2, oy = (t.rows - con::screen_rows) / 2;
-        std::mt19937 random(7);
-        con::model m;
-        for (int frame = 0; frame < 60; ++frame) {
-            SCOPED_TRACE(frame);
-            if (frame == 30) writer.restart(t.cols, t.rows); // as after a resize
-            term.feed(writer.frame(m, ox, oy));
-            ASSERT_FALSE(term.confused);
-            int wrong = 0;
-            for (int y = 0; y < con::screen_rows; ++y)
-                for (int x = 0; x < con::screen_cols; ++x)
-                    wrong += term.at(ox + x, oy + y) == expected(m.cells[y][x], t.colours, t.utf8)
-                                 ? 0
-                                 : 1;
-            EXPECT_EQ(wrong, 0);
-            const shown margin = expected(con::cell{' ', 0x07}, t.colours, t.utf8);
-            if (ox > 0) {
-                EXPECT_EQ(term.at(0, oy).bg, margin.bg);
-            }
-            if (oy > 0) {
-                EXPECT_EQ(term.at(t.cols - 1, 0).bg, margin.bg);
-            }
-            EXPECT_EQ(term.x(), ox + m.cur_x - 1);
-            EXPECT_EQ(term.y(), oy + m.cur_y - 1);
-            scribble(m, random, 1 + frame % 7);
-        }
+        expect_every_frame_shown(ecma_strings(t.colours, t.utf8), t);
     }
+}
+
+// The sequences as the terminal descriptions of the usual terminals give
+// them, with the tty keeping the column at a line feed or not.
+TEST(frame_writer, EveryUsualTerminalShowsEveryFrameExactly) {
+    for (const char* name :
+         {"xterm-256color", "tmux-256color", "screen", "linux", "xterm", "vt100"})
+        for (bool feed_returns : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (feed_returns ? ", line feeds return" : ""));
+            int error = 0;
+            ASSERT_EQ(setupterm(name, STDOUT_FILENO, &error), OK) << "no terminal description";
+            const int colours = std::max(tigetnum(const_cast<char*>("colors")), 0);
+            con::terminal_strings strings = con::terminal_strings_of_terminal(colours, true);
+            strings.line_feed_keeps_column = !feed_returns;
+            del_curterm(cur_term);
+            expect_every_frame_shown(strings, {name, colours, true, 80, 25}, feed_returns);
+        }
 }
 
 TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
@@ -258,7 +328,52 @@ TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
     EXPECT_EQ(one.find("\033[m"), std::string::npos) << "no reset: " << one;
 
     m.cells[3][11].attr = 0x2E; // yellow on green, next to it: the background alone
-    EXPECT_EQ(writer.frame(m, 0, 0), "\033[4;12H\033[48;5;34mx\033[1;1H");
+    EXPECT_EQ(writer.frame(m, 0, 0), "\033[4;12H\033[48;5;34mx\033[H");
+}
+
+// The editor's markers moving down a row: four cells in one pen, written in
+// the order that moves least (a line feed and a backspace, a column move, a
+// reverse index and a backspace), then the cursor goes where the model has it.
+TEST(frame_writer, AMarkerMoveTakesTheShortestWay) {
+    con::frame_writer writer(ecma_strings(256, true));
+    writer.restart(80, 25);
+    con::model m;
+    for (auto& row : m.cells)
+        for (auto& c : row)
+            c = {'x', 0x1F};
+    auto markers = [&](int y, uint8_t left, uint8_t right) {
+        m.cells[y][32] = {left, 0x70};
+        m.cells[y][40] = {right, 0x70};
+    };
+    markers(6, 0x10, 0x11);
+    m.cur_x = 33, m.cur_y = 7; // on the left marker
+    writer.frame(m, 0, 0);
+    markers(6, ' ', ' ');
+    markers(7, 0x10, 0x11);
+    m.cur_x = 42, m.cur_y = 8; // after the right one
+    EXPECT_EQ(writer.frame(m, 0, 0), " \n\b\u25BA\033[7C\u25C4\033M\b \n");
+}
+
+// A row's last cell and the next row's first follow one another without a
+// move (the terminal waits to wrap), and a run of one character goes out once
+// with the terminal's repeat.
+TEST(frame_writer, RowEndsAndRunsCostNoMoves) {
+    con::frame_writer writer(ecma_strings(256, true));
+    writer.restart(80, 25);
+    con::model m;
+    for (auto& row : m.cells)
+        for (auto& c : row)
+            c = {'x', 0x1F};
+    m.cur_x = 80, m.cur_y = 4;
+    writer.frame(m, 0, 0);
+    m.cells[3][79].ch = 'a';
+    m.cells[4][0].ch = 'b';
+    m.cur_x = 3, m.cur_y = 5;
+    EXPECT_EQ(writer.frame(m, 0, 0), "abx") << "the x written again instead of a move";
+    for (int x = 2; x < 22; ++x)
+        m.cells[4][x].ch = 'y';
+    m.cur_x = 23;
+    EXPECT_EQ(writer.frame(m, 0, 0), "y\033[19b");
 }
 
 } // namespace

@@ -72,7 +72,16 @@ terminal_strings terminal_strings_of_terminal(int colours, bool utf8) {
     s.to_row = with_number("vpa");
     s.right = with_number("cuf");
     s.left = with_number("cub");
+    s.up_by = with_number("cuu");
+    s.down_by = with_number("cud");
+    s.home = plain("home");
+    s.line_start = plain("cr");
+    s.left_one = plain("cub1");
+    s.right_one = plain("cuf1");
+    s.up_one = plain("cuu1");
+    s.reverse_index = plain("ri");
     s.down_one = plain("cud1");
+    s.repeat = with_two_numbers("rep");
     return s;
 }
 

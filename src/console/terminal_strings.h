@@ -18,7 +18,11 @@ struct terminal_strings {
     std::string bold, blink, reverse;
     std::function<std::string(int)> foreground, background;
     std::function<std::string(int, int)> move_to; // row, column, 0-based
-    std::function<std::string(int)> to_column, to_row, right, left;
+    std::function<std::string(int)> to_column, to_row, right, left, up_by, down_by;
+    std::string home, line_start;
+    std::string left_one, right_one, up_one, reverse_index; // one cell or row
+    // A character and n - 1 more of it, for a character of one byte.
+    std::function<std::string(int, int)> repeat;
     std::string down_one;                // one row down, the column kept
     bool line_feed_keeps_column = false; // the tty does not add a return to "\n"
 };

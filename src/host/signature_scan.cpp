@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/cpu_features.h"
 #include "host/signature_kernel.h"
 
 #if defined(__aarch64__) || defined(_M_ARM64)
@@ -126,9 +127,9 @@ bool signature_code_available(signature_code code) {
     case signature_code::sse2:
         return true;
     case signature_code::avx2:
-        return __builtin_cpu_supports("avx2");
+        return cpu_runs_avx2();
     case signature_code::avx512:
-        return __builtin_cpu_supports("avx512bw");
+        return cpu_runs_avx512bw();
 #endif
 #if DOVARIZ_SCAN_NEON
     case signature_code::neon:
