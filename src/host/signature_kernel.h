@@ -156,10 +156,12 @@ template <class zero_bits>
 constexpr int region_lag = 32, pair_lag = 64, zero_lag = 96;
 static_assert(region_lag % widest_vector_words == 0 && pair_lag % widest_vector_words == 0 &&
               zero_lag % widest_vector_words == 0);
-// Each stage reads at most two words beyond its vector, and a stage that
-// begins at the start ends no later than the stage behind it.
-static_assert(region_lag >= 2 * widest_vector_words && pair_lag - region_lag >= region_lag &&
-              zero_lag - pair_lag >= region_lag);
+// Each stage reads at most two words beyond its vector: every stage is
+// further ahead of the one behind it than that.
+static_assert(region_lag > widest_vector_words + 2 &&
+              pair_lag - region_lag > widest_vector_words + 2 &&
+              zero_lag - pair_lag > widest_vector_words + 2);
+// A stage that begins earlier ends no later.
 static_assert(match_words - zero_lag <= pair_words - pair_lag &&
               pair_words - pair_lag <= region_words - region_lag &&
               region_words - region_lag <= match_words);
