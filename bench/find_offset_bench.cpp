@@ -3,8 +3,8 @@
 // and a large host.
 //
 // Every host has its table in the lowest block the search scans, so every
-// block is read and scanned. Two figures per host, each the median of several
-// rounds in which the contenders take turns on the same warm file:
+// block is read and scanned. Two figures per host, from several rounds in
+// which the contenders take turns on the same warm file:
 //   in process     find_offset against reading the file through the file
 //                  services in blocks of the search's size;
 //   whole process  `dovariz RESTORE` with nothing to write (start-up and the
@@ -13,7 +13,11 @@
 //                  each scan code this processor runs (DOVARIZ_SCAN), against
 //                  the floor: plain_reader, a minimal static process that
 //                  reads the same blocks in the same order and does nothing
-//                  else.
+//                  else. It runs first and last in each round, and a ratio is
+//                  the median over the rounds of each run against the mean of
+//                  its round's two floors: the load of other processes on a
+//                  shared machine drifts from round to round, and then moves
+//                  a contender and the floor of its round alike.
 //
 //   find_offset_bench [--sizes MiB,...] [PROGRAM...]
 // PROGRAM defaults to the dovariz beside this program; several are measured
@@ -251,8 +255,9 @@ std::vector<signature_code> runnable_codes() {
 
 struct size_figures {
     double in_search = 0, in_read = 0, floor = 0;
-    // [code][program]
-    std::vector<std::vector<double>> out_programs;
+    // [code][program]: the median time, and the median of each round's time
+    // against that round's floor
+    std::vector<std::vector<double>> out_programs, out_ratios;
     bool all_found = true;
 };
 
@@ -262,6 +267,7 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
     std::vector<double> search, read, floor;
     std::vector<std::vector<std::vector<double>>> restore(
         codes.size(), std::vector<std::vector<double>>(programs.size()));
+    auto ratios = restore;
     size_figures result{};
     const std::vector<std::string> reader = {plain_reader_path(), "VUDIDU.EXE"};
     for (int round = -1; round < rounds; ++round) { // round -1 warms everything
@@ -280,21 +286,29 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
                 if (round < 0 && !said_nothing_to_restore(dir)) result.all_found = false;
                 each[c].push_back(run.seconds);
             }
+        process_run plain_again = run_process(reader, dir, nullptr);
+        if (plain_again.status != 0) result.all_found = false;
         if (round < 0) continue;
         search.push_back(s);
         read.push_back(r);
-        floor.push_back(plain.seconds);
+        const double round_floor = (plain.seconds + plain_again.seconds) / 2;
+        floor.push_back(round_floor);
         for (size_t c = 0; c < codes.size(); ++c)
-            for (size_t p = 0; p < programs.size(); ++p)
+            for (size_t p = 0; p < programs.size(); ++p) {
                 restore[c][p].push_back(each[c][p]);
+                ratios[c][p].push_back(each[c][p] / round_floor);
+            }
     }
     result.in_search = median(search);
     result.in_read = median(read);
     result.floor = median(floor);
-    for (const auto& code_times : restore) {
+    for (size_t c = 0; c < codes.size(); ++c) {
         result.out_programs.emplace_back();
-        for (const auto& times : code_times)
-            result.out_programs.back().push_back(median(times));
+        result.out_ratios.emplace_back();
+        for (size_t p = 0; p < programs.size(); ++p) {
+            result.out_programs.back().push_back(median(restore[c][p]));
+            result.out_ratios.back().push_back(median(ratios[c][p]));
+        }
     }
     // Each restore found the table (it said so) and left it as it was.
     std::vector<uint8_t> bytes(200);
@@ -383,6 +397,7 @@ int main(int argc, char** argv) {
 
     std::printf("Table search against a plain read of the same file (reads of %d bytes), every\n"
                 "block searched; the median of the rounds, the contenders in turns.\n"
+                "  (a whole-process ratio: the median of each run against its round's floor)\n"
                 "  in process:    find_offset (the fastest scan) against reading the file\n"
                 "  whole process: `DOVARIZ_SCAN=code PROGRAM RESTORE`, nothing to write, against\n"
                 "                 the floor, plain_reader reading the same blocks in the same\n"
@@ -417,7 +432,7 @@ int main(int argc, char** argv) {
                     std::printf("%-25s | %24s |", "", "");
                 std::printf(" %-8s %8.1f", signature_code_name(codes[c]), r.floor * 1e3);
                 for (size_t p = 0; p < programs.size(); ++p) {
-                    const double ratio = r.out_programs[c][p] / r.floor;
+                    const double ratio = r.out_ratios[c][p];
                     worst[c][p] = std::max(worst[c][p], ratio);
                     std::printf(" %8.1f %6.2f", r.out_programs[c][p] * 1e3, ratio);
                 }

@@ -305,6 +305,40 @@ TEST_F(host_locate, EveryFormOfTheBlockScanAgreesWithThePlainScan) {
     }
 }
 
+TEST_F(host_locate, EveryCodeFindsATableInEveryWordOfAWholeBlock) {
+    // A whole block is scanned in stages that start and stop at different
+    // words: one table at a time among bytes that are never 0, its first
+    // tested byte at each end of every word; with the table's last tested
+    // byte the block's last, and one byte past it.
+    auto bitmaps = std::make_unique<signature_bitmaps>();
+    std::vector<uint8_t> clean(block), bytes(block);
+    fill_host(clean, host_filler::random_nonzero, 99);
+    const long last = block - signature_span;
+    std::vector<long> places = {last};
+    for (long c = 0; c <= last; c += 64) {
+        places.push_back(c);
+        places.push_back(std::min(c + 63, last));
+    }
+    for (signature_code code : all_signature_codes) {
+        if (!signature_code_available(code)) continue;
+        for (long c : places) {
+            bytes = clean;
+            place_sample_table(bytes, c - signature_lead_byte, table_regions(), 4);
+            const long expected = reference_block_scan(bytes.data(), block, 1000000);
+            ASSERT_EQ(expected, c);
+            EXPECT_EQ(scan_signature(bytes.data(), block, 0, *bitmaps, code), c)
+                << signature_code_name(code) << ", table at " << c;
+        }
+        // Its last tested byte one past the block: no match at all.
+        std::vector<uint8_t> longer = clean;
+        longer.push_back(0x55);
+        place_sample_table(longer, last + 1 - signature_lead_byte, table_regions(), 4);
+        ASSERT_EQ(reference_block_scan(longer.data(), block, 1000000), -1);
+        EXPECT_EQ(scan_signature(longer.data(), block, 0, *bitmaps, code), -1)
+            << signature_code_name(code);
+    }
+}
+
 TEST(signature_code, DovarizScanForcesAnyCodeThisProcessorRuns) {
     // The variable names one code; one this processor does not run, a wrong
     // spelling or none leaves the fastest it runs.

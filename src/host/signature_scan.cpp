@@ -17,25 +17,35 @@
 
 namespace {
 
-// The zero-byte bitmap of 64 bytes in 64-bit words: for each word, the high
-// bit of every byte that is 0 (and of no other), gathered into 8 bits by one
-// multiplication whose partial products never overlap.
+// The zero-byte bitmap of 64 bytes in 64-bit words. For each word, the high
+// bit of every byte that is not 0 (and of no other); the eight words' high
+// bits shifted into one word give, in byte r, bit j for byte r of word j:
+// the bitmap of the 64 bytes with its 8 x 8 bits transposed, put right by
+// three exchanges of bit blocks.
 struct zero_bits_portable {
     static uint64_t of(const uint8_t* bytes) {
         constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
-        constexpr uint64_t gather = 0x0002040810204081ULL;
-        uint64_t bits = 0;
+        uint64_t t = 0;
 #pragma GCC unroll 8
-        for (int part = 0; part < 8; ++part) {
+        for (int j = 0; j < 8; ++j) {
             uint64_t x;
-            std::memcpy(&x, bytes + 8 * part, 8);
+            std::memcpy(&x, bytes + 8 * j, 8);
 #if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
             x = __builtin_bswap64(x); // byte 0 of the block in the low bits
 #endif
-            const uint64_t high = ~(((x & low7) + low7) | x | low7);
-            bits |= ((high * gather) >> 56) << (8 * part);
+            const uint64_t nonzero = (((x & low7) + low7) | x) & ~low7;
+            t |= nonzero >> (7 - j);
         }
-        return bits;
+        uint64_t swap = (t ^ (t >> 7)) & 0x00aa00aa00aa00aaULL;
+        t ^= swap ^ (swap << 7);
+        swap = (t ^ (t >> 14)) & 0x0000cccc0000ccccULL;
+        t ^= swap ^ (swap << 14);
+        swap = (t ^ (t >> 28)) & 0x00000000f0f0f0f0ULL;
+        t ^= swap ^ (swap << 28);
+        return ~t;
+    }
+    static void put(const uint8_t* bytes, uint64_t* word) {
+        *word = of(bytes);
     }
 };
 

@@ -17,12 +17,14 @@ constexpr int signature_lead_byte = 6;
 
 // Bitmaps of one scan, held by the caller so that the search's memory is
 // fixed and visible: the block's zero bytes, pairs of zero bytes, and the
-// region records' part of the signature. The words past the block stay 0.
+// lead record's and the region records' parts of the signature. The words
+// past the block stay 0.
 struct signature_bitmaps {
     static constexpr int words = signature_block_words + 17; // the block and the passes' reach
     uint64_t zero[words];
     uint64_t pair[words];
     uint64_t region[words];
+    uint64_t lead[words];
 };
 
 // Whether the signature matches with its first tested byte at `tested`; reads

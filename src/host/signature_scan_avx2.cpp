@@ -28,13 +28,13 @@ struct zero_bits_avx2 {
         uint64_t h = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)));
         return l | h << 32;
     }
+    static void put(const uint8_t* bytes, uint64_t* word) { *word = of(bytes); }
 };
 
 } // namespace
 
 bool scan_block_avx2(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_avx2>(block, length, b);
-    return any_match<words4>(b);
+    return scan_block<zero_bits_avx2, words4>(block, length, b);
 }
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -25,13 +25,13 @@ struct zero_bits_avx512 {
         const __m512i v = _mm512_loadu_si512(bytes);
         return _mm512_testn_epi8_mask(v, v);
     }
+    static void put(const uint8_t* bytes, uint64_t* word) { *word = of(bytes); }
 };
 
 } // namespace
 
 bool scan_block_avx512(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_avx512>(block, length, b);
-    return any_match<words8>(b);
+    return scan_block<zero_bits_avx512, words8>(block, length, b);
 }
 #if defined(__clang__)
 #pragma clang attribute pop

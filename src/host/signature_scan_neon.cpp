@@ -19,12 +19,12 @@ struct zero_bits_neon {
         folded = vpaddq_u8(folded, folded);
         return vgetq_lane_u64(vreinterpretq_u64_u8(folded), 0);
     }
+    static void put(const uint8_t* bytes, uint64_t* word) { *word = of(bytes); }
 };
 
 } // namespace
 
 bool scan_block_neon(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_neon>(block, length, b);
-    return any_match<words2>(b);
+    return scan_block<zero_bits_neon, words2>(block, length, b);
 }
 #endif

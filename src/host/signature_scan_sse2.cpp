@@ -6,24 +6,25 @@
 
 namespace {
 
+// Each compare gives 16 bits of the word, stored in their place (x86-64 is
+// little-endian) rather than shifted together in a register: fewer
+// operations per word, where the compares leave the processor's other units
+// the most to do.
 struct zero_bits_sse2 {
-    static uint64_t of(const uint8_t* bytes) {
+    static void put(const uint8_t* bytes, uint64_t* word) {
         const __m128i zero = _mm_setzero_si128();
-        uint64_t bits = 0;
 #pragma GCC unroll 4
         for (int part = 0; part < 4; ++part) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-            uint64_t mask = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-            bits |= mask << (16 * part);
+            const auto mask = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            std::memcpy(reinterpret_cast<uint8_t*>(word) + 2 * part, &mask, 2);
         }
-        return bits;
     }
 };
 
 } // namespace
 
 bool scan_block_sse2(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_sse2>(block, length, b);
-    return any_match<words2>(b);
+    return scan_block<zero_bits_sse2, words2>(block, length, b);
 }
 #endif
