@@ -10,6 +10,10 @@
 
 #if defined(__aarch64__) || defined(_M_ARM64)
 #define DOVARIZ_SCAN_NEON 1
+#elif defined(__arm__) && defined(__GNUC__) && !defined(__clang__)
+#define DOVARIZ_SCAN_NEON 1
+#define DOVARIZ_SCAN_NEON_ASKED 1 // not every 32-bit ARM processor has it
+#include <sys/auxv.h>
 #endif
 #if defined(__x86_64__)
 #define DOVARIZ_SCAN_X86 1
@@ -131,7 +135,12 @@ bool signature_code_available(signature_code code) {
     case signature_code::avx512:
         return cpu_runs_avx512bw();
 #endif
-#if DOVARIZ_SCAN_NEON
+#if DOVARIZ_SCAN_NEON_ASKED
+    case signature_code::neon: {
+        constexpr unsigned long hwcap_neon = 1UL << 12; // the system's NEON bit on 32-bit ARM
+        return (getauxval(AT_HWCAP) & hwcap_neon) != 0;
+    }
+#elif DOVARIZ_SCAN_NEON
     case signature_code::neon:
         return true; // part of every 64-bit ARM processor
 #endif

@@ -32,9 +32,9 @@ struct signature_bitmaps {
 bool signature_matches(const uint8_t* tested);
 
 // The code a scan runs: plain 64-bit words (every machine), SSE2, AVX2 and
-// AVX-512 on x86-64, NEON on 64-bit ARM. `best` is the fastest this processor
-// runs, unless the environment variable DOVARIZ_SCAN names another that it
-// runs (portable, sse2, avx2, avx512 or neon): benchmarks and tests use it to
+// AVX-512 on x86-64, NEON on ARM (on 32-bit ARM where the processor has it).
+// `best` is the fastest this processor runs, unless the environment variable DOVARIZ_SCAN names
+// another that it runs (portable, sse2, avx2, avx512 or neon): benchmarks and tests use it to
 // measure or check each code on one machine.
 enum class signature_code { portable, sse2, avx2, avx512, neon, best };
 
