@@ -81,7 +81,9 @@ terminal_strings terminal_strings_of_terminal(int colours, bool utf8) {
     s.up_one = plain("cuu1");
     s.reverse_index = plain("ri");
     s.down_one = plain("cud1");
-    s.repeat = with_two_numbers("rep");
+    // The repeat ("rep") is left unused: many terminals that take xterm's
+    // description lack it, and they would show a repeated run as one glyph.
+    // The writer can use it wherever a terminal is known to have it.
     return s;
 }
 
