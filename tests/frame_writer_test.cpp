@@ -311,13 +311,25 @@ TEST(frame_writer, EveryUsualTerminalShowsEveryFrameExactly) {
         }
 }
 
-TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
+// A writer for an 80 x 25 ECMA-48 terminal in 256 colours, and a model whose
+// every cell is an 'x' in white on blue: the start of the exact-byte cases.
+con::frame_writer writer_80x25() {
     con::frame_writer writer(ecma_strings(256, true));
     writer.restart(80, 25);
+    return writer;
+}
+
+con::model all_x_white_on_blue() {
     con::model m;
     for (auto& row : m.cells)
         for (auto& c : row)
-            c = {'x', 0x1F}; // white on blue
+            c = {'x', 0x1F};
+    return m;
+}
+
+TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
+    con::frame_writer writer = writer_80x25();
+    con::model m = all_x_white_on_blue();
     writer.frame(m, 0, 0);
     EXPECT_EQ(writer.frame(m, 0, 0), "") << "nothing changed: nothing written";
 
@@ -335,12 +347,8 @@ TEST(frame_writer, AFrameWritesOnlyWhatChanged) {
 // the order that moves least (a line feed and a backspace, a column move, a
 // reverse index and a backspace), then the cursor goes where the model has it.
 TEST(frame_writer, AMarkerMoveTakesTheShortestWay) {
-    con::frame_writer writer(ecma_strings(256, true));
-    writer.restart(80, 25);
-    con::model m;
-    for (auto& row : m.cells)
-        for (auto& c : row)
-            c = {'x', 0x1F};
+    con::frame_writer writer = writer_80x25();
+    con::model m = all_x_white_on_blue();
     auto markers = [&](int y, uint8_t left, uint8_t right) {
         m.cells[y][32] = {left, 0x70};
         m.cells[y][40] = {right, 0x70};
@@ -358,12 +366,8 @@ TEST(frame_writer, AMarkerMoveTakesTheShortestWay) {
 // move (the terminal waits to wrap), and a run of one character goes out once
 // with the terminal's repeat.
 TEST(frame_writer, RowEndsAndRunsCostNoMoves) {
-    con::frame_writer writer(ecma_strings(256, true));
-    writer.restart(80, 25);
-    con::model m;
-    for (auto& row : m.cells)
-        for (auto& c : row)
-            c = {'x', 0x1F};
+    con::frame_writer writer = writer_80x25();
+    con::model m = all_x_white_on_blue();
     m.cur_x = 80, m.cur_y = 4;
     writer.frame(m, 0, 0);
     m.cells[3][79].ch = 'a';
