@@ -10,12 +10,11 @@ constexpr int most_steps = 4;
 // The absolute moves are kept for a terminal of up to this many cells.
 constexpr size_t most_kept = 1 << 16;
 
-// An empty way is a capability the terminal lacks.
+} // namespace
+
 void keep_shorter(std::string& best, std::string way) {
     if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
 }
-
-} // namespace
 
 cursor_moves::counted cursor_moves::make(const std::function<std::string(int)>& f, int limit,
                                          int first) {

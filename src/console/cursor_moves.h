@@ -13,6 +13,10 @@
 
 namespace con {
 
+// Takes `way` for `best` where it is shorter, or where `best` is empty; an
+// empty way (a capability the terminal lacks) is never taken.
+void keep_shorter(std::string& best, std::string way);
+
 class cursor_moves {
   public:
     cursor_moves() = default;

@@ -155,8 +155,7 @@ std::string frame_writer::written_again(int from, int to, int y) const {
 
 std::string frame_writer::along_row(int from, int to, int y) const {
     std::string best = moves_.along_row(from, to);
-    std::string again = written_again(from, to, y);
-    if (!again.empty() && (best.empty() || again.size() < best.size())) return again;
+    keep_shorter(best, written_again(from, to, y));
     return best;
 }
 
@@ -165,18 +164,15 @@ std::string frame_writer::along_row(int from, int to, int y) const {
 // same place, or when none is shorter than `best`, which it returns then.
 std::string frame_writer::way_from(int from_x, int from_y, int x, int y, std::string best) const {
     if (from_x == x && from_y == y) return "";
-    auto consider = [&](std::string way) {
-        if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
-    };
     if (from_y == y) {
-        consider(along_row(from_x, x, y));
+        keep_shorter(best, along_row(from_x, x, y));
         return best;
     }
     for (const cursor_moves::onto_row& o : moves_.onto(from_x, from_y, y)) {
         if (o.column == x) {
-            consider(o.bytes);
+            keep_shorter(best, o.bytes);
         } else if (std::string rest = along_row(o.column, x, y); !rest.empty()) {
-            consider(o.bytes + rest);
+            keep_shorter(best, o.bytes + rest);
         }
     }
     return best;
@@ -193,9 +189,8 @@ std::string frame_writer::way_to(int x, int y, bool glyph_follows) const {
     std::string best = moves_.absolute(x, y);
     if (s_.line_start.empty()) return best;
     if (x == 0 && y == cursor_y_) return s_.line_start;
-    std::string rest = way_from(0, cursor_y_, x, y, "");
-    if (!rest.empty() && (best.empty() || s_.line_start.size() + rest.size() < best.size()))
-        best = s_.line_start + rest;
+    if (std::string rest = way_from(0, cursor_y_, x, y, ""); !rest.empty())
+        keep_shorter(best, s_.line_start + rest);
     return best;
 }
 

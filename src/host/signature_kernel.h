@@ -112,36 +112,30 @@ template <class V> [[gnu::always_inline]] inline void region_test(signature_bitm
     store<V>(b.lead, w, load<V>(b.lead, w) & second_pair);
 }
 
-// Fills the bitmaps from zero, and tells whether any position matches: each
-// test in a loop of its own, which a compiler may vectorise.
-template <class V> [[gnu::always_inline]] inline bool any_match(signature_bitmaps& b) {
-    constexpr int lanes = sizeof(V) / sizeof(uint64_t);
-    static_assert(widest_vector_words % lanes == 0);
-    for (int w = 0; w < pair_words; w += lanes)
-        pair_test<V>(b, w);
-    for (int w = 0; w < region_words; w += lanes)
-        region_test<V>(b, w);
-    V any = load<V>(b.pair, 0) & 0;
-    for (int w = 0; w < match_words; w += lanes)
-        any |= matches_at<V>(b, w);
-    return any_lane(any);
+// Stores the zero bitmap word of the 64 bytes at `bytes`: by the code's own
+// zero_bits::put where it has one, else from zero_bits::of, which returns it.
+template <class zero_bits>
+[[gnu::always_inline]] inline void put_zero_word(const uint8_t* bytes, uint64_t* word) {
+    if constexpr (requires { zero_bits::put(bytes, word); })
+        zero_bits::put(bytes, word);
+    else
+        *word = zero_bits::of(bytes);
 }
 
 // The zero-byte bitmap of the block's `length` bytes; every word past them 0.
 // Bytes past the end read as not 0, so no test that wants a 0 passes there.
-// zero_bits::put(bytes, word) stores the bitmap word of 64 bytes.
 template <class zero_bits>
 [[gnu::always_inline]] inline void fill_zero_bitmap(const uint8_t* block, int64_t length,
                                                     signature_bitmaps& b) {
     const int whole = static_cast<int>(length / 64);
     for (int w = 0; w < whole; ++w)
-        zero_bits::put(block + 64 * w, b.zero + w);
+        put_zero_word<zero_bits>(block + 64 * w, b.zero + w);
     int w = whole;
     if (length % 64) {
         uint8_t tail[64];
         std::memset(tail, 0xff, sizeof tail);
         std::memcpy(tail, block + 64 * w, static_cast<size_t>(length % 64));
-        zero_bits::put(tail, b.zero + w++);
+        put_zero_word<zero_bits>(tail, b.zero + w++);
     }
     for (; w < signature_bitmaps::words; ++w)
         b.zero[w] = 0;
@@ -172,18 +166,20 @@ template <class zero_bits, class V, bool zero, bool pair, bool region, bool matc
 [[gnu::always_inline]] inline void run_stages(const uint8_t* block, signature_bitmaps& b, int from,
                                               int to, V& any) {
     constexpr int lanes = sizeof(V) / sizeof(uint64_t);
+    static_assert(widest_vector_words % lanes == 0);
     for (int w = from; w < to; w += lanes) {
         if constexpr (zero)
             for (int k = w + zero_lag; k < w + zero_lag + lanes; ++k)
-                zero_bits::put(block + 64 * k, b.zero + k);
+                put_zero_word<zero_bits>(block + 64 * k, b.zero + k);
         if constexpr (pair) pair_test<V>(b, w + pair_lag);
         if constexpr (region) region_test<V>(b, w + region_lag);
         if constexpr (match) any |= matches_at<V>(b, w);
     }
 }
 
-// What fill_zero_bitmap and any_match do. The zero stage runs only for a
-// whole block; a shorter one has its zero bitmap made first.
+// Fills the bitmaps and tells whether any position matches, in range or not.
+// The zero stage runs only for a whole block; a shorter one has its zero
+// bitmap made first.
 template <class zero_bits, class V>
 [[gnu::always_inline]] inline bool scan_block(const uint8_t* block, int64_t length,
                                               signature_bitmaps& b) {

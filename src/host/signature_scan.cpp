@@ -48,9 +48,6 @@ struct zero_bits_portable {
         t ^= swap ^ (swap << 28);
         return ~t;
     }
-    static void put(const uint8_t* bytes, uint64_t* word) {
-        *word = of(bytes);
-    }
 };
 
 // The lowest match in [first, last], word by word: only for a block that
@@ -107,8 +104,7 @@ scan_function scan_for(signature_code code) {
 } // namespace
 
 bool scan_block_portable(const uint8_t* block, int64_t length, signature_bitmaps& b) {
-    fill_zero_bitmap<zero_bits_portable>(block, length, b);
-    return any_match<uint64_t>(b);
+    return scan_block<zero_bits_portable, uint64_t>(block, length, b);
 }
 
 bool signature_matches(const uint8_t* tested) {

@@ -28,7 +28,6 @@ struct zero_bits_avx2 {
         uint64_t h = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)));
         return l | h << 32;
     }
-    static void put(const uint8_t* bytes, uint64_t* word) { *word = of(bytes); }
 };
 
 } // namespace

@@ -25,7 +25,6 @@ struct zero_bits_avx512 {
         const __m512i v = _mm512_loadu_si512(bytes);
         return _mm512_testn_epi8_mask(v, v);
     }
-    static void put(const uint8_t* bytes, uint64_t* word) { *word = of(bytes); }
 };
 
 } // namespace

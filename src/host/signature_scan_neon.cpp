@@ -41,9 +41,6 @@ struct zero_bits_neon {
         return vget_lane_u64(vreinterpret_u64_u8(vpadd_u8(low, high)), 0);
 #endif
     }
-    static void put(const uint8_t* bytes, uint64_t* word) {
-        *word = of(bytes);
-    }
 };
 
 } // namespace
