@@ -353,7 +353,7 @@ std::vector<size_t> parse_sizes(const char* text) {
 } // namespace
 
 // The goal of a whole search process against the floor, by scan code.
-double whole_process_goal(signature_code code) {
+static double whole_process_goal(signature_code code) {
     switch (code) {
     case signature_code::avx512:
     case signature_code::avx2:

@@ -11,9 +11,11 @@
 #include <ctime>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "dos_fixture.h"
+#include "sample/service_faults.h"
 
 namespace {
 
@@ -331,9 +333,9 @@ TEST_P(dos_seam, FailsByItsOwnNameAndChangesNothing) {
     mount("D=Sub");
     const seam_case& c = GetParam();
     std::vector<std::string> asked;
-    dos_test_seams().fail = [&](const char* service) {
-        asked.push_back(service);
-        return std::strcmp(service, c.service) == 0;
+    dos_test_seams().fail = [&](dos_service service) {
+        asked.emplace_back(service_name(service));
+        return std::strcmp(service_name(service), c.service) == 0;
     };
     c.check(at(""));
     EXPECT_NE(std::find(asked.begin(), asked.end(), c.service), asked.end());
@@ -343,5 +345,22 @@ TEST_P(dos_seam, FailsByItsOwnNameAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(services, dos_seam, ::testing::ValuesIn(seam_cases),
                          [](const auto& test) { return std::string(test.param.service); });
+
+TEST(dos_seam_names, EveryServiceIsFoundByItsNameAndAMisspeltNameFailsAtOnce) {
+    for (int i = 0; i < dos_service_count; ++i) {
+        const auto service = static_cast<dos_service>(i);
+        dos_service found;
+        ASSERT_TRUE(service_named(service_name(service), &found)) << service_name(service);
+        EXPECT_EQ(found, service);
+    }
+    service_faults faults;
+    EXPECT_THROW(faults.at("opne_write"), std::invalid_argument);
+    EXPECT_THROW(faults.at("write").after("Write"), std::invalid_argument);
+    EXPECT_THROW((void)faults.count("fsyncdir"), std::invalid_argument);
+    faults.at(dos_service::fsync).fail();
+    EXPECT_EQ(dos_fsync(-1), -1);
+    EXPECT_EQ(faults.count(dos_service::fsync), 1);
+    EXPECT_EQ(faults.count("fsync"), 1);
+}
 
 } // namespace

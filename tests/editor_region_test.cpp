@@ -278,8 +278,8 @@ TEST_F(editor_region, SavingMessageIsShownBeforeTheWrite) {
     // What the terminal was shown when the host was first opened for writing.
     std::string shown, at_write;
     con::set_presenter([&](const con::model&) { shown = screen_dump(); });
-    dos_test_seams().fail = [&](const char* service) {
-        if (std::string(service) == "open_write" && at_write.empty()) at_write = shown;
+    dos_test_seams().fail = [&](dos_service service) {
+        if (service == dos_service::open_write && at_write.empty()) at_write = shown;
         return false;
     };
     answer({21});
@@ -401,9 +401,7 @@ TEST_F(editor_region, FailingWriteInTheDialogEndsWithItsMessage) {
     for (int i = 0; i < 4000; ++i)
         user_screen()[i] = static_cast<uint8_t>(i % 2 ? 0x4E : 'u');
     change_first_field();
-    dos_test_seams().fail = [](const char* service) {
-        return std::strcmp(service, "open_write") == 0;
-    };
+    dos_test_seams().fail = [](dos_service service) { return service == dos_service::open_write; };
     answer({21});
     testing::internal::CaptureStdout();
     int status = status_of([] { press_key(alt_l); });

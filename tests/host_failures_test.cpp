@@ -29,7 +29,6 @@ using bytes_t = std::vector<uint8_t>;
 
 const char* const writing = "Writing changes to VUDIDU.EXE.  Please wait...\n";
 const char* const fatal = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
-const char* const spring_written = "VUDIDU.EXE: Color1 written (Spring).\n";
 
 class host_failures : public program_test {
   protected:

@@ -19,7 +19,9 @@
 #include "console/terminal.h"
 
 // ncurses keeps one small block that it never frees when it refuses an unknown
-// terminal type; the sanitizer build is told to let that one pass.
+// terminal type; the sanitizer build is told to let that one pass. The
+// sanitizer's run-time looks the function up by this name.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:new_prescr\n";
 }

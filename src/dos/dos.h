@@ -166,9 +166,12 @@ enum class dos_service {
     drop_cache,
     lock,
     identify,
-    entry,
+    entry, // the last
 };
+constexpr int dos_service_count = static_cast<int>(dos_service::entry) + 1;
 const char* service_name(dos_service service);
+// The service a seam name stands for; false when no service has that name.
+bool service_named(const std::string& name, dos_service* service);
 
 // A call that changed a file or the directory, as the test observer sees it
 // once it has succeeded: the native names, the handle, and for a write the
@@ -185,18 +188,14 @@ struct dos_call {
 };
 
 // Test seam: `fail`, when set, is asked before each service runs, with the
-// service's name without the "dos_" prefix: "findfirst", "searchpath",
-// "setdisk", "getcurdir", "chdir", "freespace", "open_read", "open_write",
-// "create", "create_new", "seek", "read", "write", "close", "getftime",
-// "setftime", "copy_permissions", "unlink", "rename", "fsync", "fsync_dir",
-// "drop_cache", "lock", "identify", "entry". True makes that call fail as the
-// platform would: -1 (or nothing done, for setdisk) and no effect, except that
-// a failing close still closes the descriptor; errno is EIO unless `fail`
-// set another. `freespace`, when set, replaces the measured figure.
-// `observe`, when set, is told of every open, create, write, setftime,
-// fsync, fsync_dir, rename, unlink and close that succeeded (a close always).
+// service. True makes that call fail as the platform would: -1 (or nothing
+// done, for setdisk) and no effect, except that a failing close still closes
+// the descriptor; errno is EIO unless `fail` set another. `freespace`, when
+// set, replaces the measured figure. `observe`, when set, is told of every
+// open, create, write, setftime, fsync, fsync_dir, rename, unlink and close
+// that succeeded (a close always).
 struct dos_seams {
-    std::function<bool(const char* service)> fail;
+    std::function<bool(dos_service service)> fail;
     std::function<int64_t()> freespace;
     std::function<void(const dos_call& call)> observe;
 };

@@ -36,6 +36,15 @@ const char* service_name(dos_service service) {
     return names[static_cast<int>(service)];
 }
 
+bool service_named(const std::string& name, dos_service* service) {
+    for (int i = 0; i < dos_service_count; ++i)
+        if (name == service_name(static_cast<dos_service>(i))) {
+            *service = static_cast<dos_service>(i);
+            return true;
+        }
+    return false;
+}
+
 dos_seams& dos_test_seams() {
     static dos_seams seams;
     return seams;
@@ -49,7 +58,7 @@ bool failing(dos_service service) {
     if (!seams.fail) return false;
     const int before = errno;
     errno = EIO;
-    if (seams.fail(service_name(service))) return true;
+    if (seams.fail(service)) return true;
     errno = before;
     return false;
 }

@@ -1,23 +1,43 @@
 #include "sample/service_faults.h"
 
 #include <cerrno>
-
-#include "dos/dos.h"
+#include <stdexcept>
 
 service_faults::service_faults() {
-    dos_test_seams().fail = [this](const char* service) { return ask(service); };
+    dos_test_seams().fail = [this](dos_service service) { return ask(service); };
 }
 
 service_faults::~service_faults() {
     dos_test_seams().fail = nullptr;
 }
 
-service_faults::rule_builder::rule_builder(service_faults& owner, const std::string& service)
+dos_service service_faults::named(const std::string& name) {
+    dos_service service;
+    if (!service_named(name, &service))
+        throw std::invalid_argument("no file service is named '" + name + "'");
+    return service;
+}
+
+service_faults::rule_builder service_faults::at(const std::string& service) {
+    return rule_builder(*this, named(service));
+}
+
+int service_faults::count(const std::string& service) const {
+    return count(named(service));
+}
+
+service_faults::rule_builder::rule_builder(service_faults& owner, dos_service service)
     : owner_(owner), service_(service) {}
 
-service_faults::rule_builder& service_faults::rule_builder::after(const std::string& service) {
+service_faults::rule_builder& service_faults::rule_builder::after(dos_service service) {
+    after_set_ = true;
     after_ = service;
     return *this;
+}
+
+service_faults::rule_builder& service_faults::rule_builder::after(const std::string& service) {
+    if (service.empty()) return *this; // counted from the first call
+    return after(named(service));
 }
 
 service_faults::rule_builder& service_faults::rule_builder::call(int nth) {
@@ -37,25 +57,19 @@ void service_faults::rule_builder::fail(int error) {
 }
 
 void service_faults::rule_builder::run(std::function<bool()> action) {
-    owner_.rules_.push_back({service_, after_, nth_, std::move(action), after_.empty()});
+    owner_.rules_.push_back({service_, after_set_, after_, nth_, std::move(action), !after_set_});
 }
 
-int service_faults::count(const std::string& service) const {
-    auto found = counts_.find(service);
-    return found == counts_.end() ? 0 : found->second;
-}
-
-bool service_faults::ask(const char* service) {
-    const std::string name = service;
-    calls_.push_back(name);
-    ++counts_[name];
+bool service_faults::ask(dos_service service) {
+    calls_.emplace_back(service_name(service));
+    ++counts_[static_cast<size_t>(service)];
     bool failed = false;
     for (auto& r : rules_) {
-        if (!r.armed || r.service != name) continue;
+        if (!r.armed || r.service != service) continue;
         ++r.seen;
         if (r.nth == 0 || r.seen == r.nth) failed = r.action() || failed;
     }
     for (auto& r : rules_)
-        if (!r.armed && r.after == name) r.armed = true;
+        if (!r.armed && r.after_set && r.after == service) r.armed = true;
     return failed;
 }
