@@ -61,6 +61,22 @@ TEST(history_model, TheFirstStateOutlivesEveryTrim) {
     EXPECT_EQ(h.current, history_recent);
 }
 
+// Each write changes one region in turn: once the oldest states go, the one
+// that follows the first must name what changed since the first, as any
+// state names what changed since the state before it.
+TEST(history_model, TheStateAfterTheFirstNamesWhatChangedSinceTheFirstAfterATrim) {
+    std::array<uint8_t, 160> block{};
+    history h = start_history(owner(), block.data(), 1);
+    for (int i = 1; i <= 60; ++i) {
+        block[static_cast<size_t>(40 * (i % 4))] = static_cast<uint8_t>(i);
+        record_write(h, block.data(), write_kind::keyword, i);
+        for (size_t s = 1; s < h.states.size(); ++s)
+            ASSERT_EQ(h.states[s].regions,
+                      changed_regions(h.states[s - 1].block.data(), h.states[s].block.data(), 4))
+                << "write " << i << ", state " << s;
+    }
+}
+
 TEST(history_model, TheFileFormReadsBackAndRefusesAnythingNotWhole) {
     history h = start_history(owner(), block_of(4).data(), 1234567890123);
     record_write(h, block_of(5).data(), write_kind::restore, 42);

@@ -74,9 +74,42 @@ class write_verbs : public program_test {
         return h;
     }
 
+    // DOVARIZ.HIS decoded, changed, and written back whole (its check sum
+    // made anew), as someone crafting one would.
+    void rewrite_history(const std::function<void(history&)>& change) {
+        history h = saved_history();
+        change(h);
+        ASSERT_TRUE(write_file_bytes(history_path(), encode_history(h)));
+    }
+    // The line of state `index` in a history listing, or "".
+    static std::string listing_line(const std::string& listing, size_t index) {
+        const std::string head = (index < 10    ? "  "
+                                  : index < 100 ? " "
+                                                : "") +
+                                 std::to_string(index) + "  ";
+        for (size_t at = 0; at < listing.size();) {
+            const size_t end = std::min(listing.find('\n', at), listing.size());
+            const std::string line = listing.substr(at, end - at);
+            if (line.size() > head.size() && line.compare(1, head.size(), head) == 0) return line;
+            at = end + 1;
+        }
+        return "";
+    }
+    // How many states a history listing marks as not written as this program writes them.
+    static size_t marks_in(const std::string& listing) {
+        size_t marks = 0;
+        for (size_t at = listing.find("  ! "); at != std::string::npos;
+             at = listing.find("  ! ", at + 1))
+            ++marks;
+        return marks;
+    }
+
     sample_host host;
     bytes_t original;
 };
+
+const char* const marked_note =
+    "\n! A state not as DOVARIZ writes it: undo neither goes back to it nor from it.\n";
 
 // Every built-in scheme in every region, and random records: exported, the
 // host changed, imported, and the host is byte for byte what it was.
@@ -365,6 +398,155 @@ TEST_F(write_verbs, AWriteWhoseColoursBeforeCannotBeKeptIsNotMade) {
     EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BAK")));
     EXPECT_FALSE(file_exists(history_path()));
     EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.HI~")));
+}
+
+// A history whose check sum is right may still hold a state that no write of
+// this program makes. Undo refuses it with a line that names it and why, and
+// leaves the host and the history as they are; history lists each state's
+// regions by its colours, not by the region bits stored with it, and marks it.
+TEST_F(write_verbs, ACraftedStateIsRefusedByUndoAndMarkedInTheHistory) {
+    // Laptop and Color2 changed (a QM 3.x host skips Color2 with a line).
+    const char* import = "[Laptop]\nhelp.normal = 2F\n[Color2]\npanels.normal = 1E\n";
+    const struct {
+        const char* what;
+        int version;
+        std::function<void(history&)> craft;
+        size_t state;        // the state at fault
+        const char* changed; // what the listing says that state changed
+        const char* why;
+    } cases[] = {
+        {"Color2's unused bytes set in the state undo goes back to", 4,
+         [](history& h) {
+             for (int b : {6, 7, 30, 31})
+                 h.states[0].block[120 + b] = 0x55;
+         },
+         0, "as DOVARIZ found them", "byte 6 of Color2 is not 0"},
+        {"only byte 31 set", 4, [](history& h) { h.states[0].block[80 + 31] = 0x01; }, 0,
+         "as DOVARIZ found them", "byte 31 of Laptop is not 0"},
+        {"black on black for the dialog boxes' inverse colours", 4,
+         [](history& h) { h.states[0].block[80 + 9] = 0x00; }, 0, "as DOVARIZ found them",
+         "black on black for Dialog Boxes, Inverse in Laptop would lock DOVARIZ out"},
+        {"marked with a region whose colours did not change", 4,
+         [](history& h) { h.states[1].regions |= 0b0001; }, 1, "import   Laptop, Color2",
+         "it is marked as changing B&W, Laptop and Color2, but its colours changed Laptop and "
+         "Color2"},
+        {"not marked with a region whose colours changed", 4,
+         [](history& h) { h.states[1].regions = 0b0100; }, 1, "import   Laptop, Color2",
+         "it is marked as changing Laptop, but its colours changed Laptop and Color2"},
+        {"marked with bits that name no region", 4, [](history& h) { h.states[1].regions |= 0x80; },
+         1, "import   Laptop, Color2",
+         "it is marked as changing region bits 8C, but its colours changed Laptop and Color2"},
+        {"a state whose colours are those of the state before", 4,
+         [](history& h) { h.states[1].block = h.states[0].block; }, 1, "import   no region changed",
+         "it is marked as changing Laptop and Color2, but its colours changed no region"},
+        {"the first state marked as a change", 4, [](history& h) { h.states[0].regions = 0b0010; },
+         0, "as DOVARIZ found them",
+         "it is marked as changing Color1, but its colours changed no region"},
+        {"a fourth record on a three-region host", 3,
+         [](history& h) { h.states[0].block[120 + 3] = 0x1E; }, 0, "as DOVARIZ found them",
+         "it holds Color2 colours, and VUDIDU.EXE has no Color2 region"},
+        {"a fourth record on a three-region host in the state undo leaves", 3,
+         [](history& h) { h.states[1].block[159] = 0x01; }, 1, "import   Laptop",
+         "it holds Color2 colours, and VUDIDU.EXE has no Color2 region"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* own : {"DOVARIZ.HIS", "DOVARIZ.CLR", "DOVARIZ.HI1"})
+            std::remove(scratch.file(own).c_str());
+        host.version = c.version;
+        make_host(host);
+        write_text("two.ini", import);
+        ASSERT_EQ(run({"import", "two.ini"}).status, 0);
+        rewrite_history(c.craft);
+        const bytes_t host_before = read_file(host_path());
+        const bytes_t history_before = read_file(history_path());
+
+        captured undo = run({"undo"});
+        EXPECT_EQ(undo.status, 1);
+        EXPECT_EQ(undo.out, "");
+        EXPECT_EQ(undo.err, "Undo refused: state " + std::to_string(c.state) +
+                                " of DOVARIZ.HIS is not as DOVARIZ writes it (" + c.why +
+                                ").  Nothing was written.\n");
+        EXPECT_EQ(read_file(host_path()), host_before);
+        EXPECT_EQ(read_file(history_path()), history_before);
+        EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BAK")));
+        EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.JNL")));
+
+        captured listing = run({"history"});
+        EXPECT_EQ(listing.status, 0) << listing.err;
+        const std::string line = listing_line(listing.out, c.state);
+        EXPECT_NE(line.find(c.changed), std::string::npos) << listing.out;
+        EXPECT_TRUE(line.ends_with(std::string("  ! ") + c.why)) << listing.out;
+        EXPECT_EQ(marks_in(listing.out), 1u) << listing.out;
+        EXPECT_NE(listing.out.find(marked_note), std::string::npos) << listing.out;
+    }
+}
+
+// A bad state is refused where undo reaches it, not before: the history
+// stays in use, and a write goes on keeping it.
+TEST_F(write_verbs, ABadStateStopsUndoOnlyWhereItIs) {
+    ASSERT_EQ(run({"spring"}).status, 0);
+    const block_t spring = block();
+    ASSERT_EQ(run({"summer"}).status, 0);
+    ASSERT_EQ(run({"fall"}).status, 0);
+    rewrite_history([](history& h) { h.states[0].block[40 + 7] = 0x55; });
+    captured before = run({"history"});
+    EXPECT_EQ(marks_in(before.out), 1u) << before.out;
+    EXPECT_TRUE(listing_line(before.out, 0).ends_with("  ! byte 7 of Color1 is not 0"))
+        << before.out;
+
+    EXPECT_EQ(run({"undo"}).status, 0);
+    captured back = run({"undo"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(block(), spring);
+    captured refused = run({"undo"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Undo refused: state 0 of DOVARIZ.HIS is not as DOVARIZ writes it "
+                           "(byte 7 of Color1 is not 0).  Nothing was written.\n");
+    EXPECT_EQ(block(), spring);
+
+    captured write = run({"winter"});
+    EXPECT_EQ(write.status, 0);
+    EXPECT_EQ(write.err, "");
+    EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.HI1")));
+    const history h = saved_history();
+    EXPECT_EQ(h.states.size(), 3u); // first, spring, winter
+    EXPECT_EQ(h.states[0].block[40 + 7], 0x55);
+}
+
+// A host that came with something in the bytes no colour uses keeps it:
+// undo writes only the records that differ, and those it checks.
+TEST_F(write_verbs, UnusedBytesInARecordUndoLeavesAloneStopNothing) {
+    host.regions[0][7] = 0x55;  // B&W: the table's search does not look at byte 7
+    host.regions[3][30] = 0x55; // nor at Color2
+    make_host(host);
+    write_text("one.ini", "[Laptop]\nhelp.normal = 2F\n");
+    ASSERT_EQ(run({"import", "one.ini"}).status, 0);
+    captured listing = run({"history"});
+    EXPECT_EQ(marks_in(listing.out), 0u) << listing.out;
+    captured undo = run({"undo"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(read_file(host_path()), original);
+}
+
+// The refusal names a state as the history lists it, also when the colours
+// changed since the last write make a state of their own, and the oldest
+// after the first goes to make room for it.
+TEST_F(write_verbs, TheRefusalNamesTheStateAsTheHistoryNumbersIt) {
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(run({i % 2 ? "summer" : "spring"}).status, 0);
+    ASSERT_EQ(saved_history().states.size(), 1 + history_recent);
+    rewrite_history([](history& h) { h.states.back().block[40 + 6] = 0x10; });
+    // Another program changes Color1.
+    host.regions[1] = scheme_record(scheme_winter);
+    make_host(host);
+    const bytes_t host_before = read_file(host_path());
+    captured undo = run({"undo"});
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_EQ(undo.err, "Undo refused: state 50 of DOVARIZ.HIS is not as DOVARIZ writes it "
+                        "(byte 6 of Color1 is not 0).  Nothing was written.\n");
+    EXPECT_EQ(read_file(host_path()), host_before);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "colour/field_keys.h"
 #include "colour/scheme_names.h"
 #include "host/block_write.h"
+#include "host/history_check.h"
 #include "host/history_file.h"
 #include "host/host.h"
 
@@ -39,7 +40,17 @@ std::string regions_with_schemes(const uint8_t* block, int regions) {
     return text;
 }
 
-std::string state_line(const history& h, std::size_t index) {
+// What is wrong with a state as this program would have written it: by
+// itself, or (for a state that undo is still to go back to) in the records
+// that the undo to it writes. Undo goes neither to such a state nor from it.
+state_verdict state_verdict_of(const history& h, std::size_t index) {
+    const state_verdict shape = check_state_shape(h, index);
+    if (shape.fault != state_fault::none || index >= h.current) return shape;
+    return check_records_back_to(h, index);
+}
+
+// The line of state `index`, with what is wrong with it at the end.
+std::string state_line(const history& h, std::size_t index, const state_verdict& verdict) {
     const history_state& state = h.states[index];
     const bool current = index == h.current;
     char head[96];
@@ -56,9 +67,13 @@ std::string state_line(const history& h, std::size_t index) {
                          regions_with_schemes(state.block.data(), 1 << (region - 1));
         if (!named.empty()) line += ": " + named;
     } else {
-        line += regions_with_schemes(state.block.data(), state.regions);
+        // By the colours themselves: the region bits stored beside them are
+        // only compared, below.
+        const uint8_t changed = regions_changed_by(h, index);
+        line += changed ? regions_with_schemes(state.block.data(), changed) : "no region changed";
     }
     if (current && h.undone_at != 0) line += "; written again by undo " + local_time(h.undone_at);
+    if (verdict.fault != state_fault::none) line += "  ! " + state_fault_text(h, verdict);
     return line + "\n";
 }
 
@@ -100,8 +115,14 @@ int history_verb(program& p) {
         return 1;
     }
     std::string text = "The colours of VUDIDU.EXE, newest first (* the ones it holds):\n\n";
-    for (std::size_t i = h.states.size(); i-- > 0;)
-        text += state_line(h, i);
+    bool marked = false;
+    for (std::size_t i = h.states.size(); i-- > 0;) {
+        const state_verdict verdict = state_verdict_of(h, i);
+        text += state_line(h, i, verdict);
+        marked = marked || verdict.fault != state_fault::none;
+    }
+    if (marked)
+        text += "\n! A state not as DOVARIZ writes it: undo neither goes back to it nor from it.\n";
     if (std::memcmp(now, h.states[h.current].block.data(), block_size) != 0)
         text += "\nVUDIDU.EXE holds other colours now (changed since DOVARIZ last wrote it); the "
                 "next write keeps them.\n";

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "app/app.h"
 #include "app/failure_causes.h"
@@ -75,16 +74,6 @@ bool run_verb(program& p, int argc, char** argv, int* status) {
         return true;
     }
     return false;
-}
-
-std::string regions_text(int regions) {
-    std::vector<std::string> names;
-    for (int region = 1; region <= region_count_max; ++region)
-        if (regions >> (region - 1) & 1) names.emplace_back(region_label(region));
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return text;
 }
 
 int report_verb_write(host_result result, int regions, const std::string& how) {

@@ -29,8 +29,6 @@ void print_problem(const std::string& text);
 // it looked, both on standard error (standard output is the verbs' data).
 void report_host_unreadable(program& p);
 
-// "B&W, Color1 and Laptop": the regions whose bits (n - 1 for region n) are set.
-std::string regions_text(int regions);
 // Tells how a verb's write ended: the line naming the regions written (and
 // `how`, when there is one) on standard output at the end when the host
 // holds them, the line of what went wrong on standard error. The exit status.

@@ -2,6 +2,7 @@
 #include "colour/words.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,4 +64,14 @@ int region_of_label(std::string_view name) {
     for (int number = 1; number <= region_count_max; ++number)
         if (same_ignoring_case(name, region_label(number))) return number;
     return 0;
+}
+
+std::string regions_text(int regions) {
+    std::vector<std::string> names;
+    for (int region = 1; region <= region_count_max; ++region)
+        if (regions >> (region - 1) & 1) names.emplace_back(region_label(region));
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "colour/colour.h"
@@ -32,3 +33,5 @@ std::string field_label(int record_byte);
 const char* region_label(int number);
 // The region a name (any case) stands for, or 0.
 int region_of_label(std::string_view name);
+// "B&W, Color1 and Laptop": the regions whose bits (n - 1 for region n) are set.
+std::string regions_text(int regions);

@@ -32,12 +32,15 @@ uint64_t get(const uint8_t* at, int bytes) {
     return value;
 }
 
-// Drops the oldest states after the first beyond the most kept.
+// Drops the oldest states after the first beyond the most kept. The state
+// that now follows the first says what changed since the first.
 void trim(history& h) {
     if (h.states.size() <= most_states) return;
     const std::size_t drop = h.states.size() - most_states;
     h.states.erase(h.states.begin() + 1, h.states.begin() + 1 + static_cast<std::ptrdiff_t>(drop));
     h.current = h.current > drop ? h.current - drop : 0;
+    h.states[1].regions =
+        changed_regions(h.states[0].block.data(), h.states[1].block.data(), h.owner.regions);
 }
 
 void append(history& h, const uint8_t* block, write_kind kind, int64_t time) {

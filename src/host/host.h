@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ struct write_outcome {
     bool complete = false;          // and every step after that was done too
     const char* note = nullptr;     // the first line naming what went wrong, or nullptr
     std::vector<const char*> notes; // every such line, that one first
+    std::deque<std::string> texts;  // lines made for this write, which notes point into
     std::string cause;              // the step that failed and why, as a line, or empty
 };
 const write_outcome& last_write();

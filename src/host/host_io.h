@@ -99,6 +99,8 @@ write_outcome& outcome();
 // first form puts it before them, for the line that matters most.
 void note_failure(const char* text);
 void note_failure_first(const char* text);
+// The same for a line made for this write: the outcome keeps it.
+void note_failure_text(std::string text);
 // Notes the step that failed with the reason the platform gave (errno, read
 // at once), unless a cause is noted already: "dovariz: `step` failed: reason.".
 void note_cause(const char* step);

@@ -38,6 +38,13 @@ bool hides_table(const uint8_t* record, region r) {
     return !table_signature(table);
 }
 
+record_verdict check_record(const uint8_t* record, region r) {
+    for (int b : unused_bytes)
+        if (record[b] != 0) return {record_fault::stray_bytes, b};
+    if (hides_table(record, r)) return {record_fault::hides_table, table_key_byte};
+    return {};
+}
+
 saved_verdict check_saved_colours(const uint8_t* image, long length) {
     saved_verdict v;
     v.length = length;
@@ -51,10 +58,11 @@ saved_verdict check_saved_colours(const uint8_t* image, long length) {
         const uint8_t* record = image + 1 + record_size * (n - 1);
         if (unsaved_record(record)) continue;
         any = true;
-        for (int b : unused_bytes)
-            if (record[b] != 0) return {saved_fault::stray_bytes, length, n, b};
-        if (hides_table(record, static_cast<region>(n)))
-            return {saved_fault::hides_table, length, n, table_key_byte};
+        const record_verdict checked = check_record(record, static_cast<region>(n));
+        if (checked.fault != record_fault::none)
+            return {checked.fault == record_fault::stray_bytes ? saved_fault::stray_bytes
+                                                               : saved_fault::hides_table,
+                    length, n, checked.byte};
     }
     v.fault = any ? saved_fault::none : saved_fault::nothing_saved;
     return v;

@@ -18,6 +18,20 @@ bool hides_table(const uint8_t* record, region r);
 // of a three-region host), never written back.
 bool unsaved_record(const uint8_t* record);
 
+// Whether a record may be written as region `r` from a file of this
+// program's (the saved colours, a state of the history): it must be one that
+// this program would write itself.
+enum class record_fault {
+    none,
+    stray_bytes, // something other than 0 in byte 6, 7, 30 or 31
+    hides_table, // a record of region 1 to 3 that would hide the table
+};
+struct record_verdict {
+    record_fault fault = record_fault::none;
+    int byte = 0; // the byte at fault
+};
+record_verdict check_record(const uint8_t* record, region r);
+
 // The record byte whose value a region record needs for the table to be found,
 // and the colour field it belongs to, as the editor names it.
 constexpr int table_key_byte = 9;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "console/terminal.h"
 #include "dos/ending_signals.h"
@@ -59,6 +60,11 @@ void note_failure(const char* text) {
         if (seen == text) return;
     last.notes.push_back(text);
     last.note = last.notes.front();
+}
+
+void note_failure_text(std::string text) {
+    last.texts.push_back(std::move(text));
+    note_failure(last.texts.back().c_str());
 }
 
 void note_failure_first(const char* text) {

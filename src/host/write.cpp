@@ -11,9 +11,11 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "colour/colour.h"
 #include "host/block_write.h"
+#include "host/history_check.h"
 #include "host/history_file.h"
 #include "host/host.h"
 #include "host/host_io.h"
@@ -461,19 +463,26 @@ bool undo_target_of(const host_table& table, const host_lock& lock, const uint8_
         note_failure(history_refusal_note(found));
         return false;
     }
-    keep_before_write(past, before, 0);
+    // Colours changed since the last write become a state of their own, which
+    // may drop the oldest after the first: what the file numbers a state by.
+    const std::size_t kept = past.current + 1;
+    const std::size_t dropped =
+        keep_before_write(past, before, 0) ? kept + 1 - past.states.size() : 0;
     const history_state* state = undo_target(past);
     if (!state) {
         note_failure("Nothing left to undo: VUDIDU.EXE holds the first colours of its history.\n");
         return false;
     }
-    // States are what the host held, so this cannot happen unless the file was made elsewhere.
-    for (region r : {region::bw, region::color1, region::laptop})
-        if (hides_table(state->block.data() + block_place(r), r)) {
-            note_failure("The colours before the last write would lock DOVARIZ out.  Nothing was "
-                         "written.\n");
-            return false;
-        }
+    // The file is whole, but its states are checked as saved colours are: a
+    // state made elsewhere is refused by name.
+    if (const state_verdict v = check_undo_to(past, past.current - 1);
+        v.fault != state_fault::none) {
+        const std::size_t number = v.state == 0 ? 0 : v.state + dropped;
+        note_failure_text("Undo refused: state " + std::to_string(number) +
+                          " of DOVARIZ.HIS is not as DOVARIZ writes it (" +
+                          state_fault_text(past, v) + ").  Nothing was written.\n");
+        return false;
+    }
     std::memcpy(target, state->block.data(), block_size);
     return true;
 }
