@@ -116,13 +116,13 @@ TEST(show_table, PlainRowsThenSixteenAndManyColours) {
     EXPECT_EQ(plain.rfind("Color1 colours of VUDIDU.EXE\n", 0), 0u);
     // The first row: Panels, Normal in light cyan on blue.
     EXPECT_NE(plain.find("Panels, Edit: Normal               panels.normal     lightcyan on blue"
-                         "              1B   Sample  10.8:1\n"),
+                         "                   1B   Sample  10.8:1\n"),
               std::string::npos)
         << plain;
     // Panels, Inverse is black on cyan; Pull Down Menus, Normal white on cyan.
-    EXPECT_NE(plain.find("black on cyan                  30   Sample   7.3:1\n"),
+    EXPECT_NE(plain.find("black on cyan                       30   Sample   7.3:1\n"),
               std::string::npos);
-    EXPECT_NE(plain.find("white on cyan                  3F   Sample   2.9:1 !!\n"),
+    EXPECT_NE(plain.find("white on cyan                       3F   Sample   2.9:1 !!\n"),
               std::string::npos);
     int rows = 0;
     for (size_t at = plain.find(" Sample "); at != std::string::npos;

@@ -161,6 +161,11 @@ TEST(scheme_file, EveryFaultNamesItsLine) {
         {"[Color1] x\n", 1, "text after the section name"},
         {"[Color1]\r\npanels.normal = 1E\r\nname = \xFF\r\n", 3, "not UTF-8 text"},
         {"[Color1]\npanels.normal = 1E\x01\n", 2, "a control character"},
+        {"[scheme]\nname = \xc2\x9bm\n", 2, "a control character"}, // C1 in UTF-8
+        {"[scheme]\nauthor = \xc2\x80\n", 2, "a control character"},
+        {"; \xc2\x9f\n", 1, "a control character"},
+        {"[scheme]\nna\tme = x\n", 2, "unknown key 'na\\x09me'"}, // quoted as shown
+        {"[Color1]\npanels.normal = yellow on t\\eal\n", 2, "unknown colour name 't\\\\eal'"},
         {"\n\n[B&W]\nalert.inverse = white on lightred\n", 4, "not a background"},
     };
     for (const auto& c : cases) {
@@ -192,7 +197,7 @@ TEST(scheme_file, WrittenTextReadsBackToTheSameRecords) {
         scheme_file file;
         auto problem = parse_scheme_file(text, file);
         ASSERT_FALSE(problem) << problem->line << ": " << problem->what << "\n" << text;
-        EXPECT_EQ(file.name, "line break");
+        EXPECT_EQ(file.name, "line\\x0abreak"); // one line, in the form a terminal shows
         ASSERT_EQ(file.sections.size(), static_cast<size_t>(regions));
         const uint8_t nothing[40] = {};
         for (const scheme_section& section : file.sections) {
@@ -200,6 +205,32 @@ TEST(scheme_file, WrittenTextReadsBackToTheSameRecords) {
             EXPECT_TRUE(
                 std::equal(record.begin(), record.end(), block + 40 * (section.region - 1)));
         }
+    }
+}
+
+// What the header holds is written so that the reader takes it back: as it
+// is when it can, else in its shown form (a directory's name in Latin-1, or
+// with controls, in the description).
+TEST(scheme_file, HeaderTextsAreWrittenAsTextTheReaderTakes) {
+    const struct {
+        const char* given;
+        const char* read_back;
+    } cases[] = {
+        {"The colours of C:\\QM\\VUDIDU.EXE", "The colours of C:\\QM\\VUDIDU.EXE"},
+        {"Åsa\tand ┌─┐", "Åsa\tand ┌─┐"},
+        {"C:\\caf\xe9\\VUDIDU.EXE", "C:\\\\caf\\xe9\\\\VUDIDU.EXE"},
+        {"qm\x1b]52;c;SGk=\x07", "qm\\e]52;c;SGk=\\x07"},
+        {"\xc2\x9bK", "\\x9bK"},
+        {"two\r\nlines", "two\\x0d\\x0alines"},
+    };
+    const uint8_t block[160] = {};
+    for (const auto& c : cases) {
+        scheme_file header;
+        header.description = c.given;
+        scheme_file file;
+        auto problem = parse_scheme_file(scheme_file_text(header, block, 4), file);
+        ASSERT_FALSE(problem) << c.given << ": " << problem->what;
+        EXPECT_EQ(file.description, c.read_back);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "colour/colour_names.h"
+#include "colour/field_keys.h"
 #include "colour/scheme_file.h"
 #include "colour/schemes.h"
 #include "console/colour_output.h"
@@ -145,12 +147,39 @@ TEST_F(read_verbs, ShowListsTheRegionAskedForInPlainTextWhenNotATerminal) {
     EXPECT_EQ(color1.status, 0);
     EXPECT_EQ(color1.out.rfind("Color1 colours of VUDIDU.EXE\n", 0), 0u);
     EXPECT_EQ(color1.out.find('\x1b'), std::string::npos);
-    EXPECT_NE(color1.out.find("white on magenta               5F   Sample   6.4:1\n"),
+    EXPECT_NE(color1.out.find("white on magenta                    5F   Sample   6.4:1\n"),
               std::string::npos)
         << color1.out; // Summer's panels
     captured bandw = run_captured({"show", "b&w"});
     EXPECT_EQ(bandw.out.rfind("B&W colours of VUDIDU.EXE\n", 0), 0u);
     EXPECT_NE(bandw.out.find("lightgray on black"), std::string::npos);
+}
+
+// Every row's byte stands under "Hex", whatever the names of its colours:
+// the longest ("lightmagenta on lightgray, blinking") too.
+TEST_F(read_verbs, ShowKeepsTheHexInItsColumnForTheLongestNames) {
+    const uint8_t longest = 0xFD, shortest = 0x10; // and "black on blue"
+    for (const field_key& field : field_keys)
+        host.regions[1][field.record_byte] = field.record_byte % 2 ? longest : shortest;
+    host.regions[1][9] = 0x3F; // Dialog Boxes, Inverse stays readable
+    ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), host));
+    captured run = run_captured({"show"});
+    ASSERT_EQ(run.status, 0);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(run.out.substr(at, end - at));
+    ASSERT_GT(lines.size(), 3 + field_keys.size());
+    const size_t hex = lines[2].find(" Hex ") + 1;
+    ASSERT_NE(hex, std::string::npos + 1) << lines[2];
+    for (size_t i = 0; i < field_keys.size(); ++i) {
+        const std::string& row = lines[3 + i];
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02X", host.regions[1][field_keys[i].record_byte]);
+        EXPECT_EQ(row.substr(hex - 1, 4), std::string(" ") + byte + " ") << row;
+        EXPECT_NE(row.find(attribute_words(host.regions[1][field_keys[i].record_byte])),
+                  std::string::npos)
+            << row;
+    }
 }
 
 // A listing that cannot be written is a failure, said on standard error.

@@ -6,6 +6,7 @@
 #include "colour/colour.h"
 #include "colour/scheme_file.h"
 #include "colour/scheme_names.h"
+#include "console/shown_text.h"
 #include "dos/dos.h"
 #include "dos/user_files.h"
 #include "host/colour_block.h"
@@ -38,7 +39,7 @@ int export_verb(program& p, const char* file) {
     set_path(p); // the file is named from where the user is
     std::string why;
     if (!user_write_file(file, text, why)) {
-        print_problem(std::string(file) + ": " + why + ".  Nothing was exported.");
+        print_problem(con::shown_text(file) + ": " + why + ".  Nothing was exported.");
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/shown_text.h"
 #include "dos/dos.h"
 #include "host/host.h"
 
@@ -13,6 +14,11 @@ std::string native_here(const char* name) {
     std::string native;
     if (!dos_resolve(name, native)) return name;
     return native;
+}
+
+// The same as a line shows it: the directories' names are the user's.
+std::string shown_here(const char* name) {
+    return con::shown_text(native_here(name));
 }
 
 std::string native_current_dir() {
@@ -31,14 +37,15 @@ void print_cause(const std::string& line) {
 
 void explain_read_failure(host_table& table) {
     if (failed(find_vudidu(table))) {
-        print_cause("no VUDIDU.EXE in the current directory (" + native_current_dir() +
+        print_cause("no VUDIDU.EXE in the current directory (" +
+                    con::shown_text(native_current_dir()) +
                     ") or in a directory on PATH; run dovariz in QM's directory, or put that "
                     "directory on PATH.");
         return;
     }
     // A leftover write that stopped the read says so in lines of its own.
     if (!last_write().notes.empty()) return;
-    print_cause(native_here(table.entry.name) +
+    print_cause(shown_here(table.entry.name) +
                 " was found, but it could not be read or holds no QM colour table.");
 }
 
@@ -47,7 +54,7 @@ void explain_version_failure(const host_table& table) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1980 + (info.date >> 9),
                   (info.date >> 5) & 15, info.date & 31);
-    print_cause(native_here(info.name) + " is dated " + date +
+    print_cause(shown_here(info.name) + " is dated " + date +
                 ", so it is a QM older than version 3.0; run dovariz in the directory of "
                 "QM 3.0 or later.");
 }

@@ -7,6 +7,7 @@
 #include "colour/colour.h"
 #include "colour/field_keys.h"
 #include "colour/scheme_file.h"
+#include "console/shown_text.h"
 #include "dos/user_files.h"
 #include "host/block_write.h"
 #include "host/colour_block.h"
@@ -17,7 +18,7 @@ namespace {
 
 // How the file is named in messages.
 std::string shown_name(const char* file) {
-    return std::string(file) == "-" ? "(standard input)" : file;
+    return std::string(file) == "-" ? "(standard input)" : con::shown_text(file);
 }
 
 std::string at_line(const std::string& file, int line) {
@@ -96,5 +97,5 @@ int import_verb(program& p, const char* file) {
         if (imported >> (number - 1) & 1) last = number;
     const host_result result =
         write_regions(p.host, write_kind::import, block, imported, static_cast<region>(last));
-    return report_verb_write(result, imported, scheme.name);
+    return report_verb_write(result, imported, con::shown_text(scheme.name));
 }

@@ -1,5 +1,6 @@
 #include "colour/colour_names.h"
 #include "colour/words.h"
+#include "console/shown_text.h"
 
 #include <vector>
 
@@ -26,8 +27,9 @@ bool blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The file's own text in a problem, as the terminal may show it.
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return "'" + con::shown_text(text) + "'";
 }
 
 // A byte in hex: "1E", "1e", "0x1E".

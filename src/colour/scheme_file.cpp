@@ -8,6 +8,7 @@
 #include "colour/scheme_names.h"
 #include "colour/schemes.h"
 #include "colour/words.h"
+#include "console/shown_text.h"
 
 namespace {
 
@@ -34,40 +35,23 @@ std::string_view without_comment(std::string_view text) {
     return trimmed(text);
 }
 
-// Length of the UTF-8 sequence at text[at], or 0 when it is not one.
-size_t utf8_sequence(std::string_view text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = lead < 0x80                    ? 1
-                    : lead >= 0xC2 && lead <= 0xDF ? 2
-                    : (lead & 0xF0) == 0xE0        ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-    const auto second = static_cast<unsigned char>(length > 1 ? text[at + 1] : 0);
-    if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
-    if (lead == 0xED && second >= 0xA0) return 0; // a surrogate
-    if (lead == 0xF0 && second < 0x90) return 0;  // overlong
-    if (lead == 0xF4 && second >= 0x90) return 0; // beyond U+10FFFF
-    return length;
-}
-
 // Why a line is not text, or "" when it is.
 std::string text_fault(std::string_view line) {
     for (size_t at = 0; at < line.size();) {
         const auto c = static_cast<unsigned char>(line[at]);
-        if (c < 0x20 && c != '\t') return "a control character (not a text file?)";
-        if (c == 0x7F) return "a control character (not a text file?)";
-        size_t length = utf8_sequence(line, at);
+        const size_t length = con::utf8_length(line, at);
         if (length == 0) return "not UTF-8 text";
+        // C0 but the tab, DEL, and C1 as UTF-8 (U+0080 to U+009F): terminal controls.
+        if (c != '\t' && con::control_code(con::utf8_code(line, at, length)))
+            return "a control character (not a text file?)";
         at += length;
     }
     return "";
 }
 
+// The file's own text in a fault, as the terminal may show it.
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return "'" + con::shown_text(text) + "'";
 }
 
 struct parser {
@@ -89,7 +73,7 @@ struct parser {
         if (!rest.empty() && !starts_comment(rest.front()))
             return fault("text after the section name " + quoted(text.substr(0, close + 1)));
         const std::string_view name = trimmed(text.substr(1, close - 1));
-        const std::string shown = "[" + std::string(name) + "]";
+        const std::string shown = "[" + con::shown_text(name) + "]";
         int* first_on = nullptr;
         if (same_ignoring_case(name, "scheme")) {
             section = 0;
@@ -207,12 +191,11 @@ section_record(const scheme_file& file, const scheme_section& section, const uin
 
 namespace {
 
-// A line of the header's text as one line: line ends become blanks.
+// A text of the header as one line that the reader takes back: as it is,
+// or, when it holds a line end, another control or bytes that are not UTF-8
+// (as a directory's name may), in the form the terminal shows it in.
 std::string one_line_text(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\n' || c == '\r') c = ' ';
-    return out;
+    return text_fault(text).empty() ? text : con::shown_text(text);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "colour/show_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "colour/colour_names.h"
@@ -17,6 +18,15 @@ std::string colour_parameter(int n, int base, int colours) {
     return std::to_string(n < 8 ? base + n : base + 60 + n - 8);
 }
 
+// The colours column is as wide as the longest name of an attribute byte
+// ("lightmagenta on lightgray, blinking"), so that the hex stays in its column.
+int colours_width() {
+    std::size_t widest = 0;
+    for (int byte = 0; byte < 256; ++byte)
+        widest = std::max(widest, attribute_words(static_cast<uint8_t>(byte)).size());
+    return static_cast<int>(widest);
+}
+
 } // namespace
 
 std::string swatch(uint8_t attribute, const char* text, int colours) {
@@ -32,15 +42,16 @@ std::string swatch(uint8_t attribute, const char* text, int colours) {
 
 std::string show_table(const uint8_t* record, int region, int colours) {
     std::string text = std::string(region_label(region)) + " colours of VUDIDU.EXE\n\n";
+    const int colours_column = colours_width();
     char line[256];
-    std::snprintf(line, sizeof line, "%-34s %-17s %-30s Hex  Swatch  Contrast\n", "Field", "Key",
-                  "Colours");
+    std::snprintf(line, sizeof line, "%-34s %-17s %-*s Hex  Swatch  Contrast\n", "Field", "Key",
+                  colours_column, "Colours");
     text += line;
     for (const field_key& field : field_keys) {
         const uint8_t byte = record[field.record_byte];
         const double ratio = attribute_contrast(byte);
-        std::snprintf(line, sizeof line, "%-34s %-17s %-30s %02X  ",
-                      field_label(field.record_byte).c_str(), field.key,
+        std::snprintf(line, sizeof line, "%-34s %-17s %-*s %02X  ",
+                      field_label(field.record_byte).c_str(), field.key, colours_column,
                       attribute_words(byte).c_str(), byte);
         text += line;
         text += swatch(byte, swatch_text, colours);
