@@ -294,6 +294,27 @@ TEST_F(host_recovery, AJournalThatNamesMoreThanAWriteChangesPutsNothingBack) {
     }
 }
 
+TEST_F(host_recovery, AWriteGoesOnPastAJournalNotAppliedWithItsOwnBackup) {
+    // The journal over the header is not applied by any of the write's looks
+    // at the host; the write then makes its own backup and journal in their
+    // place, and removes them once it is done.
+    const bytes_t header = changed(original, 2, 40);
+    plant_crafted(header, original, [](write_journal& r) {
+        r.changed_at = 2;
+        r.changed_length = 40;
+    });
+    EXPECT_EQ(write_now(1), 0);
+    EXPECT_EQ(take_user_lines(), span_refused);
+    const bytes_t now = read_file(path("VUDIDU.EXE"));
+    ASSERT_EQ(now.size(), original.size());
+    for (long at = 0; at < static_cast<long>(now.size()); ++at)
+        if (at < host.record_at(1) || at >= host.record_at(4)) {
+            ASSERT_EQ(now[static_cast<size_t>(at)], original[static_cast<size_t>(at)]) << at;
+        }
+    for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+        EXPECT_FALSE(file_exists(path(gone))) << gone;
+}
+
 TEST_F(host_recovery, TheDateComesFromTheBackupWhereTheJournalGivesAnother) {
     // The journal says 2099, a 4.x date; the backup keeps the host's date of
     // 1992. The host gets the backup's date and stays a 3.x host.
