@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -58,6 +59,7 @@ class host_recovery : public program_test {
         ASSERT_EQ(utimensat(AT_FDCWD, path("VUDIDU.BAK").c_str(), times, 0), 0);
         if (with_journal) {
             write_journal record;
+            record.table_offset = host.offset;
             record.changed_at = host.record_at(2);
             record.changed_length = 40;
             record.backup_size = static_cast<int64_t>(original.size());
@@ -68,6 +70,18 @@ class host_recovery : public program_test {
             ASSERT_EQ(make_journal(record), replace_result::done);
         }
         ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn)); // dated now
+    }
+
+    // A journal sealed and hashed right, of the user's, over `backup` (its
+    // own size and hash), and `now` as the host.
+    void plant_crafted(const bytes_t& backup, const bytes_t& now,
+                       const std::function<void(write_journal&)>& adjust) {
+        plant_unfinished_write(backup, true, [&](write_journal& r) {
+            r.backup_size = static_cast<int64_t>(backup.size());
+            r.backup_hash = content_hash_of(backup.data(), static_cast<long>(backup.size()));
+            adjust(r);
+        });
+        ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), now));
     }
 
     bool host_as_it_was() const {
@@ -167,30 +181,6 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
              ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"), bytes_t(88, 7)));
          },
          "", true},
-        {"a journal whose span is longer than any write's",
-         [&] {
-             plant_unfinished_write(original, true,
-                                    [](write_journal& r) { r.changed_length = 99999999; });
-         },
-         "", true},
-        {"a journal whose span is more than a table's four records",
-         [&] {
-             plant_unfinished_write(original, true,
-                                    [](write_journal& r) { r.changed_length = 4 * 40 + 1; });
-         },
-         "", true},
-        {"a journal whose span ends past the copy",
-         [&] {
-             plant_unfinished_write(original, true, [&](write_journal& r) {
-                 r.changed_at = static_cast<int64_t>(original.size()) - 10;
-             });
-         },
-         "", true},
-        {"a journal whose span starts before the file",
-         [&] {
-             plant_unfinished_write(original, true, [](write_journal& r) { r.changed_at = -5; });
-         },
-         "", true},
         {"the host reinstalled since (other bytes outside the record)",
          [&] {
              plant_unfinished_write(original);
@@ -223,6 +213,166 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
     }
 }
 
+// The bytes of `bytes` from `at` on, `count` of them, made other (never zero,
+// so that no table's signature appears).
+bytes_t changed(bytes_t bytes, long at, long count) {
+    for (long i = 0; i < count; ++i)
+        bytes[static_cast<size_t>(at + i)] = bytes[static_cast<size_t>(at + i)] == 'X' ? 'Y' : 'X';
+    return bytes;
+}
+
+const char* const span_refused =
+    "DOVARIZ.JNL names bytes of VUDIDU.EXE that no write changes, so nothing is put back from "
+    "VUDIDU.BAK.\n";
+const char* const table_refused =
+    "VUDIDU.BAK holds no colour table where DOVARIZ.JNL says, so nothing is put back from it.\n";
+
+TEST_F(host_recovery, AJournalThatNamesMoreThanAWriteChangesPutsNothingBack) {
+    // Sealed and hashed right and the user's own, each journal names bytes
+    // that a backup made to match would write into the host: outside the
+    // region records, or of a table that the backup does not hold where the
+    // journal says. None is applied; it and the backup stay; one line says
+    // why, once however often the run looks at the host.
+    const long lead = host.offset;
+    bytes_t no_table = original;
+    std::fill_n(no_table.begin() + lead, record_size, 0); // the lead record gone
+    bytes_t no_table_torn = no_table;
+    for (int i : {0, 1, 2, 3})
+        no_table_torn[static_cast<size_t>(host.record_at(2) + i)] ^= 0x5A;
+    auto span = [](int64_t at, int64_t length) {
+        return [=](write_journal& r) {
+            r.changed_at = at;
+            r.changed_length = length;
+        };
+    };
+    const auto size = static_cast<int64_t>(original.size());
+    const struct {
+        const char* what;
+        bytes_t backup, now;
+        std::function<void(write_journal&)> adjust;
+        const char* line;
+        bool read = true; // the host, as it stays, is read: it holds its table
+    } cases[] = {
+        {"the executable's header (bytes 2-41)", changed(original, 2, 40), original, span(2, 40),
+         span_refused},
+        {"just past the table (the fifth record's place)", changed(original, lead + 200, 40),
+         original, span(lead + 200, 40), span_refused},
+        {"Color2's record and the bytes after it", changed(original, lead + 160, 80), original,
+         span(lead + 160, 80), span_refused},
+        {"the lead record, which no write changes", changed(original, lead, 6), original,
+         span(lead, 40), span_refused},
+        {"40 bytes off the records' bounds", original, changed(original, lead + 62, 4),
+         span(lead + 60, 40), span_refused},
+        {"longer than any write's", original, torn, span(host.record_at(2), 99999999),
+         span_refused},
+        {"more than a table's four records", original, torn, span(host.record_at(1), 4 * 40 + 1),
+         span_refused},
+        {"ending past the copy", original, torn, span(size - 10, 40), span_refused},
+        {"starting before the file", original, torn, span(-5, 40), span_refused},
+        {"a table elsewhere than the backup's", original, torn,
+         [&](write_journal& r) { r.table_offset = lead + 40; }, table_refused},
+        {"a backup that holds no table (nor the host)", no_table, no_table_torn,
+         [](write_journal&) {}, table_refused, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run();
+        for (const char* name : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+            std::remove(path(name).c_str());
+        plant_crafted(c.backup, c.now, c.adjust);
+        const timespec dated = mtime_of(path("VUDIDU.EXE"));
+        const bytes_t journal = read_file(path("DOVARIZ.JNL"));
+        uint8_t record[40];
+        EXPECT_EQ(read_record_now(record) == 0, c.read);
+        host_info info;
+        EXPECT_EQ(get_info(table(), info) == host_result::done, c.read);
+        EXPECT_EQ(read_file(path("VUDIDU.EXE")), c.now) << "bytes put back";
+        EXPECT_TRUE(same_time(mtime_of(path("VUDIDU.EXE")), dated)) << "the date put back";
+        EXPECT_EQ(read_file(path("VUDIDU.BAK")), c.backup);
+        EXPECT_EQ(read_file(path("DOVARIZ.JNL")), journal);
+        EXPECT_EQ(take_user_lines(), c.line);
+    }
+}
+
+TEST_F(host_recovery, AWriteGoesOnPastAJournalNotAppliedWithItsOwnBackup) {
+    // The journal over the header is not applied by any of the write's looks
+    // at the host; the write then makes its own backup and journal in their
+    // place, and removes them once it is done.
+    const bytes_t header = changed(original, 2, 40);
+    plant_crafted(header, original, [](write_journal& r) {
+        r.changed_at = 2;
+        r.changed_length = 40;
+    });
+    EXPECT_EQ(write_now(1), 0);
+    EXPECT_EQ(take_user_lines(), span_refused);
+    const bytes_t now = read_file(path("VUDIDU.EXE"));
+    ASSERT_EQ(now.size(), original.size());
+    for (long at = 0; at < static_cast<long>(now.size()); ++at)
+        if (at < host.record_at(1) || at >= host.record_at(4)) {
+            ASSERT_EQ(now[static_cast<size_t>(at)], original[static_cast<size_t>(at)]) << at;
+        }
+    for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+        EXPECT_FALSE(file_exists(path(gone))) << gone;
+}
+
+TEST_F(host_recovery, TheDateComesFromTheBackupWhereTheJournalGivesAnother) {
+    // The journal says 2099, a 4.x date; the backup keeps the host's date of
+    // 1992. The host gets the backup's date and stays a 3.x host.
+    const timespec in_2099 = {4070908800, 0};
+    plant_unfinished_write(original, true,
+                           [&](write_journal& r) { r.host_atime = r.host_mtime = in_2099; });
+    EXPECT_EQ(read_now(), 0);
+    EXPECT_TRUE(host_as_it_was());
+    EXPECT_EQ(sess().version, 3);
+    EXPECT_EQ(take_user_lines(),
+              "VUDIDU.EXE was put back from VUDIDU.BAK, as it was before a write that did not "
+              "finish, with the date of VUDIDU.BAK, not the other one that DOVARIZ.JNL gives.\n");
+    for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
+        EXPECT_FALSE(file_exists(path(gone))) << gone;
+}
+
+// A journal as an earlier release wrote it: no table named, eight fields.
+bytes_t earlier_journal(int64_t at, int64_t length, const bytes_t& backup, timespec date) {
+    bytes_t image = {'D', 'O', 'V', 'J', 'N', 'L', '0', '2'};
+    const int64_t fields[] = {
+        at,
+        length,
+        static_cast<int64_t>(backup.size()),
+        static_cast<int64_t>(content_hash_of(backup.data(), static_cast<long>(backup.size()))),
+        date.tv_sec,
+        date.tv_nsec,
+        date.tv_sec,
+        date.tv_nsec};
+    auto put = [&](uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            image.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    for (int64_t field : fields)
+        put(static_cast<uint64_t>(field));
+    put(content_hash_of(image.data(), static_cast<long>(image.size())));
+    return image;
+}
+
+TEST_F(host_recovery, AJournalOfAnEarlierReleaseIsPutBackWithinTheRecordsOnly) {
+    // It names no table: the span alone is checked, against the backup's.
+    plant_unfinished_write(original, false);
+    ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"),
+                                 earlier_journal(host.record_at(2), 40, original, date)));
+    EXPECT_EQ(read_now(), 0);
+    EXPECT_TRUE(host_as_it_was());
+    EXPECT_EQ(take_user_lines(), put_back_line);
+    EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
+
+    reset_run();
+    const bytes_t header = changed(original, 2, 40);
+    ASSERT_TRUE(write_file_bytes(path("VUDIDU.BAK"), header));
+    ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"), earlier_journal(2, 40, header, date)));
+    EXPECT_EQ(read_now(), 0);
+    EXPECT_EQ(read_file(path("VUDIDU.EXE")), original) << "the header put back";
+    EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
+    EXPECT_EQ(take_user_lines(), span_refused);
+}
+
 TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
     // In a shared (sticky) directory another user can plant both files, but
     // no write by the user running, nor by the host's owner, made them.
@@ -245,7 +395,7 @@ TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
 
 TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) {
     plant_unfinished_write(original);
-    for (const char* failing : {"open_write", "write", "setftime", "fsync"}) {
+    for (const char* failing : {"getftime", "open_write", "write", "setftime", "fsync"}) {
         SCOPED_TRACE(failing);
         reset_run();
         {
@@ -261,6 +411,33 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
         EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     }
+    reset_run();
+    EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
+    EXPECT_TRUE(host_as_it_was());
+}
+
+TEST_F(host_recovery, ABackupWhoseTableCannotBeSoughtStopsTheCommand) {
+    // The copy reads whole for its hash, then fails while its table is
+    // sought: nothing is known of what the journal may put back.
+    plant_unfinished_write(original);
+    {
+        service_faults faults;
+        bool seeking_table = false;
+        faults.at("seek").after("getftime").call(2).run([&] {
+            seeking_table = true;
+            return false;
+        });
+        faults.at("read").after("getftime").call(0).run([&] { return seeking_table; });
+        EXPECT_EQ(read_now(), 1);
+    }
+    ASSERT_NE(last_write().note, nullptr);
+    EXPECT_STREQ(last_write().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a "
+                                    "write that did not finish.\n");
+    EXPECT_EQ(last_write().cause.rfind("dovariz: Reading VUDIDU.BAK failed", 0), 0u)
+        << last_write().cause;
+    EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn);
+    EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
+    EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     reset_run();
     EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
     EXPECT_TRUE(host_as_it_was());

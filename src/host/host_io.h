@@ -92,6 +92,10 @@ bool same_host(const host_table& table, int handle);
 // The signature test of the table search, on the lead record's bytes (at
 // least 152 of them).
 bool table_signature(const uint8_t* lead_record);
+// The colour table of the file open at `handle`, `file_size` bytes long, found
+// by its signature as the host's is: its lead record's offset, or why there is
+// none (a failed seek or read names `name` in its cause).
+table_lookup table_in_file(int handle, int64_t file_size, const char* name);
 
 // The last write's outcome, filled in as the transaction goes.
 write_outcome& outcome();
@@ -115,15 +119,19 @@ const char* host_name(const host_table& table);
 // until the program ends (so that no later clearing of the screen hides it).
 void tell_user(const char* line);
 void tell_user_at_end(const std::string& line);
+// The same, unless that line waits already: for what each look at the host
+// finds again in one run.
+void tell_user_at_end_once(const std::string& line);
 
 // True while this process's own write transaction is under way: its journal
 // is then no leftover.
 bool transaction_running();
 // Puts the host back from VUDIDU.BAK when DOVARIZ.JNL shows a write that did
-// not finish (the host's directory current). Done when nothing was left or
-// it was put back (one line said so); unavailable when the host could not be
-// put back, its lock not taken, or the journal not surely removed after the
-// put back (the command stops).
+// not finish (the host's directory current). Done when nothing was left, it
+// was put back (one line said so), or the journal names more than a write
+// changes and is not applied (one line says so); unavailable when the host
+// could not be put back, its lock not taken, or the journal not surely
+// removed after the put back (the command stops).
 host_result recover_unfinished_write(host_table& table);
 
 // The write transaction on the locked host whose table is at `table`: the

@@ -15,17 +15,21 @@ constexpr const char* journal_name = "DOVARIZ.JNL";
 constexpr const char* journal_temporary = "DOVARIZ.JN~";
 
 struct write_journal {
+    int64_t table_offset = 0;   // the colour table's lead record (0 in a journal of an
+                                //   earlier release, which did not record it)
     int64_t changed_at = 0;     // the bytes of the host the write may change
     int64_t changed_length = 0; //   (all others equal the backup's)
     int64_t backup_size = 0;    // VUDIDU.BAK: its size and the content_hash of
     uint64_t backup_hash = 0;   //   its bytes
-    timespec host_atime{};      // the host's times before the write
-    timespec host_mtime{};
+    timespec host_atime{};      // the host's times before the write (the backup's
+    timespec host_mtime{};      //   own are what is put back)
 };
 
 // Makes DOVARIZ.JNL hold `record`, flushed with its directory, in one step.
 replace_result make_journal(const write_journal& record);
 
+// Reads DOVARIZ.JNL. A record is taken as it was written: whether its span is
+// one a write makes is for its reader to check, against the backup.
 enum class journal_read {
     whole,    // read, and a record this program wrote
     none,     // none there (or not a regular file)

@@ -103,6 +103,34 @@ host_result find_vudidu(host_table& table) {
     return host_result::done;
 }
 
+table_lookup table_in_file(int handle, int64_t file_size, const char* name) {
+    // Blocks tile the file backwards from its end; the last one is a record
+    // short, so that the lead record of a table may begin just before a block.
+    // The stretch before the first whole block is never searched.
+    auto space = std::make_unique<search_space>();
+    const int64_t run_span = int64_t{search_block} * run_blocks;
+    for (int64_t last = file_size - search_block + record_size; last >= 0; last -= run_span) {
+        int64_t first = last - run_span + search_block;
+        if (first < 0) first = last % search_block;
+        int64_t match = -1;
+        host_result searched_run = search_run_forward(handle, first, last, *space, &match);
+        if (searched_run == host_result::short_transfer)
+            searched_run = search_run_backward(handle, first, last, *space, &match);
+        if (failed(searched_run)) {
+            const std::string step =
+                (searched_run == host_result::not_placed ? "Seeking in " : "Reading ") +
+                std::string(name);
+            note_cause(step.c_str());
+            return {searched_run};
+        }
+        if (match < 0) continue;
+        // A table in the first ten bytes is no usable table: not taken.
+        if (match < first_usable_table) return {};
+        return {host_result::done, match};
+    }
+    return {};
+}
+
 table_lookup find_offset(host_table& table) {
     if (table.offset != 0) return {host_result::done, table.offset};
 
@@ -124,32 +152,12 @@ table_lookup find_offset(host_table& table) {
     dos_identity searched;
     if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return {};
 
-    // Blocks tile the file backwards from its end; the last one is a record
-    // short, so that the lead record of a table may begin just before a block.
-    // The stretch before the first whole block is never searched.
-    auto space = std::make_unique<search_space>();
-    const int64_t run_span = int64_t{search_block} * run_blocks;
-    for (int64_t last = file_size - search_block + record_size; last >= 0; last -= run_span) {
-        int64_t first = last - run_span + search_block;
-        if (first < 0) first = last % search_block;
-        int64_t match = -1;
-        host_result searched_run = search_run_forward(host.get(), first, last, *space, &match);
-        if (searched_run == host_result::short_transfer)
-            searched_run = search_run_backward(host.get(), first, last, *space, &match);
-        if (failed(searched_run)) {
-            note_cause(searched_run == host_result::not_placed ? "Seeking in VUDIDU.EXE"
-                                                               : "Reading VUDIDU.EXE");
-            return {searched_run};
-        }
-        if (match >= 0) {
-            // A table in the first ten bytes is no usable table: not remembered.
-            if (match < first_usable_table) return {};
-            table.offset = match;
-            table.identity = searched;
-            return {host_result::done, match};
-        }
+    const table_lookup found = table_in_file(host.get(), file_size, "VUDIDU.EXE");
+    if (found.found()) {
+        table.offset = found.offset;
+        table.identity = searched;
     }
-    return {};
+    return found;
 }
 
 table_lookup find_table(host_table& table) {

@@ -3,10 +3,14 @@
 // writes the host, the host is put back from that backup: its bytes and its
 // date, flushed; then the journal and the backup go. A VUDIDU.BAK that no
 // journal names, or that is not the copy the journal describes, never undoes
-// anything.
+// anything. What a journal puts back is no more than a write changes: whole
+// region records of the colour table the backup itself holds, and the date
+// the backup keeps.
 #include <memory>
 #include <string>
 
+#include "colour/colour.h"
+#include "colour/region.h"
 #include "host/host.h"
 #include "host/host_io.h"
 #include "host/journal.h"
@@ -15,6 +19,14 @@ namespace {
 
 constexpr const char* put_back_line =
     "VUDIDU.EXE was put back from VUDIDU.BAK, as it was before a write that did not finish.\n";
+constexpr const char* put_back_redated_line =
+    "VUDIDU.EXE was put back from VUDIDU.BAK, as it was before a write that did not finish, "
+    "with the date of VUDIDU.BAK, not the other one that DOVARIZ.JNL gives.\n";
+constexpr const char* span_refused_line =
+    "DOVARIZ.JNL names bytes of VUDIDU.EXE that no write changes, so nothing is put back from "
+    "VUDIDU.BAK.\n";
+constexpr const char* table_refused_line =
+    "VUDIDU.BAK holds no colour table where DOVARIZ.JNL says, so nothing is put back from it.\n";
 constexpr const char* not_the_copy_line =
     "A write to VUDIDU.EXE did not finish, and VUDIDU.BAK is not the copy it made; VUDIDU.EXE "
     "is left as it is.\n";
@@ -72,24 +84,48 @@ bool host_is_the_original(int host, int backup, const write_journal& record) {
     return true;
 }
 
-// Writes the backup's bytes of the changed span into the host, then the
-// host's date from the journal, and flushes it.
-bool put_back(int host, int backup, const write_journal& record) {
-    if (record.changed_length <= 0 || record.changed_length > search_block) return false;
-    auto bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(record.changed_length));
-    if (!read_at(backup, record.changed_at, bytes.get(), static_cast<long>(record.changed_length)))
+// Whether the journal's span is one a write makes: whole region records of
+// the table whose lead record is at `table` (the lead record itself is never
+// written), all within the copy.
+bool span_of_records(const write_journal& r, int64_t table) {
+    const int64_t first = block_offset(table);
+    const int64_t end = first + block_size;
+    return r.changed_length > 0 && r.changed_length % record_size == 0 && r.changed_at >= first &&
+           r.changed_at <= end - r.changed_length && (r.changed_at - first) % record_size == 0 &&
+           r.changed_at <= r.backup_size - r.changed_length;
+}
+
+// How the journal's span stands against the table that the backup (the copy,
+// checked) holds, found there by its signature as in the host.
+enum class span_fit {
+    records,     // region records of that table, at the offset the journal names
+    no_table,    // the backup holds no table, or not at the journal's offset
+    not_records, // bytes that no write changes
+    unreadable,  // the backup could not be searched (the cause is noted)
+};
+span_fit fit_of(int backup, const write_journal& record) {
+    const table_lookup copy = table_in_file(backup, record.backup_size, "VUDIDU.BAK");
+    if (copy.result == host_result::not_placed || copy.result == host_result::short_transfer)
+        return span_fit::unreadable;
+    // A journal of an earlier release names no table: its span alone is checked.
+    if (!copy.found() || (record.table_offset != 0 && record.table_offset != copy.offset))
+        return span_fit::no_table;
+    return span_of_records(record, copy.offset) ? span_fit::records : span_fit::not_records;
+}
+
+// Writes the backup's bytes of the changed span into the host, then the date
+// the backup keeps (`date`, the host's before the write), and flushes it.
+bool put_back(int host, int backup, const write_journal& record, const dos_ftime& date) {
+    uint8_t bytes[block_size];
+    const long length = static_cast<long>(record.changed_length);
+    if (length <= 0 || length > block_size || !read_at(backup, record.changed_at, bytes, length))
         return false;
     if (dos_seek(host, record.changed_at, SEEK_SET) != record.changed_at ||
-        write_full(host, bytes.get(), static_cast<long>(record.changed_length)) !=
-            record.changed_length) {
+        write_full(host, bytes, length) != length) {
         note_cause("Writing VUDIDU.EXE");
         return false;
     }
-    dos_ftime stamp;
-    stamp.atime = record.host_atime;
-    stamp.mtime = record.host_mtime;
-    dos_pack_time(stamp.mtime.tv_sec, &stamp.date, &stamp.time);
-    if (dos_setftime(host, &stamp) != 0) {
+    if (dos_setftime(host, &date) != 0) {
         note_cause("Setting the date of VUDIDU.EXE");
         return false;
     }
@@ -139,9 +175,33 @@ host_result recover_unfinished_write(host_table& table) {
     if (!owned_by_a_writer(entry, held) || (plain && !owned_by_a_writer(backup_entry, held)))
         return host_result::done; // planted by another user: nothing to undo
     host_file backup(plain ? dos_open_read("VUDIDU.BAK") : -1);
+    // Its date is read before its bytes, whose reading may change its time of
+    // access: the host gets back the date the copy kept.
+    dos_ftime date;
+    if (backup.ok() && dos_getftime(backup.get(), &date) != 0) {
+        note_cause("Reading the date of VUDIDU.BAK");
+        note_failure(not_put_back_line);
+        return host_result::unavailable;
+    }
     if (!backup.ok() || !backup_is_the_copy(backup.get(), record)) {
         forget_journal(not_the_copy_line);
         return host_result::done;
+    }
+    // A journal that would put back more than a write changes is not applied;
+    // it and the backup stay as they are, and each look at the host in this
+    // run finds them again.
+    switch (fit_of(backup.get(), record)) {
+    case span_fit::records:
+        break;
+    case span_fit::no_table:
+        tell_user_at_end_once(table_refused_line);
+        return host_result::done;
+    case span_fit::not_records:
+        tell_user_at_end_once(span_refused_line);
+        return host_result::done;
+    case span_fit::unreadable:
+        note_failure(not_put_back_line);
+        return host_result::unavailable;
     }
     host_file host(dos_open_write(host_name(table)));
     dos_identity opened;
@@ -154,7 +214,7 @@ host_result recover_unfinished_write(host_table& table) {
         forget_journal(host_replaced_line);
         return host_result::done;
     }
-    if (!put_back(host.get(), backup.get(), record)) {
+    if (!put_back(host.get(), backup.get(), record, date)) {
         note_failure(not_put_back_line);
         return host_result::unavailable;
     }
@@ -174,7 +234,9 @@ host_result recover_unfinished_write(host_table& table) {
         return host_result::unavailable;
     }
     delete_backup();
-    tell_user_at_end(put_back_line);
+    // The backup's date wins: it is what the host had, and it tells the host's version.
+    const bool redated = date.mtime.tv_sec != record.host_mtime.tv_sec;
+    tell_user_at_end(redated ? put_back_redated_line : put_back_line);
     // Its directory entry now tells the date as it was again.
     dos_findfirst(host_name(table), &table.entry);
     return host_result::done;

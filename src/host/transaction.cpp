@@ -41,6 +41,10 @@ void tell_user_at_end(const std::string& line) {
     user_lines += line;
 }
 
+void tell_user_at_end_once(const std::string& line) {
+    if (user_lines.find(line) == std::string::npos) user_lines += line;
+}
+
 std::string take_user_lines() {
     std::string lines;
     lines.swap(user_lines);

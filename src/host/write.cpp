@@ -223,10 +223,11 @@ const char* own_name_in_the_way(bool with_backup) {
     return nullptr;
 }
 
-// The backup and the journal that names it, both on the medium: done, or the
-// step that failed (nothing of them is left then).
-host_result make_backup_and_journal(const host_lock& lock, const byte_range& range) {
+// The backup and the journal that names it and the table at `table`, both on
+// the medium: done, or the step that failed (nothing of them is left then).
+host_result make_backup_and_journal(const host_lock& lock, int64_t table, const byte_range& range) {
     write_journal record;
+    record.table_offset = table;
     if (host_result copied = backup_of(lock.handle(), &record.backup_hash, &record.backup_size);
         failed(copied))
         return copied;
@@ -287,7 +288,8 @@ host_result transact(const host_lock& lock, const host_table& table, const recor
         return host_result::short_transfer;
     }
     if (with_backup) {
-        if (host_result made = make_backup_and_journal(lock, range); failed(made)) return made;
+        if (host_result made = make_backup_and_journal(lock, table.offset, range); failed(made))
+            return made;
     }
     // The colours before the write are kept first: a write that could not be
     // undone is not made.
