@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "colour/colour_names.h"
 #include "colour/field_keys.h"
@@ -30,11 +32,12 @@ captured run_captured(const std::vector<std::string>& args) {
     return {status, out, testing::internal::GetCapturedStderr()};
 }
 
-// Every entry of a directory with its bytes and modification time.
+// Every entry of a directory with its bytes (a directory's are none) and
+// modification time.
 std::string directory_state(const std::string& dir) {
     std::string state;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        auto bytes = read_file(entry.path());
+        auto bytes = entry.is_directory() ? std::vector<uint8_t>{} : read_file(entry.path());
         timespec t = mtime_of(entry.path());
         state += entry.path().filename().string() + " " + std::to_string(bytes.size()) + " " +
                  std::to_string(std::hash<std::string>{}(std::string(bytes.begin(), bytes.end()))) +
@@ -120,6 +123,128 @@ TEST_F(read_verbs, ExportNeverWritesThroughALinkOrIntoAnythingButAFile) {
     ASSERT_EQ(stat("old.ini", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_GT(st.st_size, 1000);
+}
+
+// What export never writes over, from wherever the user is and however the
+// name is spelt: the host itself, by any name that reaches it; any name DOS
+// would find as the host; the program's own files and their temporaries, in
+// any directory. Each refusal names the file as given and writes nothing.
+TEST_F(read_verbs, ExportNeverWritesOverTheHostOrTheProgramsOwnFiles) {
+    std::filesystem::create_directory(scratch.file("user/x"));
+    ASSERT_EQ(link(scratch.file("qm/VUDIDU.EXE").c_str(), scratch.file("user/h.ini").c_str()), 0);
+    std::vector<std::string> own = {"VUDIDU.BAK",  "VUDIDU.BA~",  "DOVARIZ.CLR", "DOVARIZ.CL~",
+                                    "DOVARIZ.HIS", "DOVARIZ.HI~", "DOVARIZ.JNL", "DOVARIZ.JN~"};
+    for (char n = '1'; n <= '9'; ++n)
+        own.push_back(std::string("DOVARIZ.HI") + n);
+    // Beside the host each is there, as the program leaves it; elsewhere not.
+    for (const std::string& name : own)
+        ASSERT_TRUE(write_file_bytes(scratch.file("qm/" + name), {'o', 'w', 'n'}));
+
+    enum class why { the_host, host_name, own_file };
+    struct target {
+        std::string from, file;
+        why refused;
+    };
+    std::vector<target> targets = {
+        {"qm", "VUDIDU.EXE", why::the_host},
+        {"user", "../qm/VUDIDU.EXE", why::the_host}, // the host found along PATH
+        {"user", scratch.file("qm/VUDIDU.EXE"), why::the_host},
+        {"user", "h.ini", why::the_host}, // a hard link: the same file
+        {"qm", "vudidu.exe", why::host_name},
+        {"user", "VUDIDU.EXE", why::host_name},
+        {"user", "x/VuDiDu.ExE", why::host_name},
+    };
+    for (const std::string& name : own) {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& spelt : {name, lower}) {
+            targets.push_back({"qm", spelt, why::own_file});
+            targets.push_back({"user", "x/" + spelt, why::own_file});
+        }
+    }
+
+    const std::vector<std::string> dirs = {"qm", "user", "user/x"};
+    auto state = [&] {
+        std::string all;
+        for (const std::string& dir : dirs)
+            all += dir + ":\n" + directory_state(scratch.file(dir));
+        return all;
+    };
+    const std::string before = state();
+    for (const target& t : targets) {
+        SCOPED_TRACE(t.from + ": export " + t.file);
+        reset_run();
+        catch_program_end();
+        ASSERT_EQ(chdir(scratch.file(t.from).c_str()), 0);
+        captured run = run_captured({"export", t.file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        const std::string end = "it is not written.  Nothing was exported.\n";
+        switch (t.refused) {
+        case why::the_host:
+            EXPECT_EQ(run.err, t.file + ": the host itself; it is not overwritten.  Nothing was "
+                                        "exported.\n");
+            break;
+        case why::host_name:
+            EXPECT_EQ(run.err, t.file + ": DOS would find it as VUDIDU.EXE, the host; " + end);
+            break;
+        case why::own_file:
+            EXPECT_EQ(run.err.rfind(t.file + ": a file of DOVARIZ's own (", 0), 0u) << run.err;
+            EXPECT_TRUE(run.err.ends_with("); " + end)) << run.err;
+            break;
+        }
+        EXPECT_EQ(state(), before);
+    }
+
+    // The host spelt otherwise: the name DOS would find first is still refused.
+    ASSERT_EQ(rename(scratch.file("qm/VUDIDU.EXE").c_str(), scratch.file("qm/vudidu.exe").c_str()),
+              0);
+    const std::string renamed = state();
+    for (const char* file : {"VUDIDU.EXE", "vudidu.exe"}) {
+        SCOPED_TRACE(file);
+        reset_run();
+        catch_program_end();
+        ASSERT_EQ(chdir(scratch.file("qm").c_str()), 0);
+        captured run = run_captured({"export", file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind(std::string(file) + ": ", 0), 0u) << run.err;
+        EXPECT_EQ(state(), renamed);
+    }
+
+    // Names that only look like them are scheme files as any other.
+    ASSERT_EQ(chdir(scratch.file("user").c_str()), 0);
+    for (const char* file : {"VUDIDU.EXE.ini", "DOVARIZ.HIS.ini", "dovariz.hi0", "DOVARIZ.HI10",
+                             "x/DOVARIZ.HI", "x/VUDIDU.EX~"}) {
+        SCOPED_TRACE(file);
+        reset_run();
+        catch_program_end();
+        captured run = run_captured({"export", file});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_GT(read_file(file).size(), 1000u);
+    }
+}
+
+// Root replacing another user's scheme file leaves it that user's, with its
+// permissions, as it was.
+TEST_F(read_verbs, ExportOverAnotherUsersFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    const uid_t stranger = 65534;
+    ASSERT_TRUE(write_file_bytes("theirs.ini", {'x'}));
+    ASSERT_EQ(chown("theirs.ini", stranger, stranger), 0);
+    ASSERT_EQ(chmod("theirs.ini", 0640), 0);
+    captured run = run_captured({"export", "theirs.ini"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st;
+    ASSERT_EQ(stat("theirs.ini", &st), 0);
+    EXPECT_EQ(st.st_uid, stranger);
+    EXPECT_EQ(st.st_gid, stranger);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_GT(st.st_size, 1000);
+    int entries = 0; // and no temporary is left beside it
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("."))
+        ++entries;
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(read_verbs, WithoutAHostNothingIsShownOrExported) {

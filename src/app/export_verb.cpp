@@ -10,6 +10,7 @@
 #include "dos/dos.h"
 #include "dos/user_files.h"
 #include "host/colour_block.h"
+#include "host/own_files.h"
 
 namespace {
 
@@ -19,6 +20,32 @@ std::string host_path() {
     if (dos_getcurdir(0, dir) != 0) return "VUDIDU.EXE";
     const std::string drive(1, static_cast<char>('A' + dos_getdisk()));
     return drive + ":\\" + dir + (dir.empty() ? "" : "\\") + "VUDIDU.EXE";
+}
+
+// The last part of a native path, trailing slashes dropped.
+std::string last_part(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Why `file` is never written, or "" when it may be: the host itself, known
+// by its identity whatever the name it is reached by; a name that DOS would
+// find as the host in the file's directory; one of the program's own files,
+// in any directory and any case, which a scheme file in its place would
+// spoil for the next run there.
+std::string refusal(const std::string& file, const dos_identity& host) {
+    if (file == "-") return "";
+    dos_identity there;
+    if (user_entry(file, there) && there.same_file(host))
+        return "the host itself; it is not overwritten";
+    const std::string name = last_part(file);
+    if (same_dos_name(name, own_file::host))
+        return std::string("DOS would find it as ") + own_file::host +
+               ", the host; it is not written";
+    if (const char* role = own_file_role(name))
+        return std::string("a file of DOVARIZ's own (") + role + "); it is not written";
+    return "";
 }
 
 } // namespace
@@ -37,8 +64,8 @@ int export_verb(program& p, const char* file) {
     const std::string text = scheme_file_text(header, block, regions);
 
     set_path(p); // the file is named from where the user is
-    std::string why;
-    if (!user_write_file(file, text, why)) {
+    std::string why = refusal(file, p.host.identity);
+    if (!why.empty() || !user_write_file(file, text, why)) {
         print_problem(con::shown_text(file) + ": " + why + ".  Nothing was exported.");
         return 1;
     }

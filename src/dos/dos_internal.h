@@ -2,6 +2,8 @@
 // resolution and the failure seam. Nothing outside src/dos uses this.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -73,5 +75,15 @@ bool resolve_dos_name(const char* name, dos_name& out);
 
 // Regular file (links followed) that is not a dot-file.
 bool is_ordinary_file(const std::string& native, const std::string& last);
+
+// File I/O on native paths (file_io.cpp).
+// Opens a regular file only, with `flags` (O_CLOEXEC and O_NOCTTY added).
+// The open itself never waits (a FIFO would wait for a writer, a device for
+// its line), and the file checked is the one opened, so that nothing can be
+// swapped in between: a directory fails with EISDIR, anything else that is
+// not a regular file with dos_not_regular. -1 then, errno set.
+int open_regular(const std::string& native, int flags);
+// The identity of a file as stat or lstat gave it.
+void fill_identity(const struct stat& st, dos_identity* id);
 
 } // namespace dos_internal

@@ -15,18 +15,7 @@
 
 using namespace dos_internal;
 
-namespace {
-
-// Opens regular files only. The open itself never waits (a FIFO would wait
-// for a writer, a device for its line), and the file checked is the one
-// opened, so that nothing can be swapped in between.
-int open_by_name(dos_service service, const char* name, int flags) {
-    if (failing(service)) return -1;
-    std::string native;
-    if (!dos_resolve(name, native)) {
-        errno = ENOENT;
-        return -1;
-    }
+int dos_internal::open_regular(const std::string& native, int flags) {
     // The umask trims the mode of a file created here.
     int fd = open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return -1;
@@ -47,6 +36,18 @@ int open_by_name(dos_service service, const char* name, int flags) {
         return -1;
     }
     return fd;
+}
+
+namespace {
+
+int open_by_name(dos_service service, const char* name, int flags) {
+    if (failing(service)) return -1;
+    std::string native;
+    if (!dos_resolve(name, native)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return open_regular(native, flags);
 }
 
 // Tells the test observer, if any, of a call that has succeeded.
@@ -261,9 +262,7 @@ int dos_lock(int handle, int wait_ms) {
     }
 }
 
-namespace {
-
-void fill_identity(const struct stat& st, dos_identity* id) {
+void dos_internal::fill_identity(const struct stat& st, dos_identity* id) {
     *id = dos_identity{};
     id->device = static_cast<uint64_t>(st.st_dev);
     id->inode = static_cast<uint64_t>(st.st_ino);
@@ -276,8 +275,6 @@ void fill_identity(const struct stat& st, dos_identity* id) {
     id->symlink = S_ISLNK(st.st_mode);
     id->directory = S_ISDIR(st.st_mode);
 }
-
-} // namespace
 
 int dos_identify(int handle, dos_identity* id) {
     if (failing(dos_service::identify) || !id) return -1;

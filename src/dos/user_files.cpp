@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/dos_internal.h"
+
 namespace {
 
 bool write_all(int fd, const std::string& text) {
@@ -31,15 +33,30 @@ std::string failure() {
     return std::strerror(errno);
 }
 
+// Gives the new file `fd` the owner and group of the file it replaces, so
+// that replacing it, even as root, takes it from nobody. False when they
+// cannot be kept (`why` says so).
+bool keep_owner(int fd, const struct stat& replaced, std::string& why) {
+    struct stat made;
+    if (fstat(fd, &made) != 0) {
+        why = failure();
+        return false;
+    }
+    if (made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid) return true;
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return true;
+    why = "its owner and group could not be kept (" + failure() + ")";
+    return false;
+}
+
 } // namespace
 
 int user_read_file(const std::string& path, std::size_t limit, std::string& text,
                    std::string& why) {
     text.clear();
     const bool standard_input = path == "-";
-    int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = standard_input ? STDIN_FILENO : dos_internal::open_regular(path, O_RDONLY);
     if (fd < 0) {
-        why = failure();
+        why = dos_error_text(errno);
         return 1;
     }
     struct stat st;
@@ -69,6 +86,13 @@ int user_read_file(const std::string& path, std::size_t limit, std::string& text
     return result;
 }
 
+bool user_entry(const std::string& path, dos_identity& id) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;
+    dos_internal::fill_identity(st, &id);
+    return true;
+}
+
 bool user_write_file(const std::string& path, const std::string& text, std::string& why) {
     if (path == "-") {
         if (write_all(STDOUT_FILENO, text)) return true;
@@ -77,7 +101,8 @@ bool user_write_file(const std::string& path, const std::string& text, std::stri
     }
     struct stat st;
     mode_t mode = 0;
-    if (lstat(path.c_str(), &st) == 0) {
+    const bool existing = lstat(path.c_str(), &st) == 0;
+    if (existing) {
         if (S_ISLNK(st.st_mode)) {
             why = "a link: nothing is written through it";
             return false;
@@ -99,8 +124,11 @@ bool user_write_file(const std::string& path, const std::string& text, std::stri
         why = failure();
         return false;
     }
-    bool written = fchmod(fd, mode) == 0 && write_all(fd, text) && fsync(fd) == 0;
-    if (!written) why = failure();
+    bool written = !existing || keep_owner(fd, st, why);
+    if (written) {
+        written = fchmod(fd, mode) == 0 && write_all(fd, text) && fsync(fd) == 0;
+        if (!written) why = failure();
+    }
     if (close(fd) != 0 && written) {
         why = failure();
         written = false;
@@ -113,7 +141,7 @@ bool user_write_file(const std::string& path, const std::string& text, std::stri
         unlink(temporary.c_str());
         return false;
     }
-    int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (dir >= 0) {
         fsync(dir); // the new name outlives a power cut where the system allows it
         close(dir);

@@ -9,11 +9,12 @@
 #include "host/host.h"
 #include "host/host_io.h"
 #include "host/journal.h"
+#include "host/own_files.h"
 
 namespace {
 
-constexpr const char* backup_name = "VUDIDU.BAK";
-constexpr const char* backup_temporary = "VUDIDU.BA~";
+constexpr const char* backup_name = own_file::backup;
+constexpr const char* backup_temporary = own_file::backup_temporary;
 constexpr int private_mode = 0600; // nobody else reads the copy while it is made
 // Copies go in pieces this large: few enough calls that a copy costs about
 // what the system's own copying does, and a fixed amount of memory.

@@ -10,9 +10,10 @@
 #include "dos/dos.h"
 #include "host/content_hash.h"
 #include "host/host_io.h"
+#include "host/own_files.h"
 
-constexpr const char* journal_name = "DOVARIZ.JNL";
-constexpr const char* journal_temporary = "DOVARIZ.JN~";
+constexpr const char* journal_name = own_file::journal;
+constexpr const char* journal_temporary = own_file::journal_temporary;
 
 struct write_journal {
     int64_t table_offset = 0;   // the colour table's lead record (0 in a journal of an
