@@ -310,6 +310,31 @@ TEST_F(owner_rule, AHistoryThatCannotBeReadStaysWhereItIsAndIsNamedWithItsCause)
     }
 }
 
+TEST_F(owner_rule, AWriteThatFailedAfterMovingAHistoryAsideSaysOnlyThat) {
+    // A history whose bytes are wrong is moved aside before the host is
+    // written; the write then fails, and no new history begins.
+    const bytes_t damaged(kept_history.begin(), kept_history.end() - 9);
+    const bytes_t theirs =
+        saved_file(2, {record_of(0x10), record_of(0x20), record_of(0x30), record_of(0x40)});
+    for (const char* word : {"summer", "restore"}) {
+        SCOPED_TRACE(word);
+        back_to_spring();
+        ASSERT_TRUE(write_file_bytes(path("DOVARIZ.HIS"), damaged));
+        ASSERT_TRUE(write_file_bytes(path("DOVARIZ.CLR"), theirs));
+        captured r = run({word}, [](service_faults& f) {
+            f.at("write").after("open_write").fail(ENOSPC); // the host's own write
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("DOVARIZ.HIS is damaged.  It was kept as DOVARIZ.HI1.\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("a new history"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(path("VUDIDU.EXE")), after_spring);
+        EXPECT_EQ(read_file(path("DOVARIZ.HI1")), damaged);
+        EXPECT_FALSE(file_exists(path("DOVARIZ.HIS"))) << "begun by a write that failed";
+    }
+}
+
 TEST_F(owner_rule, NoSingleFailingLookOrReadLosesTheHistory) {
     // Whichever one call fails, the history of the writes before is kept,
     // in place; no line tells of a new history; a write that did not happen
