@@ -49,6 +49,17 @@ bool root() {
     return geteuid() == 0;
 }
 
+// Another user can reach and run the file at `native_path`: every directory
+// on the way and the file itself let others in.
+bool others_can_run(const std::string& native_path) {
+    const fs::path file = fs::absolute(native_path);
+    for (fs::path at = file; at != at.root_path(); at = at.parent_path()) {
+        struct stat st {};
+        if (stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}
+
 class owner_rule : public program_test {
   protected:
     sample_host host;
@@ -439,6 +450,7 @@ TEST_F(owner_rule, InASharedDirectoryAnotherUsersFilesStopNothingAndChangeNothin
     if (!root()) GTEST_SKIP() << "only root can run the program as another user";
     struct stat st {};
     if (stat(DOVARIZ_BINARY, &st) != 0) GTEST_SKIP() << "program not built";
+    if (!others_can_run(DOVARIZ_BINARY)) GTEST_SKIP() << "the program is closed to other users";
     const std::string qm = path("qm"), logs = path("logs");
     ASSERT_EQ(chmod(scratch.native().c_str(), 0755), 0);
     fs::create_directory(qm);
