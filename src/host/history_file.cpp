@@ -100,9 +100,9 @@ bool history_owner_of(const host_table& table, int handle, history_owner& owner)
 
 history_found load_history(const host_table& table, int host, history& h) {
     history_owner owner;
-    dos_identity host_file;
-    if (!history_host_of(table, host, owner, host_file)) return history_found::host_unreadable;
-    return load_for(owner, host_file, h);
+    dos_identity host_entry;
+    if (!history_host_of(table, host, owner, host_entry)) return history_found::host_unreadable;
+    return load_for(owner, host_entry, h);
 }
 
 replace_result save_history(const history& h) {
@@ -170,13 +170,13 @@ namespace {
 struct planted_file {
     const char* name;
     const char* not_kept; // the line of a write that goes on without its history
-    const char* undo;     // the line of an undo, which cannot
+    const char* undo;     // the line of an undo, which cannot; nullptr: the history's refusal
 };
 constexpr planted_file planted_files[] = {
     {history_name,
      "VUDIDU.EXE was written, but not its history: DOVARIZ.HIS belongs to another user and is "
      "left as it is.\n",
-     "DOVARIZ.HIS belongs to another user, so it is not used.  Nothing was written.\n"},
+     nullptr},
     {history_temporary,
      "VUDIDU.EXE was written, but not its history: DOVARIZ.HI~ belongs to another user and is "
      "left as it is.\n",
@@ -196,21 +196,18 @@ bool history_before_write(const host_table& table, int host, const uint8_t* befo
     step.begun = step.kept = false;
     step.not_kept = nullptr;
     history_owner owner;
-    dos_identity host_file;
-    if (!history_host_of(table, host, owner, host_file)) {
-        note_failure("VUDIDU.EXE could not be read.  Nothing was written.\n");
+    dos_identity host_entry;
+    if (!history_host_of(table, host, owner, host_entry)) {
+        note_failure(history_refusal_note(history_found::host_unreadable));
         return false;
     }
     history& h = step.past;
-    history_found found = history_found::strangers;
-    const planted_file* planted = planted_history_file(host_file);
-    if (!planted) {
-        found = load_for(owner, host_file, h);
-        if (found == history_found::strangers) planted = &planted_files[0]; // planted meanwhile
-    }
-    if (planted) {
+    const planted_file* planted = planted_history_file(host_entry);
+    history_found found = planted ? history_found::strangers : load_for(owner, host_entry, h);
+    if (found == history_found::strangers) {
+        if (!planted) planted = &planted_files[0]; // put there since the look
         if (step.kind == write_kind::undo) {
-            note_failure(planted->undo);
+            note_failure(planted->undo ? planted->undo : history_refusal_note(found));
             return false;
         }
         step.not_kept = planted->not_kept;

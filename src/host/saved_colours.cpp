@@ -67,10 +67,10 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
     uint8_t saved[saved_size] = {};
     uint8_t* block = saved + 1;
     const long regions_size = record_size * table.regions();
-    dos_identity host_owner;
+    dos_identity host_id;
     {
         host_file host(dos_open_read(host_name(table)));
-        if (!host.ok() || dos_identify(host.get(), &host_owner) != 0) {
+        if (!host.ok() || dos_identify(host.get(), &host_id) != 0) {
             note_cause("Opening VUDIDU.EXE");
             tell_user("Cannot open VUDIDU.EXE.\n");
             return {host_result::unavailable};
@@ -92,7 +92,7 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
     // Another user's file in the way is left as it is, and the colours are
     // not saved: in a shared directory it could not be replaced anyway.
     for (const auto& planted : planted_saved_files)
-        if (strangers_entry(planted.name, host_owner))
+        if (strangers_entry(planted.name, host_id))
             return {host_result::unavailable, true, planted.line};
 
     // A new file renamed over the old one: should the write fail, the colours
