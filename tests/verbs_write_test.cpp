@@ -341,7 +341,7 @@ TEST_F(write_verbs, AHistoryThatIsDamagedOrAnotherHostsIsNeverApplied) {
              std::remove(history_path().c_str());
              ASSERT_EQ(symlink("elsewhere", history_path().c_str()), 0);
          },
-         "DOVARIZ.HIS is damaged."},
+         "DOVARIZ.HIS is a link or not a plain file, which DOVARIZ never reads."},
         {"another host's",
          [&] {
              // The same colours in a host whose table lies elsewhere.

@@ -65,7 +65,7 @@ int restore_keyword(program& p) {
         report_write(); // a step after the restore that failed says so
         return write_status(result);
     }
-    std::string why = saved_fault_text(report.verdict);
+    std::string why = report.refused ? report.refused : saved_fault_text(report.verdict);
     if (!why.empty()) {
         print_text(why.c_str());
         report_write(); // the cause, when there is one

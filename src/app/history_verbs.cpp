@@ -112,6 +112,8 @@ int history_verb(program& p) {
     }
     if (found != history_found::usable) {
         print_problem(history_refusal(found));
+        if (found == history_found::unreadable && !last_write().cause.empty())
+            print_problem(last_write().cause); // what stopped the reading
         return 1;
     }
     std::string text = "The colours of VUDIDU.EXE, newest first (* the ones it holds):\n\n";

@@ -9,6 +9,7 @@
 #include "host/colour_block.h"
 #include "host/host.h"
 #include "host/host_io.h"
+#include "host/owner_rule.h"
 
 namespace {
 
@@ -21,18 +22,70 @@ int64_t now() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-// Moves a history that cannot be used out of the way, keeping it whole.
-bool set_aside(history_found found) {
+std::string aside_note(const history_step& step, bool written) {
+    return history_refusal(step.aside_why) + "  It was kept as " + step.aside +
+           (written ? "; a new history begins with this write.\n" : ".\n");
+}
+
+// Moves a history that cannot be used out of the way, keeping it whole. The
+// line says so; that a new history begins is added once the write is done.
+bool set_aside(history_found found, history_step& step) {
     for (char n = '1'; n <= '9'; ++n) {
         const std::string aside = std::string("DOVARIZ.HI") + n;
         dos_identity entry;
         if (dos_entry(aside.c_str(), &entry) == 0) continue;
-        if (dos_rename(history_name, aside.c_str()) != 0) return false;
+        if (dos_rename(history_name, aside.c_str()) != 0) {
+            note_cause((std::string("Renaming DOVARIZ.HIS to ") + aside).c_str());
+            return false;
+        }
         dos_fsync_dir();
-        pending_note = history_refusal(found) + "  It was kept as " + aside +
-                       "; a new history begins with this write.\n";
+        step.aside = aside;
+        step.aside_why = found;
+        pending_note = aside_note(step, false);
         return true;
     }
+    note_cause_text("dovariz: DOVARIZ.HI1 to DOVARIZ.HI9 are all taken; move them away.\n");
+    return false;
+}
+
+history_found read_history(int file, const history_owner& owner, history& h) {
+    const auto limit = static_cast<long>(largest_history_file());
+    std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
+    const long length = read_full(file, bytes.data(), limit + 1);
+    if (length < 0) {
+        note_cause("Reading DOVARIZ.HIS");
+        return history_found::unreadable;
+    }
+    if (length > limit || !decode_history(bytes.data(), static_cast<size_t>(length), h))
+        return history_found::damaged;
+    return h.owner == owner ? history_found::usable : history_found::foreign;
+}
+
+// DOVARIZ.HIS for the host whose owner is `host`, tied to the table `owner`.
+history_found load_for(const history_owner& owner, const dos_identity& host, history& h) {
+    host_file file(-1);
+    switch (open_own_file(history_name, host, file)) {
+    case own_file_found::opened:
+        return read_history(file.get(), owner, h);
+    case own_file_found::none:
+        return history_found::none;
+    case own_file_found::link:
+    case own_file_found::not_plain:
+        return history_found::not_plain;
+    case own_file_found::strangers:
+        return history_found::strangers;
+    case own_file_found::unreadable:
+        break;
+    }
+    return history_found::unreadable;
+}
+
+// What a history of the host open at `handle` must match: its table, and the
+// owner of the host's file.
+bool history_host_of(const host_table& table, int handle, history_owner& owner,
+                     dos_identity& host) {
+    if (history_owner_of(table, handle, owner) && dos_identify(handle, &host) == 0) return true;
+    note_cause("Reading VUDIDU.EXE");
     return false;
 }
 
@@ -45,19 +98,11 @@ bool history_owner_of(const host_table& table, int handle, history_owner& owner)
     return read_at(handle, table.offset, owner.lead.data(), record_size);
 }
 
-history_found load_history(const history_owner& owner, history& h) {
-    dos_identity entry;
-    if (dos_entry(history_name, &entry) != 0) return history_found::none;
-    if (!entry.regular || entry.symlink) return history_found::damaged;
-    host_file file(dos_open_read(history_name));
-    if (!file.ok()) return history_found::damaged;
-    const auto limit = static_cast<long>(largest_history_file());
-    std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
-    const long length = read_full(file.get(), bytes.data(), limit + 1);
-    if (length < 0 || length > limit ||
-        !decode_history(bytes.data(), static_cast<size_t>(length), h))
-        return history_found::damaged;
-    return h.owner == owner ? history_found::usable : history_found::foreign;
+history_found load_history(const host_table& table, int host, history& h) {
+    history_owner owner;
+    dos_identity host_entry;
+    if (!history_host_of(table, host, owner, host_entry)) return history_found::host_unreadable;
+    return load_for(owner, host_entry, h);
 }
 
 replace_result save_history(const history& h) {
@@ -84,6 +129,20 @@ refusal refusal_of(history_found found) {
                 "write.  Nothing was written.\n"};
     case history_found::damaged:
         return {"DOVARIZ.HIS is damaged.", "DOVARIZ.HIS is damaged.  Nothing was written.\n"};
+    case history_found::not_plain:
+        return {"DOVARIZ.HIS is a link or not a plain file, which DOVARIZ never reads.",
+                "DOVARIZ.HIS is a link or not a plain file, which DOVARIZ never reads.  Nothing "
+                "was written.\n"};
+    case history_found::strangers:
+        return {"DOVARIZ.HIS belongs to another user, so it is not used.",
+                "DOVARIZ.HIS belongs to another user, so it is not used.  Nothing was "
+                "written.\n"};
+    case history_found::unreadable:
+        return {"DOVARIZ.HIS cannot be read.",
+                "DOVARIZ.HIS cannot be read.  Nothing was written.\n"};
+    case history_found::host_unreadable:
+        return {"VUDIDU.EXE could not be read.",
+                "VUDIDU.EXE could not be read.  Nothing was written.\n"};
     case history_found::foreign:
         return {"DOVARIZ.HIS belongs to another VUDIDU.EXE (its colour table differs).",
                 "DOVARIZ.HIS belongs to another VUDIDU.EXE (its colour table differs).  Nothing "
@@ -104,17 +163,64 @@ const char* history_refusal_note(history_found found) {
     return refusal_of(found).note;
 }
 
-bool history_before_write(const host_table& table, int host, const uint8_t* before, history& h,
-                          bool* begun) {
-    *begun = false;
+namespace {
+
+// Another user's file at the history's name or its temporary one: which
+// cannot be replaced in a shared directory, and is never used.
+struct planted_file {
+    const char* name;
+    const char* not_kept; // the line of a write that goes on without its history
+    const char* undo;     // the line of an undo, which cannot; nullptr: the history's refusal
+};
+constexpr planted_file planted_files[] = {
+    {history_name,
+     "VUDIDU.EXE was written, but not its history: DOVARIZ.HIS belongs to another user and is "
+     "left as it is.\n",
+     nullptr},
+    {history_temporary,
+     "VUDIDU.EXE was written, but not its history: DOVARIZ.HI~ belongs to another user and is "
+     "left as it is.\n",
+     "DOVARIZ.HI~ belongs to another user and is in the way of DOVARIZ.HIS.  Nothing was "
+     "written.\n"},
+};
+const planted_file* planted_history_file(const dos_identity& host) {
+    for (const planted_file& p : planted_files)
+        if (strangers_entry(p.name, host)) return &p;
+    return nullptr;
+}
+
+} // namespace
+
+bool history_before_write(const host_table& table, int host, const uint8_t* before,
+                          history_step& step) {
+    step.begun = step.kept = false;
+    step.not_kept = nullptr;
     history_owner owner;
-    if (!history_owner_of(table, host, owner)) {
-        note_failure("VUDIDU.EXE could not be read.  Nothing was written.\n");
+    dos_identity host_entry;
+    if (!history_host_of(table, host, owner, host_entry)) {
+        note_failure(history_refusal_note(history_found::host_unreadable));
         return false;
     }
-    history_found found = load_history(owner, h);
-    if (found == history_found::damaged || found == history_found::foreign) {
-        if (!set_aside(found)) {
+    history& h = step.past;
+    const planted_file* planted = planted_history_file(host_entry);
+    history_found found = planted ? history_found::strangers : load_for(owner, host_entry, h);
+    if (found == history_found::strangers) {
+        if (!planted) planted = &planted_files[0]; // put there since the look
+        if (step.kind == write_kind::undo) {
+            note_failure(planted->undo ? planted->undo : history_refusal_note(found));
+            return false;
+        }
+        step.not_kept = planted->not_kept;
+        return true; // without a history: another user's file stays as it is
+    }
+    if (found == history_found::unreadable || found == history_found::host_unreadable) {
+        // Its bytes may well be whole: it is neither moved nor written over.
+        note_failure(history_refusal_note(found));
+        return false;
+    }
+    if (found == history_found::damaged || found == history_found::foreign ||
+        found == history_found::not_plain) {
+        if (!set_aside(found, step)) {
             note_failure("DOVARIZ.HIS cannot be used or moved aside.  Nothing was written.\n");
             return false;
         }
@@ -129,7 +235,8 @@ bool history_before_write(const host_table& table, int host, const uint8_t* befo
         note_failure("DOVARIZ.HIS could not be written.  Nothing was written.\n");
         return false;
     }
-    *begun = found == history_found::none;
+    step.begun = found == history_found::none;
+    step.kept = true;
     return true;
 }
 
@@ -142,7 +249,12 @@ bool history_after_write(history& h, const uint8_t* after, write_kind kind) {
 }
 
 bool finish_history(history_step& step) {
-    return !step.kept || history_after_write(step.past, step.after, step.kind);
+    if (!step.aside.empty()) pending_note = aside_note(step, step.begun);
+    if (!step.kept) {
+        if (step.not_kept) note_failure(step.not_kept);
+        return true;
+    }
+    return history_after_write(step.past, step.after, step.kind);
 }
 
 std::string take_history_note() {
@@ -157,8 +269,10 @@ history_found read_host_history(host_table& table, history& h, uint8_t* block_no
     int regions = 0;
     if (failed(read_colour_block(table, block_now, &regions))) return history_found::damaged;
     host_file host(dos_open_read(host_name(table)));
-    history_owner owner;
-    if (!host.ok() || !history_owner_of(table, host.get(), owner)) return history_found::damaged;
-    *host_found = true;
-    return load_history(owner, h);
+    if (!host.ok()) return history_found::damaged;
+    // The cause told with the history's is its own, not one of a step before.
+    outcome().cause.clear();
+    const history_found found = load_history(table, host.get(), h);
+    *host_found = found != history_found::host_unreadable;
+    return *host_found ? found : history_found::damaged;
 }

@@ -82,6 +82,7 @@ host_result write_changes(host_table& table, region r, const region_record& reco
 struct restore_report {
     saved_verdict verdict;
     int saved_region = 0;
+    const char* refused = nullptr; // DOVARIZ.CLR not used (a link, another user's): why
 };
 // The saved colours back into the host, as one transaction.
 host_result restore_changes(host_table& table, restore_report& report);

@@ -184,6 +184,7 @@ host_result backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullpt
 struct saved_file_result {
     host_result result = host_result::done;
     bool confirmed = true;
+    const char* refused = nullptr; // another user's file in the way: the line that says so
 };
 // DOVARIZ.CLR saved with `record` as region r.
 saved_file_result save_colour_file(host_table& table, region r, const region_record& record);

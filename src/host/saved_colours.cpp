@@ -7,6 +7,7 @@
 #include "colour/colour.h"
 #include "host/host.h"
 #include "host/host_io.h"
+#include "host/owner_rule.h"
 #include "host/saved_check.h"
 
 namespace {
@@ -15,6 +16,18 @@ constexpr long saved_size = 1 + block_size;
 constexpr const char* saved_name = "DOVARIZ.CLR";
 constexpr const char* saved_temporary = "DOVARIZ.CL~";
 constexpr int saved_mode = 0666; // as any new file: the umask decides
+
+// Another user's file at the saved colours' name or its temporary one, and
+// the line of a write that leaves it as it is.
+constexpr struct {
+    const char* name;
+    const char* line;
+} planted_saved_files[] = {
+    {saved_name, "VUDIDU.EXE was written, but not saved in DOVARIZ.CLR: it belongs to another "
+                 "user and is left as it is.\n"},
+    {saved_temporary, "VUDIDU.EXE was written, but not saved in DOVARIZ.CLR: DOVARIZ.CL~ belongs "
+                      "to another user and is left as it is.\n"},
+};
 
 // The runs of records a restore writes: only those the host has, and none
 // saved as zeros (the missing fourth record of a three-region host). A record
@@ -54,9 +67,10 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
     uint8_t saved[saved_size] = {};
     uint8_t* block = saved + 1;
     const long regions_size = record_size * table.regions();
+    dos_identity host_id;
     {
         host_file host(dos_open_read(host_name(table)));
-        if (!host.ok()) {
+        if (!host.ok() || dos_identify(host.get(), &host_id) != 0) {
             note_cause("Opening VUDIDU.EXE");
             tell_user("Cannot open VUDIDU.EXE.\n");
             return {host_result::unavailable};
@@ -75,6 +89,12 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
         std::memcpy(block + block_place(r), record.data(), record_size);
     saved[0] = static_cast<uint8_t>(record_index(r));
 
+    // Another user's file in the way is left as it is, and the colours are
+    // not saved: in a shared directory it could not be replaced anyway.
+    for (const auto& planted : planted_saved_files)
+        if (strangers_entry(planted.name, host_id))
+            return {host_result::unavailable, true, planted.line};
+
     // A new file renamed over the old one: should the write fail, the colours
     // saved before stay whole.
     const replace_result replaced =
@@ -89,16 +109,33 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
 host_result restore_colors(host_table& table, restore_report& report, history_step* step) {
     signal_hold hold;
 
-    // The whole saved file is read and checked before the host is opened.
+    // The whole saved file is read and checked before the host is opened for
+    // writing; only a plain file of the user or of the host's owner (the host
+    // as the transaction found it) is read.
     uint8_t saved[saved_size];
     long saved_length = -1;
     {
-        host_file file(dos_open_read(saved_name));
-        if (file.ok())
+        host_file file(-1);
+        switch (open_own_file(saved_name, table.identity, file)) {
+        case own_file_found::opened:
             saved_length = read_full(file.get(), saved, saved_size);
-        else
+            if (saved_length < 0) note_cause("Reading DOVARIZ.CLR");
+            break;
+        case own_file_found::none:
+        case own_file_found::not_plain:
             note_cause("Opening DOVARIZ.CLR");
-        if (file.ok() && saved_length < 0) note_cause("Reading DOVARIZ.CLR");
+            break;
+        case own_file_found::unreadable:
+            break; // its cause is noted
+        case own_file_found::link:
+            report.refused = "Nothing restored: DOVARIZ.CLR is a link, which DOVARIZ never "
+                             "follows.\n";
+            return host_result::unavailable;
+        case own_file_found::strangers:
+            report.refused = "Nothing restored: DOVARIZ.CLR belongs to another user, so it is "
+                             "not used.\n";
+            return host_result::unavailable;
+        }
     }
     report.verdict = check_saved_colours(saved, saved_length);
     if (report.verdict.fault != saved_fault::none) return host_result::unavailable;

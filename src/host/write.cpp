@@ -294,11 +294,10 @@ host_result transact(const host_lock& lock, const host_table& table, const recor
     // The colours before the write are kept first: a write that could not be
     // undone is not made.
     if (step) {
-        if (!history_before_write(table, lock.handle(), before, step->past, &step->begun)) {
+        if (!history_before_write(table, lock.handle(), before, *step)) {
             if (with_backup) drop_journal_and_backup(true);
             return host_result::unavailable;
         }
-        step->kept = true;
         std::memcpy(step->after, before, block_size);
         for (int i = 0; i < count; ++i)
             std::memcpy(step->after + block_place(changes[i].target), changes[i].bytes,
@@ -408,7 +407,9 @@ namespace {
 // `record` the one just written), and the history records the write.
 void finish_write(host_table& table, region r, const region_record& record, history_step& step) {
     const saved_file_result saved = save_colour_file(table, r, record);
-    if (failed(saved.result))
+    if (saved.refused)
+        note_failure(saved.refused);
+    else if (failed(saved.result))
         note_failure("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n");
     else if (!saved.confirmed)
         note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut may "
@@ -455,11 +456,8 @@ host_result write_with_history(host_table& table, const host_lock& lock,
 // none, or it cannot be used (the note says why).
 bool undo_target_of(const host_table& table, const host_lock& lock, const uint8_t* before,
                     uint8_t* target) {
-    history_owner owner;
     history past;
-    const history_found found = history_owner_of(table, lock.handle(), owner)
-                                    ? load_history(owner, past)
-                                    : history_found::damaged;
+    const history_found found = load_history(table, lock.handle(), past);
     if (found != history_found::usable) {
         // Never through a history that is not this host's: it is left as it is.
         note_failure(history_refusal_note(found));
@@ -551,9 +549,8 @@ host_result undo_changes(host_table& table, uint8_t* written, int* regions, regi
         // The host holds those colours already: the history steps back all the same.
         history_step step;
         step.kind = write_kind::undo;
-        if (!history_before_write(table, lock.handle(), before, step.past, &step.begun))
+        if (!history_before_write(table, lock.handle(), before, step))
             return host_result::unavailable;
-        step.kept = true;
         std::memcpy(step.after, before, block_size);
         outcome().host_new = true;
         finish_write(table, saved, record_at(written, saved), step);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,12 +23,15 @@ struct finished_run {
 
 // Starts DOVARIZ_BINARY with `args` in `dir`, PATH set to `path`, standard
 // input from /dev/null, standard output and error into `log` + ".out" and
-// ".err".
+// ".err"; as the user `user` (and its group of the same number) when that
+// is not 0, which only root can ask.
 inline pid_t start_in_dir(const std::string& dir, const std::vector<std::string>& args,
-                          const std::string& log, const std::string& path = "") {
+                          const std::string& log, const std::string& path = "", uid_t user = 0) {
     const std::string out = log + ".out", err = log + ".err";
     pid_t pid = fork();
     if (pid == 0) {
+        if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+            _exit(124);
         if (chdir(dir.c_str()) != 0) _exit(126);
         int null = open("/dev/null", O_RDONLY);
         int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -61,6 +65,7 @@ inline finished_run finish_run(pid_t pid, const std::string& log) {
 
 // Both at once.
 inline finished_run run_in_dir(const std::string& dir, const std::vector<std::string>& args,
-                               const std::string& log, const std::string& path = "") {
-    return finish_run(start_in_dir(dir, args, log, path), log);
+                               const std::string& log, const std::string& path = "",
+                               uid_t user = 0) {
+    return finish_run(start_in_dir(dir, args, log, path, user), log);
 }
