@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/host_io.h"
 #include "host/journal.h"
+#include "host/owner_rule.h"
 
 namespace {
 
@@ -134,13 +135,6 @@ bool put_back(int host, int backup, const write_journal& record, const dos_ftime
         return false;
     }
     return true;
-}
-
-// A file the program left is owned by whoever ran it: the user running now,
-// or one who could write the host (its owner). Another user's files, planted
-// in a shared directory, are not taken for a leftover.
-bool owned_by_a_writer(const dos_identity& file, const dos_identity& host) {
-    return file.owner == dos_user() || file.owner == host.owner;
 }
 
 // The journal's record holds no more: it goes, and one line says why.
