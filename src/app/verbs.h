@@ -11,6 +11,8 @@
 // number of words after it, and stores its exit status. False for anything
 // else, which the keywords and the usage text then handle as before.
 bool run_verb(program& p, int argc, char** argv, int* status);
+// The same for the picture verbs (shot, ...), which take options.
+bool run_picture_verb(program& p, int argc, char** argv, int* status);
 
 // The verbs themselves, each given the word after it (nullptr when none),
 // with the user's drive and directory current. Their exit status.

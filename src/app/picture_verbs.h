@@ -1,0 +1,34 @@
+// The verbs that make pictures and the options they share:
+//   dovariz shot [SCREEN] FILE   dovariz shot --list
+//   --scheme FILE|NAME   --font FILE   --see VISION
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "colour/vision.h"
+#include "pictures/screens.h"
+
+// The words after a verb, its options taken out.
+struct picture_arguments {
+    std::vector<std::string> words;
+    std::optional<std::string> scheme, font;
+    vision see = vision::normal;
+    bool list = false;
+};
+
+// Takes the options out of argv[2...]; false after a line on standard error
+// for an option it does not know or one without its value.
+bool parse_picture_arguments(int argc, char** argv, picture_arguments& out);
+
+// The colours to draw: the --scheme's, or the host's Color1. False after the
+// lines that say why not.
+bool picture_colours_of(program& p, const picture_arguments& args, picture_colours& out);
+
+int shot_verb(program& p, const picture_arguments& args);
+
+// Writes a picture's bytes under `file` by rename, so that a failure leaves
+// no half-written file; false after a line on standard error.
+bool write_picture(const std::string& file, const std::string& bytes);
