@@ -1,6 +1,7 @@
 // The options of the picture verbs, and the colours they draw with.
 #include <cstring>
 
+#include "app/named_scheme.h"
 #include "app/picture_verbs.h"
 #include "app/verbs.h"
 #include "colour/colour.h"
@@ -11,10 +12,6 @@
 #include "host/colour_block.h"
 #include "pictures/shown_text.h"
 
-namespace {
-
-// A scheme's record for Color1: its [Color1] section, else its first; the
-// fields it leaves out from its base, else from `current`.
 bool record_of_scheme(const scheme_file& scheme, const uint8_t* current, region_record& out) {
     if (scheme.sections.empty()) return false;
     const scheme_section* chosen = &scheme.sections.front();
@@ -23,8 +20,6 @@ bool record_of_scheme(const scheme_file& scheme, const uint8_t* current, region_
     out = section_record(scheme, *chosen, current);
     return true;
 }
-
-} // namespace
 
 bool parse_picture_arguments(int argc, char** argv, picture_arguments& out) {
     for (int i = 2; i < argc; ++i) {
@@ -95,26 +90,29 @@ bool picture_colours_of(program& p, const picture_arguments& args, picture_colou
     const uint8_t* current = host_read ? host_colour1 : fallback.data();
     set_path(p); // the file is named from where the user is
     const std::string& name = *args.scheme;
-    std::string text, why;
-    const int got = user_read_file(name, scheme_file_limit, text, why);
+    named_scheme named;
+    std::string why;
+    const int got = read_named_scheme(name, named, why);
     if (got != 0) {
         if (const int builtin = scheme_of_name(name); builtin >= 0 && got == 1) {
             out.now = convert_to_variables(scheme_record(builtin).data());
             return true;
         }
-        print_problem(shown_text(name) + ": " + (got == 2 ? "too large" : why) +
-                      (got == 1 ? " (and no scheme has that name)" : "") + ".");
+        print_problem(
+            named.shown + ": " + (got == 2 ? "too large" : why) +
+            (got == 1 ? " (and no scheme has that name: dovariz schemes lists them)" : "") + ".");
         return false;
     }
+    if (!named.note.empty()) print_problem(named.note);
     scheme_file scheme;
-    if (auto problem = parse_scheme_file(text, scheme)) {
-        print_problem(shown_text(name) + ":" + std::to_string(problem->line) + ": " +
-                      problem->what + ".");
+    if (auto problem = parse_scheme_file(named.text, scheme)) {
+        print_problem(named.shown + ":" + std::to_string(problem->line) + ": " + problem->what +
+                      ".");
         return false;
     }
     region_record record{};
     if (!record_of_scheme(scheme, current, record)) {
-        print_problem(shown_text(name) + ": no region in it ([Color1], ...).");
+        print_problem(named.shown + ": no region in it ([Color1], ...).");
         return false;
     }
     out.now = convert_to_variables(record.data());

@@ -11,6 +11,8 @@ bool run_picture_verb(program& p, int argc, char** argv, int* status) {
         int (*run)(program& p, const picture_arguments& args);
     } verbs[] = {
         {"shot", shot_verb},
+        {"schemes", schemes_verb},
+        {"gallery", gallery_verb},
     };
     for (const auto& v : verbs) {
         if (!same_ignoring_case(argv[1], v.word)) continue;
