@@ -15,7 +15,9 @@
 #include <string>
 
 #include "colour/colour.h"
+#include "colour/contrast.h"
 #include "colour/schemes.h"
+#include "colour/vision.h"
 #include "console/cp437.h"
 #include "console/palette.h"
 #include "pictures/cell_picture.h"
@@ -439,6 +441,98 @@ TEST(drawn_glyphs, LinesMeetTheirNeighboursAcrossEveryEdge) {
         EXPECT_GT(std::count(g.begin(), g.end(), 1), 8) << std::hex << code;
         EXPECT_LT(std::count(g.begin(), g.end(), 1), 9 * 16 + (code == 0xDB)) << std::hex << code;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Colour vision: the published matrices, and what they do to the pictures and to show.
+TEST(vision, TheMatricesAreThePublishedOnesAtFullSeverity) {
+    // Machado, Oliveira and Fernandes 2009, severity 1.0: a row of each.
+    const struct {
+        vision v;
+        size_t row;
+        double values[3];
+    } cases[] = {
+        {vision::protanopia, 0, {0.152286, 1.052583, -0.204868}},
+        {vision::deuteranopia, 1, {0.280085, 0.672501, 0.047413}},
+        {vision::tritanopia, 2, {0.004733, 0.691367, 0.303900}},
+    };
+    for (const auto& c : cases)
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_DOUBLE_EQ(matrix_of(c.v)[c.row][i], c.values[i]) << vision_word(c.v);
+    for (const vision v : simulated_visions) {
+        // White and black stay as they are; greys stay grey.
+        EXPECT_EQ(seen_rgb(0xFFFFFF, v), 0xFFFFFFu) << vision_word(v);
+        EXPECT_EQ(seen_rgb(0x000000, v), 0x000000u) << vision_word(v);
+        const uint32_t grey = seen_rgb(0xAAAAAA, v);
+        EXPECT_NEAR(static_cast<int>(grey >> 16), 0xAA, 1) << vision_word(v);
+        EXPECT_NEAR(static_cast<int>(grey & 0xFF), 0xAA, 1) << vision_word(v);
+        EXPECT_EQ(vision_of_word(vision_word(v)), v);
+    }
+    // Red loses most of its light to a protanope; green and red come together
+    // for a deuteranope; luminance alone leaves no hue.
+    EXPECT_LT(relative_luminance(seen_rgb(0xFF0000, vision::protanopia)),
+              relative_luminance(0xFF0000) * 0.6);
+    EXPECT_LT(contrast_ratio(seen_rgb(0xAA0000, vision::deuteranopia),
+                             seen_rgb(0x00AA00, vision::deuteranopia)),
+              contrast_ratio(0xAA0000, 0x00AA00));
+    const uint32_t seen = seen_rgb(0x55FF55, vision::achromatopsia);
+    EXPECT_EQ(seen >> 16, seen & 0xFF);
+    EXPECT_NEAR(relative_luminance(seen), relative_luminance(0x55FF55), 0.005);
+    EXPECT_FALSE(vision_of_word("colourful"));
+}
+
+TEST_F(shots, APictureUnderAVisionUsesThePaletteAsSeen) {
+    ASSERT_EQ(shot({"alert", "grey.png", "--font", "font.psf.gz", "--see", "achromatopsia"}).status,
+              0);
+    ASSERT_EQ(shot({"alert", "proto.svg", "--see=protanopia"}).status, 0);
+    rgb_image image;
+    ASSERT_TRUE(decode_png(read_file(scratch.file("grey.png")), image));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.at(x, y);
+            ASSERT_TRUE(p >> 16 == (p & 0xFF) && (p >> 8 & 0xFF) == (p & 0xFF)) << x << "," << y;
+        }
+    const bytes_t svg = read_file(scratch.file("proto.svg"));
+    const std::string text(svg.begin(), svg.end());
+    EXPECT_NE(text.find(hex(seen_rgb(con::vga_rgb(4), vision::protanopia))), std::string::npos);
+    EXPECT_EQ(text.find("fill=\"#AA0000\""), std::string::npos); // the alert's red, as is
+}
+
+TEST_F(shots, ShowUnderAVisionGivesTheContrastAsSeenAndMarksWhatFallsOnlySo) {
+    // yellow on cyan is 2.7:1 for everyone; light red on blue is 4.2:1, but
+    // a protanope sees the red dark: below 3:1 only so.
+    const struct {
+        const char* key;
+        int byte;
+        uint8_t attribute;
+        bool only_so;
+    } fields[] = {{"panels.taginv", 3, 0x3E, false}, {"panels.normal", 0, 0x1C, true}};
+    for (const auto& f : fields)
+        host.regions[1][static_cast<size_t>(f.byte)] = f.attribute;
+    ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
+    reset_run();
+    catch_program_end();
+    const run_result r = run_printing({"show", "--see", "protanopia"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("as seen with protanopia"), std::string::npos);
+    for (const auto& f : fields) {
+        const size_t at = r.out.find(std::string(" ") + f.key + " ");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        const double seen = seen_attribute_contrast(f.attribute, vision::protanopia);
+        EXPECT_NE(line.find(contrast_text(seen)), std::string::npos) << line;
+        EXPECT_EQ(line.back() == '*', f.only_so) << line;
+    }
+    reset_run();
+    catch_program_end();
+    const run_result plain = run_printing({"show"});
+    EXPECT_EQ(plain.out.find('*'), std::string::npos);
+    reset_run();
+    catch_program_end();
+    EXPECT_EQ(run_printing({"show", "--see"}).status, 2);
 }
 
 } // namespace
