@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round)
         for (row& r : rows) {
             const double program = timed_run(r.args);
-            const std::vector<std::string> written =
-                r.args[0] == std::string("shot") ? std::vector<std::string>{png} : files_in(gallery);
+            const std::vector<std::string> written = r.args[0] == std::string("shot")
+                                                         ? std::vector<std::string>{png}
+                                                         : files_in(gallery);
             const double floor = timed_rewrite(written);
             if (program < 0 || floor < 0) {
                 std::fprintf(stderr, "pictures_bench: %s failed\n", r.what);
