@@ -16,7 +16,8 @@ std::vector<uint8_t> font_glyph(const psf_font& font, int glyph, int cell_width)
     std::vector<uint8_t> bits(static_cast<size_t>(cell_width * font.height), 0);
     for (int y = 0; y < font.height; ++y)
         for (int x = 0; x < font.width; ++x)
-            bits[static_cast<size_t>(y * cell_width + x)] = font.pixel(glyph, x, y) ? 1 : 0;
+            bits[static_cast<size_t>(y) * static_cast<size_t>(cell_width) +
+                 static_cast<size_t>(x)] = font.pixel(glyph, x, y) ? 1 : 0;
     return bits;
 }
 
@@ -53,7 +54,7 @@ cell_picture draw_cells(const con::model& screen, const glyph_set& glyphs, visio
     const int cw = glyphs.cell_width, ch = glyphs.cell_height;
     out.width = con::screen_cols * cw;
     out.height = con::screen_rows * ch;
-    out.pixels.assign(static_cast<size_t>(out.width * out.height), 0);
+    out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
     out.palette = seen_palette(v);
     std::array<bool, 256> counted{};
     for (int row = 0; row < con::screen_rows; ++row)
@@ -67,9 +68,9 @@ cell_picture draw_cells(const con::model& screen, const glyph_set& glyphs, visio
                 ++out.lacking;
             }
             for (int y = 0; y < ch; ++y) {
-                uint8_t* line =
-                    &out.pixels[static_cast<size_t>((row * ch + y) * out.width + col * cw)];
-                const uint8_t* glyph_row = &bits[static_cast<size_t>(y * cw)];
+                const int first = (row * ch + y) * out.width + col * cw, glyph_first = y * cw;
+                uint8_t* line = &out.pixels[static_cast<size_t>(first)];
+                const uint8_t* glyph_row = &bits[static_cast<size_t>(glyph_first)];
                 for (int x = 0; x < cw; ++x)
                     line[x] = glyph_row[x] ? fore : back;
             }

@@ -26,14 +26,16 @@ constexpr arms line_arms[] = {
 class glyph {
   public:
     glyph(int width, int height)
-        : w_(width), h_(height), bits_(static_cast<size_t>(width * height), 0) {}
+        : w_(width), h_(height),
+          bits_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
     int w() const { return w_; }
     int h() const { return h_; }
     // Sets columns x0..x1 of rows y0..y1, both inclusive and clipped to the cell.
     void fill(int x0, int x1, int y0, int y1) {
         for (int y = std::max(y0, 0); y <= std::min(y1, h_ - 1); ++y)
             for (int x = std::max(x0, 0); x <= std::min(x1, w_ - 1); ++x)
-                bits_[static_cast<size_t>(y * w_ + x)] = 1;
+                bits_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)] =
+                    1;
     }
     std::vector<uint8_t> take() { return std::move(bits_); }
 

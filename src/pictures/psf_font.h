@@ -23,7 +23,10 @@ struct psf_font {
     int glyph_of(char32_t ch) const;
     // Pixel (x, y) of a glyph is set (bit 7 of a row's first byte is x = 0).
     bool pixel(int glyph, int x, int y) const {
-        const auto at = static_cast<size_t>((glyph * height + y) * row_bytes + x / 8);
+        const size_t at =
+            (static_cast<size_t>(glyph) * static_cast<size_t>(height) + static_cast<size_t>(y)) *
+                static_cast<size_t>(row_bytes) +
+            static_cast<size_t>(x / 8);
         return bitmaps[at] >> (7 - x % 8) & 1;
     }
 };
