@@ -123,6 +123,9 @@ void get_help(std::FILE* stream) {
         "import file    : Writes a scheme file's colours into VUDIDU.EXE (- for input)\n",
         "undo           : Puts back the colours as they were before the last write\n",
         "history        : Lists the colours written so far, newest first\n",
+        "shot [screen] file : Draws a screen as a picture (.png, .svg, .html)\n",
+        "schemes        : Lists the gallery's schemes and the built-in ones\n",
+        "gallery dir    : Writes a page with pictures of every gallery scheme\n",
     };
     for (const char* line : usage)
         std::fputs(line, stream);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/named_scheme.h"
 #include "app/verbs.h"
 #include "colour/colour.h"
 #include "colour/field_keys.h"
@@ -15,11 +16,6 @@
 #include "host/saved_check.h"
 
 namespace {
-
-// How the file is named in messages.
-std::string shown_name(const char* file) {
-    return std::string(file) == "-" ? "(standard input)" : con::shown_text(file);
-}
 
 std::string at_line(const std::string& file, int line) {
     return line > 0 ? file + ":" + std::to_string(line) : file;
@@ -55,9 +51,11 @@ int import_block(const scheme_file& scheme, const std::string& name, int regions
 } // namespace
 
 int import_verb(program& p, const char* file) {
-    const std::string name = shown_name(file);
-    std::string text, why;
-    const int got = user_read_file(file, scheme_file_limit, text, why);
+    named_scheme named;
+    std::string why;
+    const int got = read_named_scheme(file, named, why);
+    const std::string name = named.shown;
+    const std::string& text = named.text;
     if (got == 2) {
         print_problem(name + ": too large.  Nothing was written.");
         return 1;
@@ -66,6 +64,7 @@ int import_verb(program& p, const char* file) {
         print_problem(name + ": " + why + ".  Nothing was written.");
         return 1;
     }
+    if (!named.note.empty()) print_listing(named.note + "\n");
     scheme_file scheme;
     if (auto problem = parse_scheme_file(text, scheme)) {
         print_problem(at_line(name, problem->line) + ": " + problem->what +

@@ -7,6 +7,10 @@
 #include "host/colour_block.h"
 
 int show_verb(program& p, const char* region_word) {
+    return show_seen_verb(p, region_word, vision::normal);
+}
+
+int show_seen_verb(program& p, const char* region_word, vision seen) {
     const int region = region_word ? region_of_label(region_word) : 2;
     uint8_t block[block_size];
     int regions = 0;
@@ -20,6 +24,6 @@ int show_verb(program& p, const char* region_word) {
         return 1;
     }
     const std::string text =
-        show_table(block + record_size * (region - 1), region, con::output_colours());
+        show_table(block + record_size * (region - 1), region, con::output_colours(), seen);
     return print_listing(text);
 }

@@ -64,6 +64,7 @@ void report_host_unreadable(program& p) {
 
 bool run_verb(program& p, int argc, char** argv, int* status) {
     if (argc < 2) return false;
+    if (run_picture_verb(p, argc, argv, status)) return true;
     const int words = argc - 2;
     for (const verb& v : verbs) {
         if (!same_word(argv[1], v.word) || words < v.least || words > v.most) continue;

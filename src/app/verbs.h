@@ -6,15 +6,20 @@
 #include <string>
 
 #include "app/app.h"
+#include "colour/vision.h"
 
 // Runs the verb named by the arguments, when they name one with the right
 // number of words after it, and stores its exit status. False for anything
 // else, which the keywords and the usage text then handle as before.
 bool run_verb(program& p, int argc, char** argv, int* status);
+// The same for the picture verbs (shot, ...), which take options.
+bool run_picture_verb(program& p, int argc, char** argv, int* status);
 
 // The verbs themselves, each given the word after it (nullptr when none),
 // with the user's drive and directory current. Their exit status.
 int show_verb(program& p, const char* region);
+// show, with the contrast as a reader of that vision sees it (`show --see`).
+int show_seen_verb(program& p, const char* region, vision seen);
 int export_verb(program& p, const char* file);
 int import_verb(program& p, const char* file);
 int undo_verb(program& p);

@@ -40,8 +40,11 @@ std::string swatch(uint8_t attribute, const char* text, int colours) {
     return sgr + "m" + text + "\x1b[0m";
 }
 
-std::string show_table(const uint8_t* record, int region, int colours) {
-    std::string text = std::string(region_label(region)) + " colours of VUDIDU.EXE\n\n";
+std::string show_table(const uint8_t* record, int region, int colours, vision seen) {
+    std::string text = std::string(region_label(region)) + " colours of VUDIDU.EXE";
+    if (seen != vision::normal)
+        text += std::string(", as seen with ") + vision_word(seen) + " (simulated)";
+    text += "\n\n";
     const int colours_column = colours_width();
     char line[256];
     std::snprintf(line, sizeof line, "%-34s %-17s %-*s Hex  Swatch  Contrast\n", "Field", "Key",
@@ -49,19 +52,26 @@ std::string show_table(const uint8_t* record, int region, int colours) {
     text += line;
     for (const field_key& field : field_keys) {
         const uint8_t byte = record[field.record_byte];
-        const double ratio = attribute_contrast(byte);
+        const double ratio = seen_attribute_contrast(byte, seen);
+        const bool only_so = ratio < least_contrast && attribute_contrast(byte) >= least_contrast;
         std::snprintf(line, sizeof line, "%-34s %-17s %-*s %02X  ",
                       field_label(field.record_byte).c_str(), field.key, colours_column,
                       attribute_words(byte).c_str(), byte);
         text += line;
         text += swatch(byte, swatch_text, colours);
-        std::snprintf(line, sizeof line, " %6s %s", contrast_text(ratio).c_str(),
-                      contrast_mark(ratio));
+        std::snprintf(line, sizeof line, " %6s %s%s", contrast_text(ratio).c_str(),
+                      contrast_mark(ratio), only_so ? " *" : "");
         text += line;
         while (text.back() == ' ')
             text.pop_back();
         text += "\n";
     }
     text += "\nContrast: WCAG 2 on the VGA palette.  ! below 4.5:1 (hard to read), !! below 3:1.\n";
+    if (seen != vision::normal)
+        text += std::string("As seen with ") + vision_word(seen) +
+                (seen == vision::achromatopsia
+                     ? " (luminance alone)"
+                     : " (Machado, Oliveira and Fernandes 2009, full severity)") +
+                ".  * below 3:1 only so.\n";
     return text;
 }
