@@ -7,7 +7,7 @@
 #include "host/colour_block.h"
 
 int show_verb(program& p, const char* region_word) {
-    const int region = region_word ? region_of_label(region_word) : 2;
+    const int region = region_word ? record_index(*region_of_keyword(region_word)) : 2;
     uint8_t block[block_size];
     int regions = 0;
     if (failed(read_colour_block(p.host, block, &regions))) {

@@ -81,6 +81,7 @@ host_result write_changes(host_table& table, region r, const region_record& reco
 struct restore_report {
     saved_verdict verdict;
     int saved_region = 0;
+    bool unchanged = false; // the host holds the saved colours already: nothing was written
 };
 // The saved colours back into the host, as one transaction.
 host_result restore_changes(host_table& table, restore_report& report);
