@@ -94,6 +94,33 @@ TEST_F(tools, TheSampleMakerWritesANewHostAndNeverReplacesOne) {
     EXPECT_NE(err.find("usage: dovariz-sample"), std::string::npos) << err;
 }
 
+TEST_F(tools, TheSampleMakerPrintsItsVersionAndUsageOnStandardOutput) {
+    const std::string maker = quoted(std::string(DOVARIZ_BUILD_DIR) + "/dovariz-sample");
+    const std::string out = scratch.file("out");
+    auto stdout_of = [&](const std::string& option, int* status) {
+        std::string err;
+        // A shell of its own: the helper's redirection of standard output comes after.
+        *status = shell("/bin/sh -c " + quoted(maker + " " + option + " >" + quoted(out)),
+                        scratch.file("err"), &err);
+        EXPECT_EQ(err, "") << option;
+        const auto bytes = read_file(out);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    int status = -1;
+    EXPECT_EQ(stdout_of("--version", &status), "dovariz-sample 1.00.24\n");
+    EXPECT_EQ(status, 0);
+    for (const char* option : {"--help", "-h"}) {
+        EXPECT_EQ(stdout_of(option, &status).rfind("usage: dovariz-sample [--qm3] DIR\n", 0), 0u);
+        EXPECT_EQ(status, 0) << option;
+    }
+    // Standard output that cannot be written is a failure, said on standard error.
+    std::string err;
+    EXPECT_EQ(
+        shell("/bin/sh -c " + quoted(maker + " --version >/dev/full"), scratch.file("err"), &err),
+        1);
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+}
+
 // Root installs packages but must not leave build directories that the
 // clone's owner cannot use: the scripts go on as the owner, and give back
 // what an earlier run as root left.
