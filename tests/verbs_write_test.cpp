@@ -134,6 +134,15 @@ TEST_F(write_verbs, AHandWrittenFileGivesTheExpectedBytes) {
     EXPECT_EQ(read_file(scratch.file("DOVARIZ.CLR")).size(), 161u);
 }
 
+// The example the package ships reads as it says.
+TEST_F(write_verbs, TheShippedExampleSchemeFileImports) {
+    captured r = run({"import", std::string(DOVARIZ_SOURCE_DIR) + "/doc/examples/harbour.ini"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "VUDIDU.EXE: Color1 and Laptop written (Harbour).\n");
+    EXPECT_EQ(block()[40], 0x1E) << "yellow on blue";
+}
+
 TEST_F(write_verbs, ABadFileWritesNothingAndSaysWhereItIsWrong) {
     const struct {
         const char* text;
