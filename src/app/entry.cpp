@@ -205,12 +205,10 @@ int get_preset(program& p, char** argv) {
 
 int dovariz_main(int argc, char** argv, program& p) {
     p.s.backup = write_mode::with_backup;
-    if (argc == 2) {
-        if (const std::string_view option = argv[1]; option == "--help" || option == "-h")
-            return print_usage();
-        else if (option == "--version")
-            return print_version();
-    }
+    // The options every command-line program takes, alone.
+    const std::string_view option = argc == 2 ? argv[1] : "";
+    if (option == "--help" || option == "-h") return print_usage();
+    if (option == "--version") return print_version();
     if (int status = 0; run_verb(p, argc, argv, &status)) return status;
     if (argc == 1) {
         save_user_screen(p);
