@@ -90,6 +90,7 @@ TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake)
         {{""}, "unknown keyword ''"},
         {{"b\x1b[2J\a"}, "unknown keyword 'b\\x1B[2J\\x07'"},
         {{"--hlep"}, "unknown option '--hlep' (--help, -h, --version)"},
+        {{"--HELP"}, "unknown option '--HELP' (--help, -h, --version)"},
         {{"a", "b"}, "unknown keyword 'a'"},
         {{"SPRING", "NOBACK"}, "'spring' takes no word after it: one keyword at a time"},
         {{"restore", "x"}, "'restore' takes no word after it: one keyword at a time"},

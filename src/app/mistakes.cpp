@@ -76,7 +76,10 @@ std::vector<std::string> first_words() {
     return words;
 }
 
-const std::vector<std::string> options = {"--help", "-h", "--version"};
+// The options every command-line program takes, spelled exactly.
+bool is_option(std::string_view word) {
+    return word == "--help" || word == "-h" || word == "--version";
+}
 
 bool is_known(std::string_view word, const std::vector<std::string>& known) {
     return std::any_of(known.begin(), known.end(),
@@ -116,9 +119,10 @@ std::string command_line_mistake(const std::vector<std::string>& words) {
     if (words.empty()) return "";
     if (std::string verb = verb_mistake(words); !verb.empty()) return verb;
     const std::string& first = words[0];
-    if (!first.empty() && first[0] == '-' && !is_known(first, options))
+    if (!first.empty() && first[0] == '-' && !is_option(first))
         return "unknown option " + quoted_word(first) + " (--help, -h, --version)";
-    if (is_known(first, first_words()) || first == "?" || is_known(first, options))
+    const bool known = is_known(first, first_words()) || first == "?" || is_option(first);
+    if (known && words.size() > 1)
         return quoted_word(lower(first)) + " takes no word after it: one keyword at a time";
     const std::string near = did_you_mean(" (", first, first_words());
     return "unknown keyword " + quoted_word(first) + near + (near.empty() ? "" : ")");
