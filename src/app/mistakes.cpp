@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string lower(std::string_view word) {
-    std::string text(word);
-    for (char& c : text)
-        c = ascii_lower(c);
-    return text;
-}
-
 // The edit distance of two words without regard to case, a swap of two
 // neighbouring letters counting as one edit.
 size_t distance(std::string_view a, std::string_view b) {
@@ -55,9 +48,9 @@ std::string did_you_mean(const char* before, std::string_view typed,
 std::vector<std::string> region_words() {
     std::vector<std::string> words;
     for (region r : {region::bw, region::laptop, region::color1, region::color2})
-        words.push_back(lower(facts_of(r).keyword));
+        words.push_back(ascii_lowered(facts_of(r).keyword));
     for (region r : {region::color1, region::color2})
-        words.push_back(lower(facts_of(r).spelled_also));
+        words.push_back(ascii_lowered(facts_of(r).spelled_also));
     return words;
 }
 
@@ -67,10 +60,10 @@ std::vector<std::string> first_words() {
     for (int scheme : {scheme_spring, scheme_summer, scheme_fall, scheme_winter, scheme_default1,
                        scheme_default2})
         words.emplace_back(scheme_word(scheme));
-    words.push_back(lower(restore_word));
+    words.push_back(ascii_lowered(restore_word));
     const std::vector<std::string> regions = region_words();
     words.insert(words.end(), regions.begin(), regions.end());
-    words.push_back(lower(noback_word));
+    words.push_back(ascii_lowered(noback_word));
     const std::vector<std::string> verbs = verb_words();
     words.insert(words.end(), verbs.begin(), verbs.end());
     return words;
@@ -123,7 +116,7 @@ std::string command_line_mistake(const std::vector<std::string>& words) {
         return "unknown option " + quoted_word(first) + " (--help, -h, --version)";
     const bool known = is_known(first, first_words()) || first == "?" || is_option(first);
     if (known && words.size() > 1)
-        return quoted_word(lower(first)) + " takes no word after it: one keyword at a time";
+        return quoted_word(ascii_lowered(first)) + " takes no word after it: one keyword at a time";
     const std::string near = did_you_mean(" (", first, first_words());
     return "unknown keyword " + quoted_word(first) + near + (near.empty() ? "" : ")");
 }

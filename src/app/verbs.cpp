@@ -44,13 +44,6 @@ bool same_word(const char* given, const char* word) {
     return *given == *word;
 }
 
-std::string lower(const char* word) {
-    std::string text = word;
-    for (char& c : text)
-        c = ascii_lower(c);
-    return text;
-}
-
 } // namespace
 
 void print_problem(const std::string& text) {
@@ -89,14 +82,14 @@ bool run_verb(program& p, int argc, char** argv, int* status) {
 std::vector<std::string> verb_words() {
     std::vector<std::string> words;
     for (const verb& v : verbs)
-        words.push_back(lower(v.word));
+        words.push_back(ascii_lowered(v.word));
     return words;
 }
 
 std::string verb_mistake(const std::vector<std::string>& words) {
     for (const verb& v : verbs) {
         if (words.empty() || !same_word(words[0].c_str(), v.word)) continue;
-        const std::string name = "'" + lower(v.word) + "'";
+        const std::string name = "'" + ascii_lowered(v.word) + "'";
         const int given = static_cast<int>(words.size()) - 1;
         if (given < v.least) return name + " needs a word after it: " + v.argument;
         if (given > v.most && v.most == 0) return name + " takes no word after it";
