@@ -5,7 +5,11 @@
 //   SPRING, RESTORE  against write_floor: the same flushes around a copy of
 //                    the host, a journal, 40 bytes written into the host,
 //                    161 bytes saved by rename (a restore reads them) and
-//                    the history with one more state, saved by rename
+//                    the history with one more state, saved by rename; the
+//                    saved colours a RESTORE finds differ from the host's
+//                    in one byte, so that it writes
+// With a program built with -DDOVARIZ_STATIC_CURSES=ON beside the usual one,
+// the start-up row shows what the shared ncursesw costs at every start.
 //   along PATH       SPRING with the host found along a PATH of several
 //                    directories, against the same floor
 // Each figure is the median of the rounds, the contenders taking turns in an
@@ -24,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,8 +49,25 @@ double median(std::vector<double> v) {
 struct run_plan {
     std::vector<std::string> argv;
     std::string dir;
-    std::string path; // PATH for the run
+    std::string path;            // PATH for the run
+    long restore_from_table = 0; // > 0: DOVARIZ.CLR made to differ from this table first
 };
+
+// DOVARIZ.CLR with the colours of the host's table at `table`, but for one
+// byte of Color1, so that a restore has a record to write; false when the
+// host cannot be read.
+bool saved_colours_unlike_host(const std::string& dir, long table) {
+    std::ifstream file(dir + "/VUDIDU.EXE", std::ios::binary);
+    const std::vector<uint8_t> host((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    const long block = table + 40;
+    if (host.size() < static_cast<size_t>(block + 160)) return false;
+    std::vector<uint8_t> saved(1 + 160);
+    saved[0] = 2; // Color1 written last
+    std::memcpy(saved.data() + 1, host.data() + block, 160);
+    saved[1 + 40] ^= 1; // Color1's first field, one foreground step away
+    return write_file_bytes(dir + "/DOVARIZ.CLR", saved);
+}
 
 // Seconds from fork to the end of the run; negative when it failed.
 double run_seconds(const run_plan& plan, int expected_status) {
@@ -52,6 +75,9 @@ double run_seconds(const run_plan& plan, int expected_status) {
     for (const auto& a : plan.argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    if (plan.restore_from_table > 0 &&
+        !saved_colours_unlike_host(plan.dir, plan.restore_from_table))
+        return -1;
     const auto start = clock_type::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -126,7 +152,7 @@ int main(int argc, char** argv) {
     for (const auto& program : programs) {
         rows[0].programs.push_back({{program, "?"}, host_dir, ""});
         rows[1].programs.push_back({{program, "SPRING"}, host_dir, ""});
-        rows[2].programs.push_back({{program, "RESTORE"}, host_dir, ""});
+        rows[2].programs.push_back({{program, "RESTORE"}, host_dir, "", host.offset});
         rows[3].programs.push_back({{program, "SPRING"}, elsewhere, long_path});
     }
     for (auto& r : rows)

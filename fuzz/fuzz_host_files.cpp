@@ -177,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     } catch (const program_ended&) {
-        FUZZ_CHECK(!"the host store never ends the program");
+        const bool host_store_ended_the_program = true;
+        FUZZ_CHECK(!host_store_ended_the_program);
     }
     FUZZ_CHECK(table().offset == 0 || table().offset == expected);
     if (!faulted) {

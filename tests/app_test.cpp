@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/mistakes.h"
 #include "colour/schemes.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
@@ -35,7 +36,9 @@ const char* const usage_text =
     "history        : Lists the colours written so far, newest first\n"
     "shot [screen] file : Draws a screen as a picture (.png, .svg, .html)\n"
     "schemes        : Lists the gallery's schemes and the built-in ones\n"
-    "gallery dir    : Writes a page with pictures of every gallery scheme\n";
+    "gallery dir    : Writes a page with pictures of every gallery scheme\n"
+    "--help, -h     : This text, on standard output\n"
+    "--version      : Prints the version of DOVARIZ\n";
 
 run_result run(const std::vector<std::string>& args) {
     return run_printing(args);
@@ -64,37 +67,90 @@ class app_entry : public program_test {
 TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake) {
     make_host();
     auto before = read_file(host_file());
-    auto asked = run({"?"});
-    EXPECT_EQ(asked.out, usage_text);
-    EXPECT_EQ(asked.err, "");
-    EXPECT_EQ(asked.status, 0);
-    // A typo or an extra argument must not look like success to a script.
-    const std::vector<std::vector<std::string>> mistakes = {{"sprng"},
-                                                            {"SPRINGS"},
-                                                            {"SPR"},
-                                                            {"SPRING."},
-                                                            {""},
-                                                            {"a", "b"},
-                                                            {"SPRING", "NOBACK"},
-                                                            {"restore", "x"},
-                                                            {"?", "spring"},
-                                                            {"export"},
-                                                            {"export", "a", "b"},
-                                                            {"show", "purple"},
-                                                            {"show", "color1", "x"},
-                                                            {"import"},
-                                                            {"undo", "x"},
-                                                            {"history", "x"}};
-    for (const auto& args : mistakes) {
+    // Asked for, by the program's own word and by the usual options.
+    for (const char* word : {"?", "--help", "-h"}) {
         reset_run();
         catch_program_end();
-        auto r = run(args);
-        EXPECT_EQ(r.err, usage_text) << args[0];
-        EXPECT_EQ(r.out, "") << args[0];
-        EXPECT_EQ(r.status, 2) << args[0];
+        auto asked = run({word});
+        EXPECT_EQ(asked.out, usage_text) << word;
+        EXPECT_EQ(asked.err, "") << word;
+        EXPECT_EQ(asked.status, 0) << word;
+    }
+    // A typo or an extra argument must not look like success to a script, and
+    // the line before the usage text says which word was wrong.
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } mistakes[] = {
+        {{"sprng"}, "unknown keyword 'sprng' (did you mean 'spring'?)"},
+        {{"sprnig"}, "unknown keyword 'sprnig' (did you mean 'spring'?)"},
+        {{"SPRINGS"}, "unknown keyword 'SPRINGS' (did you mean 'spring'?)"},
+        {{"SPR"}, "unknown keyword 'SPR'"},
+        {{"SPRING."}, "unknown keyword 'SPRING.' (did you mean 'spring'?)"},
+        {{"default3"}, "unknown keyword 'default3' (did you mean 'default1' or 'default2'?)"},
+        {{"histroy"}, "unknown keyword 'histroy' (did you mean 'history'?)"},
+        {{"purple"}, "unknown keyword 'purple'"},
+        {{""}, "unknown keyword ''"},
+        {{"b\x1b[2J\a"}, "unknown keyword 'b\\e[2J\\x07'"},
+        {{"--hlep"}, "unknown option '--hlep' (--help, -h, --version)"},
+        {{"--HELP"}, "unknown option '--HELP' (--help, -h, --version)"},
+        {{"a", "b"}, "unknown keyword 'a'"},
+        {{"SPRING", "NOBACK"}, "'spring' takes no word after it: one keyword at a time"},
+        {{"restore", "x"}, "'restore' takes no word after it: one keyword at a time"},
+        {{"?", "spring"}, "'?' takes no word after it: one keyword at a time"},
+        {{"--version", "x"}, "'--version' takes no word after it: one keyword at a time"},
+        {{"export"}, "'export' needs a word after it: a file name (- for standard output)"},
+        {{"export", "a", "b"},
+         "'export' takes one word after it: a file name (- for standard output)"},
+        {{"show", "purple"}, "'purple' is no region (b&w, laptop, color1, color2)"},
+        {{"show", "colr1"},
+         "'colr1' is no region (b&w, laptop, color1, color2); did you mean 'color1'?"},
+        {{"show", "color1", "x"}, "'show' takes at most one word after it: a region"},
+        {{"import"}, "'import' needs a word after it: a file name (- for standard input)"},
+        {{"undo", "x"}, "'undo' takes no word after it"},
+        {{"HISTORY", "x"}, "'history' takes no word after it"},
+    };
+    for (const auto& m : mistakes) {
+        SCOPED_TRACE(m.args[0]);
+        reset_run();
+        catch_program_end();
+        auto r = run(m.args);
+        EXPECT_EQ(r.err, std::string("dovariz: ") + m.line + "\n" + usage_text);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
     }
     EXPECT_EQ(read_file(host_file()), before);
     EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CLR")));
+}
+
+TEST_F(app_entry, VersionOnStdoutWithStatusZero) {
+    auto r = run({"--version"});
+    EXPECT_EQ(r.out, "dovariz 1.00.24\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A slip of the finger is near a known word; another word is not.
+TEST(command_line_mistakes, NearWordsAreTheClosestKnownWordsWithinAFewEdits) {
+    const std::vector<std::string> known = {"spring", "summer", "color1", "color2", "b&w", "undo"};
+    const struct {
+        const char* typed;
+        std::vector<std::string> near;
+    } cases[] = {
+        {"sprnig", {"spring"}},          // two letters swapped: one edit
+        {"SPRIGN", {"spring"}},          // in any case
+        {"sping", {"spring"}},           // one letter left out
+        {"color", {"color1", "color2"}}, // equally near: both, in the order given
+        {"colr1", {"color1"}},           // the nearest only
+        {"bw", {"b&w"}},                 // short words: one edit
+        {"ud", {}},                      // two edits is too many for a short word
+        {"summmmer", {"summer"}},        // a longer word allows more
+        {"winter", {}},                  // nothing near
+        {"spring", {}},                  // the word itself is no mistake
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(near_words(c.typed, known), c.near) << c.typed;
 }
 
 TEST_F(app_entry, SchemeKeywordsInAnyCaseWriteRegionTwo) {
@@ -234,10 +290,9 @@ TEST_F(app_entry, RegionKeywordsChooseTheRegionAndItsName) {
         const char* name;
         int mode;
     };
-    const expectation cases[] = {{"b&w", 1, " B&W ? ", 1},
-                                 {"Laptop", 3, "Laptop?", 1},
-                                 {"color1", 2, "Color1?", 1},
-                                 {"COLOR2", 4, "Color2?", 1},
+    const expectation cases[] = {{"b&w", 1, " B&W ? ", 1},     {"Laptop", 3, "Laptop?", 1},
+                                 {"color1", 2, "Color1?", 1},  {"COLOR2", 4, "Color2?", 1},
+                                 {"colour1", 2, "Color1?", 1}, {"Colour2", 4, "Color2?", 1},
                                  {"NoBack", 2, "Color1?", 0}};
     for (const auto& c : cases) {
         reset_run();

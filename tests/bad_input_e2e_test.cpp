@@ -19,43 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr int panels_row = 7, panels_normal = 34; // the first swatch, as on screen
 
-// The pane's rows without trailing blanks.
-std::vector<std::string> rows_of(const std::string& text) {
-    std::vector<std::string> rows;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) {
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        rows.push_back(line);
-    }
-    return rows;
-}
-
 class bad_input_e2e : public end_to_end {
   protected:
-    // Runs the program with TERM set to `term` after a line of the user's own
-    // text; once it has ended the script writes "AFTER" where the cursor is
-    // and stays, so that the screen can be read as the program left it.
-    void start_with_term(const std::string& term) {
-        const fs::path dir = run->term.dir();
-        for (const char* name : {"status", "status.tmp", "pid", "err", "before", "after"})
-            fs::remove(dir / name);
-        auto q = [&](const char* name) { return shell_quote((dir / name).string()); };
-        std::ofstream(dir / "term.sh")
-            << "trap : INT\n"
-            << "stty -g > " << q("before") << "\n"
-            << "printf 'user text\\n'\n"
-            << "cd " << shell_quote(run->host_dir().string()) << " || exit\n"
-            << "PATH= LC_ALL=C.UTF-8 TERM=" << term
-            << " /bin/sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << q("pid") << " "
-            << shell_quote(DOVARIZ_BINARY) << " 2> " << q("err") << "\n"
-            << "echo $? > " << q("status.tmp") << "\n"
-            << "stty -g > " << q("after") << "\n"
-            << "printf AFTER\n"
-            << "mv " << q("status.tmp") << " " << q("status") << "\n"
-            << "exec sleep 600\n";
-        run->term.start(dir / "term.sh");
-    }
+    void start_with_term(const std::string& term) { start_after_user_text(term); }
 
     // Only "AFTER" at the top left, with the cursor after it: the screen was
     // cleared and the cursor put home when the program ended.
@@ -66,16 +32,6 @@ class bad_input_e2e : public end_to_end {
         for (size_t i = 1; i < rows.size(); ++i)
             EXPECT_EQ(rows[i], "") << "row " << i + 1;
         EXPECT_EQ(run->term.display("#{cursor_x},#{cursor_y}"), "5,0");
-        EXPECT_EQ(run->modes_after(), run->modes_before());
-    }
-
-    // The user's screen as it was, "AFTER" on the next line.
-    void expect_user_screen_back() {
-        std::vector<std::string> rows = rows_of(run->term.text());
-        ASSERT_GE(rows.size(), 2u);
-        EXPECT_EQ(rows[0], "user text");
-        EXPECT_EQ(rows[1], "AFTER");
-        EXPECT_EQ(run->term.display("#{alternate_on}"), "0");
         EXPECT_EQ(run->modes_after(), run->modes_before());
     }
 

@@ -214,15 +214,18 @@ TEST_F(terminal_probe, SignalsGiveTheTerminalBackAndEndWith128PlusTheSignal) {
 TEST_F(terminal_probe, RefusesATerminalSmallerThan80By25) {
     struct size_case {
         int width, height;
+        const char* larger;
     };
-    for (const auto& c : {size_case{79, 24}, size_case{79, 25}, size_case{80, 24}}) {
+    for (const auto& c : {size_case{79, 24, "1 column wider, 1 row taller"},
+                          size_case{79, 25, "1 column wider"}, size_case{80, 24, "1 row taller"}}) {
         std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
         SCOPED_TRACE(size);
         fs::remove(dir / "status");
         start(c.width, c.height);
         EXPECT_EQ(wait_for_end(), 1);
-        EXPECT_EQ(read_text(dir / "err"),
-                  "dovariz: the terminal is " + size + "; the editor needs at least 80 x 25.\n");
+        EXPECT_EQ(read_text(dir / "err"), "dovariz: the terminal is " + size +
+                                              "; make the window at least 80 x 25 (" + c.larger +
+                                              ") for the editor.\n");
         EXPECT_EQ(read_text(dir / "out"), "") << "nothing read";
         EXPECT_EQ(display("#{alternate_on}"), "0") << "nothing taken";
         EXPECT_EQ(read_text(dir / "after"), read_text(dir / "before"));
@@ -238,8 +241,8 @@ constexpr int panels_row = 7, panels_normal = 34; // the first swatch, as on scr
 TEST_F(terminal_e2e, RefusesA79By24TerminalAndWritesNothing) {
     run->start("", 79, 24);
     EXPECT_EQ(run->wait_for_end(), 1);
-    EXPECT_EQ(run->error_output(),
-              "dovariz: the terminal is 79 x 24; the editor needs at least 80 x 25.\n");
+    EXPECT_EQ(run->error_output(), "dovariz: the terminal is 79 x 24; make the window at least "
+                                   "80 x 25 (1 column wider, 1 row taller) for the editor.\n");
     expect_terminal_given_back();
     expect_nothing_written();
 }

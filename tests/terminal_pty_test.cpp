@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "console/console.h"
 #include "console/terminal.h"
 
@@ -99,7 +100,7 @@ TEST_F(terminal_back_end, RefusesWhenInputOrOutputIsNotATerminal) {
     close(out);
 }
 
-TEST_F(terminal_back_end, CloseAndPlainClearWithoutATerminal) {
+TEST_F(terminal_back_end, CloseAndClearWithoutATerminal) {
     int null = open("/dev/null", O_RDWR);
     int out = temp_file();
     con::cputs("text");
@@ -107,7 +108,7 @@ TEST_F(terminal_back_end, CloseAndPlainClearWithoutATerminal) {
         redirected_std io(null, out, null);
         con::term_close(); // not open: harmless
         con::term_close();
-        con::plain_clear();
+        clear_screen();
     }
     EXPECT_EQ(read_all(out), "") << "no escape sequences into a file";
     EXPECT_EQ(con::at(1, 1).ch, ' ');
@@ -152,11 +153,14 @@ class pty_terminal {
 // Sets TERM for one test.
 class term_env {
   public:
-    explicit term_env(const char* value) {
+    explicit term_env(const char* value) { // nullptr: unset
         const char* old = std::getenv("TERM");
         had_ = old != nullptr;
         if (had_) old_ = old;
-        setenv("TERM", value, 1);
+        if (value)
+            setenv("TERM", value, 1);
+        else
+            unsetenv("TERM");
     }
     ~term_env() {
         if (had_)
@@ -180,8 +184,8 @@ TEST_F(terminal_back_end, RefusesASmallTerminalAndSaysTheSizes) {
         EXPECT_EQ(con::term_open(), 1);
         EXPECT_FALSE(con::term_is_open());
     }
-    EXPECT_EQ(read_all(err),
-              "dovariz: the terminal is 100 x 24; the editor needs at least 80 x 25.\n");
+    EXPECT_EQ(read_all(err), "dovariz: the terminal is 100 x 24; make the window at least 80 x 25 "
+                             "(1 row taller) for the editor.\n");
     EXPECT_EQ(tty.drain(), "") << "nothing sent to the terminal";
     close(err);
 }
@@ -196,8 +200,37 @@ TEST_F(terminal_back_end, RefusesAnUnknownTerminalType) {
         EXPECT_EQ(con::term_open(), 1);
         EXPECT_FALSE(con::term_is_open());
     }
-    EXPECT_EQ(read_all(err), "dovariz: cannot use the terminal type \"no-such-terminal-type\".\n");
+    EXPECT_EQ(read_all(err),
+              "dovariz: the terminal type \"no-such-terminal-type\" (TERM) is not known here; set "
+              "TERM to one that is, e.g. TERM=xterm-256color dovariz. The scheme keywords, "
+              "restore and the verbs (show, export, import, undo, history) need no terminal.\n");
+    EXPECT_EQ(tty.drain(), "") << "nothing sent to the terminal";
     close(err);
+}
+
+// Without TERM the editor cannot know the terminal: the message says what to
+// set, before anything is sent to it.
+TEST_F(terminal_back_end, RefusesAMissingTerminalTypeAndSaysWhatToSet) {
+    pty_terminal tty(80, 25);
+    ASSERT_GE(tty.master, 0);
+    for (const char* term : {"", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(term ? "empty" : "unset");
+        term_env env(term);
+        int err = temp_file();
+        {
+            redirected_std io(tty.slave, tty.slave, err);
+            EXPECT_EQ(con::term_open(), 1);
+            EXPECT_FALSE(con::term_is_open());
+        }
+        const std::string message = read_all(err);
+        EXPECT_EQ(message.rfind("dovariz: TERM is not set, so the editor cannot tell what the "
+                                "terminal is; set it, e.g. TERM=xterm-256color dovariz.",
+                                0),
+                  0u)
+            << message;
+        EXPECT_EQ(tty.drain(), "");
+        close(err);
+    }
 }
 
 TEST_F(terminal_back_end, KeysArriveAsDosBytesAndAHangUpReadsEsc) {
@@ -272,16 +305,18 @@ TEST_F(terminal_back_end, CloseLeavesTheAlternateScreenAndPutsTheModesBack) {
 
 namespace {
 
-TEST_F(terminal_back_end, PlainClearClearsARealTerminalThatIsNotHeld) {
+// A path that never opens the editor leaves the user's screen as it is, as a
+// command-line program does: only the model is cleared.
+TEST_F(terminal_back_end, ClearingTheScreenLeavesARealTerminalAlone) {
     pty_terminal tty(80, 25);
     ASSERT_GE(tty.master, 0);
     con::cputs("text");
     int null = open("/dev/null", O_RDWR);
     {
         redirected_std io(null, tty.slave, null);
-        con::plain_clear();
+        clear_screen();
     }
-    EXPECT_EQ(tty.drain(), "\x1b[H\x1b[2J");
+    EXPECT_EQ(tty.drain(), "");
     EXPECT_EQ(con::at(1, 1).ch, ' ');
     close(null);
 }

@@ -94,6 +94,76 @@ TEST_F(tools, TheSampleMakerWritesANewHostAndNeverReplacesOne) {
     EXPECT_NE(err.find("usage: dovariz-sample"), std::string::npos) << err;
 }
 
+TEST_F(tools, TheSampleMakerPrintsItsVersionAndUsageOnStandardOutput) {
+    const std::string maker = quoted(std::string(DOVARIZ_BUILD_DIR) + "/dovariz-sample");
+    const std::string out = scratch.file("out");
+    auto stdout_of = [&](const std::string& option, int* status) {
+        std::string err;
+        // A shell of its own: the helper's redirection of standard output comes after.
+        *status = shell("/bin/sh -c " + quoted(maker + " " + option + " >" + quoted(out)),
+                        scratch.file("err"), &err);
+        EXPECT_EQ(err, "") << option;
+        const auto bytes = read_file(out);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    int status = -1;
+    EXPECT_EQ(stdout_of("--version", &status), "dovariz-sample 1.00.24\n");
+    EXPECT_EQ(status, 0);
+    for (const char* option : {"--help", "-h"}) {
+        EXPECT_EQ(stdout_of(option, &status).rfind("usage: dovariz-sample [--qm3] DIR\n", 0), 0u);
+        EXPECT_EQ(status, 0) << option;
+    }
+    // Standard output that cannot be written is a failure, said on standard error.
+    std::string err;
+    EXPECT_EQ(
+        shell("/bin/sh -c " + quoted(maker + " --version >/dev/full"), scratch.file("err"), &err),
+        1);
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+}
+
+// The completion the package installs, run by bash as bash-completion runs
+// it: each case the words typed so far, and what it offers for the last.
+TEST_F(tools, BashCompletionOffersTheKeywordsRegionsVerbsAndSchemeFiles) {
+    std::string err;
+    if (shell("bash -c true", scratch.file("err"), &err) != 0) GTEST_SKIP() << "no bash";
+    const std::string script = std::string(DOVARIZ_SOURCE_DIR) + "/doc/dovariz.bash-completion";
+    std::filesystem::create_directories(scratch.file("dir"));
+    for (const char* name : {"mine.ini", "LOUD.INI", "notes.txt"})
+        ASSERT_TRUE(write_file_bytes(scratch.file(name), {}));
+    const struct {
+        const char* words;
+        const char* offered;
+    } cases[] = {
+        {"dovariz spr", "spring"},
+        {"dovariz de", "default1 default2"},
+        {"dovariz b", "b\\&w"}, // as the shell must read it back
+        {"dovariz hi", "history"},
+        {"dovariz --v", "--version"},
+        {"dovariz show c", "color1 color2 colour1 colour2"},
+        {"dovariz SHOW l", "laptop"},
+        {"dovariz import ''", "- LOUD.INI dir mine.ini"},
+        {"dovariz import m", "mine.ini"},
+        {"dovariz export n", "notes.txt"},
+        {"dovariz spring ''", ""},
+        {"dovariz undo ''", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string out = scratch.file("offered");
+        const std::string body = "source " + quoted(script) + "; cd " + quoted(scratch.native()) +
+                                 "; COMP_WORDS=(" + c.words +
+                                 "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _dovariz; "
+                                 "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | "
+                                 "paste -sd ' ' >" +
+                                 quoted(out);
+        ASSERT_EQ(shell("bash -c " + quoted(body), scratch.file("err"), &err), 0) << err;
+        const auto bytes = read_file(out);
+        std::string offered(bytes.begin(), bytes.end());
+        if (!offered.empty() && offered.back() == '\n') offered.pop_back();
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
 // Root installs packages but must not leave build directories that the
 // clone's owner cannot use: the scripts go on as the owner, and give back
 // what an earlier run as root left.

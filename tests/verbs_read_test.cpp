@@ -64,11 +64,15 @@ TEST_F(read_verbs, ExportWritesTheFileWhereTheUserIsAndNothingBesideTheHost) {
     const std::string before = directory_state(scratch.file("qm"));
     captured run = run_captured({"EXPORT", "mine.ini"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, "mine.ini: 4 regions exported.\n");
     EXPECT_EQ(directory_state(scratch.file("qm")), before);
     auto bytes = read_file(scratch.file("user/mine.ini"));
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("name = Summer\n"), std::string::npos);
+    // The host as the user knows it, not as a DOS path.
+    EXPECT_NE(text.find("description = The colours of " + scratch.file("qm/VUDIDU.EXE") + "\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("\n[Color2]\n"), std::string::npos);
     EXPECT_NE(text.find("dialog.inverse   = 30  ; black on cyan\n"), std::string::npos);
 
@@ -90,6 +94,7 @@ TEST_F(read_verbs, ExportWritesTheFileWhereTheUserIsAndNothingBesideTheHost) {
 TEST_F(read_verbs, ExportOfAThreeRegionHostHasNoColor2) {
     host.version = 3;
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), host));
+    EXPECT_EQ(run_captured({"export", "qm3.ini"}).out, "qm3.ini: 3 regions exported.\n");
     captured run = run_captured({"export", "-"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("[Laptop]"), std::string::npos);
@@ -275,6 +280,9 @@ TEST_F(read_verbs, ShowListsTheRegionAskedForInPlainTextWhenNotATerminal) {
     EXPECT_NE(color1.out.find("white on magenta                    5F   Sample   6.4:1\n"),
               std::string::npos)
         << color1.out; // Summer's panels
+    // The British spelling names the same region, in any case.
+    EXPECT_EQ(run_captured({"show", "Colour1"}).out, color1.out);
+    EXPECT_EQ(run_captured({"show", "COLOUR2"}).out.rfind("Color2 colours of VUDIDU.EXE\n", 0), 0u);
     captured bandw = run_captured({"show", "b&w"});
     EXPECT_EQ(bandw.out.rfind("B&W colours of VUDIDU.EXE\n", 0), 0u);
     EXPECT_NE(bandw.out.find("lightgray on black"), std::string::npos);
@@ -309,7 +317,14 @@ TEST_F(read_verbs, ShowKeepsTheHexInItsColumnForTheLongestNames) {
 
 // A listing that cannot be written is a failure, said on standard error.
 TEST_F(read_verbs, AFullDiskForTheListingIsAFailure) {
-    for (auto args : {std::vector<std::string>{"show"}, {"history"}, {"export", "-"}}) {
+    for (auto args : {std::vector<std::string>{"show"},
+                      {"history"},
+                      {"export", "-"},
+                      {"export", "mine.ini"},
+                      {"?"},
+                      {"--help"},
+                      {"-h"},
+                      {"--version"}}) {
         SCOPED_TRACE(args[0]);
         std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -166,6 +167,15 @@ TEST_F(write_verbs, AHandWrittenFileGivesTheExpectedBytes) {
     EXPECT_EQ(read_file(scratch.file("DOVARIZ.CLR")).size(), 161u);
 }
 
+// The example the package ships reads as it says.
+TEST_F(write_verbs, TheShippedExampleSchemeFileImports) {
+    captured r = run({"import", std::string(DOVARIZ_SOURCE_DIR) + "/doc/examples/harbour.ini"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "VUDIDU.EXE: Color1 and Laptop written (Harbour).\n");
+    EXPECT_EQ(block()[40], 0x1E) << "yellow on blue";
+}
+
 TEST_F(write_verbs, ABadFileWritesNothingAndSaysWhereItIsWrong) {
     const struct {
         const char* text;
@@ -221,6 +231,75 @@ TEST_F(write_verbs, AColor2SectionOnAThreeRegionHostIsSkippedWithOneLine) {
                            original.begin() + host.record_at(4)));
     write_text("only.ini", "[Color2]\npanels.normal = 1E\n");
     EXPECT_EQ(run({"import", "only.ini"}).status, 1);
+}
+
+// The line after an import names what changed: an exported file edited in
+// one region writes that region alone, and a scheme's name that the colours
+// no longer are gives way to the file's.
+TEST_F(write_verbs, TheImportLineNamesOnlyTheRegionsThatChanged) {
+    host.regions[1] = scheme_record(scheme_default1);
+    make_host(host);
+    ASSERT_EQ(run({"export", "mine.ini"}).status, 0);
+    const bytes_t exported = read_file(scratch.file("mine.ini"));
+    std::string text(exported.begin(), exported.end());
+    ASSERT_NE(text.find("name = Default #1\n"), std::string::npos);
+    // Color1's first two fields changed by hand.
+    const size_t color1 = text.find("[Color1]\n");
+    ASSERT_NE(color1, std::string::npos);
+    for (const char* key : {"panels.normal    = ", "panels.inverse   = "}) {
+        const size_t at = text.find(key, color1) + std::strlen(key);
+        text.replace(at, 2, "4E");
+    }
+    write_text("mine.ini", text);
+    captured edited = run({"import", "mine.ini"});
+    EXPECT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(edited.out, "VUDIDU.EXE: Color1 written (from mine.ini).\n");
+    EXPECT_EQ(block()[40], 0x4E);
+    EXPECT_EQ(block()[41], 0x4E);
+    EXPECT_EQ(saved_history().states.back().regions, 0b0010);
+
+    // A file whose name is a scheme that the region written is keeps it, and a
+    // region the file sets to what the host holds already is not named.
+    host.regions[2] = scheme_record(scheme_spring);
+    make_host(host);
+    write_text("two.ini", "[scheme]\nname = Spring\nbase = spring\n[Color1]\n[Laptop]\n");
+    captured spring = run({"import", "two.ini"});
+    EXPECT_EQ(spring.status, 0) << spring.err;
+    EXPECT_EQ(spring.out, "VUDIDU.EXE: Color1 written (Spring).\n");
+}
+
+// An import or a restore that would leave the host as it is writes nothing at
+// all: no backup, no saved colours, no history; it says so and succeeds.
+TEST_F(write_verbs, AnImportOrRestoreThatChangesNothingWritesNothingAndSaysSo) {
+    ASSERT_EQ(run({"export", "same.ini"}).status, 0);
+    const timespec stamp = mtime_of(host_path());
+    captured same = run({"import", "same.ini"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "VUDIDU.EXE already holds the colours of same.ini; nothing was written.\n");
+    EXPECT_EQ(same.err, "");
+    EXPECT_EQ(read_file(host_path()), original);
+    EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
+    for (const char* own : {"DOVARIZ.HIS", "DOVARIZ.CLR", "VUDIDU.BAK", "DOVARIZ.JNL"})
+        EXPECT_FALSE(file_exists(scratch.file(own))) << own;
+
+    // A restore of what the host holds: after a write, the saved colours are
+    // the host's own.
+    ASSERT_EQ(run({"summer"}).status, 0);
+    const bytes_t after_write = read_file(host_path());
+    const bytes_t history_before = read_file(history_path());
+    const bytes_t saved_before = read_file(scratch.file("DOVARIZ.CLR"));
+    captured restore = run({"restore"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.out,
+              "VUDIDU.EXE already holds the saved colours of DOVARIZ.CLR; nothing was written.\n");
+    EXPECT_EQ(restore.err, "");
+    EXPECT_EQ(read_file(host_path()), after_write);
+    EXPECT_EQ(read_file(history_path()), history_before) << "no history entry";
+    EXPECT_EQ(read_file(scratch.file("DOVARIZ.CLR")), saved_before);
+    EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BAK")));
+    // QM reinstalled with its own colours: the restore writes, and says so.
+    make_host(host);
+    EXPECT_EQ(run({"restore"}).out, "VUDIDU.EXE: saved colours written (from DOVARIZ.CLR).\n");
 }
 
 // Writes of every kind, then undo back to the first state and one step past it.

@@ -19,3 +19,22 @@ run_as_clone_owner() {
     exec setpriv --reuid="$owner" --regid="$group" --clear-groups \
         env HOME="${home:-/}" DOVARIZ_AS_OWNER=1 sh "$@"
 }
+
+# Runs a command without root's privileges: as the clone's owner, or, in a
+# clone that root owns, as nobody. Its files must be readable by all.
+#   run_unprivileged COMMAND ARGS...
+run_unprivileged() {
+    if [ "$(id -u)" != 0 ]; then
+        "$@"
+        return
+    fi
+    uid=$(stat -c %u .)
+    gid=$(stat -c %g .)
+    if [ "$uid" = 0 ]; then
+        uid=$(id -u nobody) && gid=$(id -g nobody) || {
+            "$@"
+            return
+        }
+    fi
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups env HOME=/nonexistent "$@"
+}

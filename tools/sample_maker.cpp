@@ -1,6 +1,7 @@
 // dovariz-sample: makes a synthetic VUDIDU.EXE for trying the editor without
 // QM. Installed with the program as `dovariz-sample`:
 //   dovariz-sample [--qm3] DIR
+//   dovariz-sample --help | -h | --version
 // It writes only a new file: a VUDIDU.EXE already in DIR, in any spelling,
 // is left alone, since the editor would find that one.
 #include <dirent.h>
@@ -15,13 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "help/help.h"
 #include "sample/sample_host.h"
 
 namespace {
 
 const char* const usage = "usage: dovariz-sample [--qm3] DIR\n"
+                          "       dovariz-sample --help | -h | --version\n"
                           "Writes DIR/VUDIDU.EXE, a sample QM host (4.x, or 3.x with --qm3)\n"
                           "to try dovariz on; DIR is made if it is not there.\n";
+
+// Prints text on standard output: 0, or 1 with a line on standard error when
+// it could not be written.
+int print_out(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "dovariz-sample: standard output could not be written: %s\n",
+                 std::strerror(errno));
+    return 1;
+}
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "dovariz-sample: %s\n", what.c_str());
@@ -85,8 +98,9 @@ int main(int argc, char** argv) {
         if (arg == "--qm3") {
             host.version = 3;
         } else if (arg == "-h" || arg == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
+            return print_out(usage);
+        } else if (arg == "--version") {
+            return print_out(std::string("dovariz-sample ") + qmeversion + "\n");
         } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
             dir = arg;
         } else {

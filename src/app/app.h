@@ -33,10 +33,14 @@ int get_preset(program& p, char** argv); // the exit status of the path taken
 void current_path(program& p);
 void set_path(const program& p);
 // Clears the screen and prints the usage text on `stream`: standard output
-// when it was asked for, standard error after a mistake.
-void get_help(std::FILE* stream);
+// when it was asked for, standard error after a mistake. False when it could
+// not be written (a full disk, a closed pipe).
+bool get_help(std::FILE* stream);
 // The exit status of a command line that names no keyword.
 constexpr int usage_status = 2;
+// The keywords beyond the schemes and the regions, as get_preset compares them.
+constexpr const char* restore_word = "RESTORE";
+constexpr const char* noback_word = "NOBACK";
 // Writes the edited region and ends the program.
 [[noreturn]] void okay(program& p);
 // Ends the program as the editor's outcome says.
@@ -51,8 +55,9 @@ bool report_write();
 // step of every way out of the editor), so that a message printed next stays.
 void restore_user_screen(const program& p);
 
-// Clears the screen and prints text on standard output at once, on the user's
-// terminal (never inside the editor's screen).
+// Gives the terminal back if the editor holds it and clears the screen model;
+// the user's own screen is never cleared. print_text prints on standard
+// output at once, where the user's cursor is (never inside the editor's screen).
 void clear_screen();
 void print_text(const char* text);
 

@@ -1,18 +1,27 @@
 // The entry point, the keyword table and the usage text.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app.h"
 #include "app/failure_causes.h"
+#include "app/mistakes.h"
 #include "app/verbs.h"
 #include "colour/colour.h"
+#include "colour/region.h"
+#include "colour/scheme_names.h"
 #include "colour/schemes.h"
+#include "colour/words.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/windows.h"
+#include "help/help.h"
 #include "host/block_write.h"
 #include "host/host.h"
 #include "host/saved_check.h"
@@ -61,7 +70,11 @@ int restore_keyword(program& p) {
     restore_report report;
     const host_result result = restore_changes(p.host, report);
     if (!failed(result)) {
-        report_written("saved colours", "from DOVARIZ.CLR");
+        if (report.unchanged)
+            print_text("VUDIDU.EXE already holds the saved colours of DOVARIZ.CLR; nothing was "
+                       "written.\n");
+        else
+            report_written("saved colours", "from DOVARIZ.CLR");
         report_write(); // a step after the restore that failed says so
         return write_status(result);
     }
@@ -79,6 +92,23 @@ int restore_keyword(program& p) {
         print_text(write_failure);
     }
     return write_status(result);
+}
+
+// What a command line that follows the conventions asks for, on standard
+// output: 0, or 1 after a line on standard error when it could not be written.
+int unwritten(const char* what) {
+    print_problem(std::string("dovariz: ") + what +
+                  " could not be written: " + std::strerror(errno) + ".");
+    return 1;
+}
+
+int print_usage() {
+    return get_help(stdout) ? 0 : unwritten("the usage text");
+}
+
+int print_version() {
+    std::printf("dovariz %s\n", qmeversion);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : unwritten("the version");
 }
 
 } // namespace
@@ -104,7 +134,7 @@ void set_path(const program& p) {
     if (!p.path.empty()) dos_chdir(p.path.c_str());
 }
 
-void get_help(std::FILE* stream) {
+bool get_help(std::FILE* stream) {
     clear_screen();
     static const char* const usage[] = {
         "\n\n",
@@ -126,62 +156,62 @@ void get_help(std::FILE* stream) {
         "shot [screen] file : Draws a screen as a picture (.png, .svg, .html)\n",
         "schemes        : Lists the gallery's schemes and the built-in ones\n",
         "gallery dir    : Writes a page with pictures of every gallery scheme\n",
+        "--help, -h     : This text, on standard output\n",
+        "--version      : Prints the version of DOVARIZ\n",
     };
     for (const char* line : usage)
         std::fputs(line, stream);
-    std::fflush(stream);
+    return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
 int get_preset(program& p, char** argv) {
     clear_screen();
     char* word = argv[1];
+    const std::string typed = word; // as the user wrote it, for a mistake line
     for (char* c = word; *c; ++c)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
 
-    static const struct {
-        const char* word;
-        int scheme;
-    } schemes[] = {{"SPRING", scheme_spring},     {"SUMMER", scheme_summer},
-                   {"FALL", scheme_fall},         {"WINTER", scheme_winter},
-                   {"DEFAULT1", scheme_default1}, {"DEFAULT2", scheme_default2}};
-    for (const auto& scheme : schemes)
-        if (std::strcmp(word, scheme.word) == 0) {
+    for (int scheme : {scheme_spring, scheme_summer, scheme_fall, scheme_winter, scheme_default1,
+                       scheme_default2})
+        if (same_ignoring_case(word, scheme_word(scheme))) {
             // Written into Color1 without a screen.
             p.s.command_line = true;
-            assign_scheme(scheme.scheme, p.now);
+            assign_scheme(scheme, p.now);
             okay(p);
         }
 
-    if (std::strcmp(word, "RESTORE") == 0) return restore_keyword(p);
+    if (std::strcmp(word, restore_word) == 0) return restore_keyword(p);
 
-    for (region r : {region::bw, region::laptop, region::color1, region::color2})
-        if (std::strcmp(word, facts_of(r).keyword) == 0) {
-            // A host without Color2 has no record for it: edit Color1 instead.
-            // Its date tells, once a write that did not finish is put back.
-            if (r == region::color2 && find_table(p.host).found() && !has_color2(p.host.version()))
-                r = region::color1;
-            p.s.edited = r;
-            p.s.display_name = facts_of(r).key_name;
-            return open_editor(p);
-        }
+    if (std::optional<region> named = region_of_keyword(word)) {
+        region r = *named;
+        // A host without Color2 has no record for it: edit Color1 instead.
+        // Its date tells, once a write that did not finish is put back.
+        if (r == region::color2 && find_table(p.host).found() && !has_color2(p.host.version()))
+            r = region::color1;
+        p.s.edited = r;
+        p.s.display_name = facts_of(r).key_name;
+        return open_editor(p);
+    }
 
-    if (std::strcmp(word, "NOBACK") == 0) {
+    if (std::strcmp(word, noback_word) == 0) {
         p.s.backup = write_mode::without_backup;
         return open_editor(p);
     }
 
     // "?" asks for the usage text; anything else is a mistake that a script
     // calling the program must be able to see.
-    if (std::strcmp(word, "?") == 0) {
-        get_help(stdout);
-        return 0;
-    }
+    if (std::strcmp(word, "?") == 0) return print_usage();
+    explain_mistake({typed});
     get_help(stderr);
     return usage_status;
 }
 
 int dovariz_main(int argc, char** argv, program& p) {
     p.s.backup = write_mode::with_backup;
+    // The options every command-line program takes, alone.
+    const std::string_view option = argc == 2 ? argv[1] : "";
+    if (option == "--help" || option == "-h") return print_usage();
+    if (option == "--version") return print_version();
     if (int status = 0; run_verb(p, argc, argv, &status)) return status;
     if (argc == 1) {
         save_user_screen(p);
@@ -207,6 +237,7 @@ int dovariz_main(int argc, char** argv, program& p) {
         set_path(p);
         return status;
     }
+    explain_mistake(std::vector<std::string>(argv + 1, argv + argc));
     get_help(stderr);
     return usage_status;
 }

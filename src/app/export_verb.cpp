@@ -14,12 +14,11 @@
 
 namespace {
 
-// Where the host was found, as a DOS path: its directory is current now.
+// Where the host was found, as the user knows it (its native path): its
+// directory is current now.
 std::string host_path() {
-    std::string dir;
-    if (dos_getcurdir(0, dir) != 0) return "VUDIDU.EXE";
-    const std::string drive(1, static_cast<char>('A' + dos_getdisk()));
-    return drive + ":\\" + dir + (dir.empty() ? "" : "\\") + "VUDIDU.EXE";
+    std::string native;
+    return dos_resolve("VUDIDU.EXE", native) ? native : "VUDIDU.EXE";
 }
 
 // The last part of a native path, trailing slashes dropped.
@@ -69,5 +68,8 @@ int export_verb(program& p, const char* file) {
         print_problem(con::shown_text(file) + ": " + why + ".  Nothing was exported.");
         return 1;
     }
-    return 0;
+    // On standard output the file itself has gone there.
+    if (std::string(file) == "-") return 0;
+    return print_listing(con::shown_text(file) + ": " + std::to_string(regions) +
+                         " regions exported.\n");
 }

@@ -8,6 +8,7 @@
 #include "colour/colour.h"
 #include "colour/field_keys.h"
 #include "colour/scheme_file.h"
+#include "colour/scheme_names.h"
 #include "console/shown_text.h"
 #include "dos/user_files.h"
 #include "host/block_write.h"
@@ -16,6 +17,11 @@
 #include "host/saved_check.h"
 
 namespace {
+
+// How the file is named in the lines on standard output.
+std::string source_words(const char* file) {
+    return std::string(file) == "-" ? "standard input" : con::shown_text(file);
+}
 
 std::string at_line(const std::string& file, int line) {
     return line > 0 ? file + ":" + std::to_string(line) : file;
@@ -46,6 +52,20 @@ int import_block(const scheme_file& scheme, const std::string& name, int regions
         imported |= 1 << (section.region - 1);
     }
     return imported;
+}
+
+// What the line that tells the write names in brackets: the file's name,
+// unless that is one of the six schemes and no region written is that scheme
+// any more (an exported file edited since); then the file itself.
+std::string written_how(const scheme_file& scheme, const char* file, const uint8_t* block,
+                        int changed) {
+    const int named = scheme_of_name(scheme.name);
+    if (named < 0) return con::shown_text(scheme.name);
+    for (int number = 1; number <= region_count_max; ++number)
+        if (changed >> (number - 1) & 1 &&
+            scheme_of_record(block + record_size * (number - 1)) == named)
+            return con::shown_text(scheme.name);
+    return "from " + source_words(file);
 }
 
 } // namespace
@@ -94,7 +114,14 @@ int import_verb(program& p, const char* file) {
     int last = 1;
     for (int number = 1; number <= region_count_max; ++number)
         if (imported >> (number - 1) & 1) last = number;
-    const host_result result =
-        write_regions(p.host, write_kind::import, block, imported, static_cast<region>(last));
-    return report_verb_write(result, imported, con::shown_text(scheme.name));
+    int changed = 0;
+    const host_result result = write_regions(p.host, write_kind::import, block, imported,
+                                             static_cast<region>(last), &changed);
+    if (!failed(result) && changed == 0) {
+        print_text(("VUDIDU.EXE already holds the colours of " + source_words(file) +
+                    "; nothing was written.\n")
+                       .c_str());
+        return report_verb_write(result, 0, "");
+    }
+    return report_verb_write(result, changed, written_how(scheme, file, block, changed));
 }

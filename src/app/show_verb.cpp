@@ -11,7 +11,7 @@ int show_verb(program& p, const char* region_word) {
 }
 
 int show_seen_verb(program& p, const char* region_word, vision seen) {
-    const int region = region_word ? region_of_label(region_word) : 2;
+    const int region = region_word ? record_index(*region_of_keyword(region_word)) : 2;
     uint8_t block[block_size];
     int regions = 0;
     if (failed(read_colour_block(p.host, block, &regions))) {

@@ -80,7 +80,10 @@ void restore_user_screen(const program& p) {
 
 void clear_screen() {
     con::term_close();
-    con::plain_clear();
+    // The model only: the user's own screen stays as it is, as command-line
+    // programs leave it, and the editor gives it back by leaving the
+    // alternate screen, so that the lines printed next follow the user's text.
+    con::clrscr();
 }
 
 void print_text(const char* text) {

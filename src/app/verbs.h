@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "colour/vision.h"
@@ -14,6 +15,14 @@
 bool run_verb(program& p, int argc, char** argv, int* status);
 // The same for the picture verbs (shot, ...), which take options.
 bool run_picture_verb(program& p, int argc, char** argv, int* status);
+
+// The verbs in lower case, for the suggestions of a mistake.
+std::vector<std::string> verb_words();
+// What is wrong with a command line that begins with a verb (`words` without
+// the program's name): a word too many or too few, or a word after it that
+// it does not know, as one line without "dovariz: "; "" when it is right or
+// begins with no verb.
+std::string verb_mistake(const std::vector<std::string>& words);
 
 // The verbs themselves, each given the word after it (nullptr when none),
 // with the user's drive and directory current. Their exit status.

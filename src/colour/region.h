@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "colour/colour.h"
 
@@ -14,12 +15,16 @@ constexpr int region_count_max = 4;
 
 struct region_facts {
     region id;
-    const char* keyword;  // on the command line, in upper case
-    const char* key_name; // its seven-character display name, chosen by key or keyword
-    const char* box_name; // ... chosen by its checkbox (B&W differs)
-    const char* name;     // plain: "B&W", "Color1", "Laptop", "Color2"
+    const char* keyword;      // on the command line, in upper case
+    const char* key_name;     // its seven-character display name, chosen by key or keyword
+    const char* box_name;     // ... chosen by its checkbox (B&W differs)
+    const char* name;         // plain: "B&W", "Color1", "Laptop", "Color2"
+    const char* spelled_also; // the keyword's British spelling ("COLOUR1"), or nullptr
 };
 const region_facts& facts_of(region r);
+// The region a command-line word names (its keyword or the keyword's other
+// spelling, in any case), or nothing.
+std::optional<region> region_of_keyword(std::string_view word);
 // The region of a number 1-4 (a region byte, a record's place), or nothing.
 std::optional<region> region_of_number(int number);
 

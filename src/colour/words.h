@@ -2,6 +2,7 @@
 // without regard to case, everything else as it is.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 constexpr char ascii_lower(char c) {
@@ -13,4 +14,12 @@ constexpr bool same_ignoring_case(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     return true;
+}
+
+// The word with its ASCII letters in lower case.
+inline std::string ascii_lowered(std::string_view word) {
+    std::string text(word);
+    for (char& c : text)
+        c = ascii_lower(c);
+    return text;
 }

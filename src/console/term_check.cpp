@@ -2,12 +2,16 @@
 // every capability as a macro, so it stays in this file.
 #include "console/term_check.h"
 
+#include "console/console.h"
+#include "console/shown_text.h"
+
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace con {
 
@@ -35,6 +39,41 @@ std::string terminal_refusal(const std::string& term, const terminal_features& f
 
 namespace {
 
+// What works without the editor, so that a user who only wants a scheme
+// written knows that the terminal does not matter for it.
+const char* const without_terminal = " The scheme keywords, restore and the verbs (show, export, "
+                                     "import, undo, history) need no terminal.\n";
+
+std::string more(int missing, const char* one, const char* many) {
+    return std::to_string(missing) + " " + (missing == 1 ? one : many);
+}
+
+} // namespace
+
+std::string unknown_terminal_refusal(const char* term) {
+    if (!term || !*term)
+        return std::string("dovariz: TERM is not set, so the editor cannot tell what the terminal "
+                           "is; set it, e.g. TERM=xterm-256color dovariz.") +
+               without_terminal;
+    return "dovariz: the terminal type \"" + shown_text(term) +
+           "\" (TERM) is not known here; set TERM to one that is, e.g. TERM=xterm-256color "
+           "dovariz." +
+           without_terminal;
+}
+
+std::string size_refusal(int cols, int rows) {
+    std::string larger;
+    if (cols < screen_cols) larger = more(screen_cols - cols, "column wider", "columns wider");
+    if (rows < screen_rows)
+        larger +=
+            (larger.empty() ? "" : ", ") + more(screen_rows - rows, "row taller", "rows taller");
+    return "dovariz: the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+           "; make the window at least " + std::to_string(screen_cols) + " x " +
+           std::to_string(screen_rows) + " (" + larger + ") for the editor.\n";
+}
+
+namespace {
+
 const char* string_capability(const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
     return s == reinterpret_cast<char*>(-1) ? nullptr : s;
@@ -53,7 +92,7 @@ std::string refusal_of_terminal_type() {
     f.line_drawing = has_box_glyphs(string_capability("acsc"));
     del_curterm(cur_term);
     const char* term = std::getenv("TERM");
-    return terminal_refusal(term ? term : "", f);
+    return terminal_refusal(shown_text(term ? term : ""), f);
 }
 
 } // namespace con

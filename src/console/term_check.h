@@ -21,6 +21,15 @@ bool has_box_glyphs(const char* acsc);
 // message that refuses it.
 std::string terminal_refusal(const std::string& term, const terminal_features& features);
 
+// The message that refuses a TERM that is not set (nullptr or empty) or that
+// names no terminal type known here: what to set it to, and that the paths
+// without the editor need no terminal.
+std::string unknown_terminal_refusal(const char* term);
+
+// The message that refuses a window of cols x rows smaller than the editor's
+// screen: how much larger to make it.
+std::string size_refusal(int cols, int rows);
+
 // The same for the terminal type in TERM, read from its terminfo entry without
 // sending anything to the terminal; empty also when the type is unknown (the
 // terminal library then says so when it is asked to take the terminal).

@@ -133,8 +133,7 @@ bool window_size(int& cols, int& rows) {
 }
 
 int refuse_size(int cols, int rows) {
-    std::fprintf(stderr, "dovariz: the terminal is %d x %d; the editor needs at least %d x %d.\n",
-                 cols, rows, screen_cols, screen_rows);
+    std::fputs(size_refusal(cols, rows).c_str(), stderr);
     return 1;
 }
 
@@ -266,6 +265,11 @@ int term_open() {
                    stderr);
         return 1;
     }
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) {
+        std::fputs(unknown_terminal_refusal(term).c_str(), stderr);
+        return 1;
+    }
     int cols = 0, rows = 0;
     if (window_size(cols, rows) && (cols < screen_cols || rows < screen_rows))
         return refuse_size(cols, rows);
@@ -290,8 +294,7 @@ int term_open() {
     if (!held) {
         restore_terminal_signals();
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-        const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "dovariz: cannot use the terminal type \"%s\".\n", term ? term : "");
+        std::fputs(unknown_terminal_refusal(term).c_str(), stderr);
         return 1;
     }
     set_term(held);
@@ -384,14 +387,6 @@ void term_close() {
 
 bool term_is_open() {
     return held != nullptr;
-}
-
-void plain_clear() {
-    clrscr();
-    if (!held && isatty(STDOUT_FILENO)) {
-        std::fputs("\033[H\033[2J", stdout);
-        std::fflush(stdout);
-    }
 }
 
 } // namespace con

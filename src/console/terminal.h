@@ -14,9 +14,4 @@ int term_open();
 void term_close();
 bool term_is_open();
 
-// Clears the user's screen on paths that never open the editor: the model
-// always, the real screen when standard output is a terminal that the editor
-// does not hold.
-void plain_clear();
-
 } // namespace con

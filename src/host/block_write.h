@@ -14,9 +14,12 @@ host_result write_changes(host_table& table, region r, const region_record& reco
 
 // Writes the records of `block` (160 bytes) whose regions are set in
 // `regions` (bit n - 1: region n) into the host with a backup, all or none;
-// the saved colours name region `saved` as the one written last.
+// the saved colours name region `saved` as the one written last. Only the
+// records that differ from the host's are written, and *changed gets their
+// regions; when the host holds them all already (*changed 0) nothing is
+// written at all: no backup, no saved colours, no history.
 host_result write_regions(host_table& table, write_kind kind, const uint8_t* block, int regions,
-                          region saved);
+                          region saved, int* changed);
 
 // Writes back the state before the current one of the history, with a
 // backup. `written` (160 bytes) gets the colours written, *regions the

@@ -55,6 +55,17 @@ int restore_runs(const uint8_t* block, const host_table& table, int64_t host_siz
     return count;
 }
 
+// Whether the host holds every one of the records already.
+bool host_holds(const host_table& table, const host_lock& lock, const record_change* changes,
+                int count) {
+    uint8_t now[block_size];
+    if (!read_block(table, lock, now)) return false;
+    for (int i = 0; i < count; ++i)
+        if (std::memcmp(now + block_place(changes[i].target), changes[i].bytes, record_size) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 saved_file_result save_colour_file(host_table& table, region r, const region_record& record) {
@@ -166,5 +177,9 @@ host_result restore_colors(host_table& table, restore_report& report, history_st
             std::memcpy(changes[changed].bytes, block + record_size * record, record_size);
             ++changed;
         }
+    if (host_holds(table, lock, changes, changed)) {
+        report.unchanged = true; // no backup, no saved colours, no history
+        return host_result::done;
+    }
     return transact(lock, table, changes, changed, true, step);
 }

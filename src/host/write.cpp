@@ -522,10 +522,23 @@ host_result restore_changes(host_table& table, restore_report& report) {
 }
 
 host_result write_regions(host_table& table, write_kind kind, const uint8_t* block, int regions,
-                          region saved) {
+                          region saved, int* changed) {
+    *changed = 0;
     return transaction(table, [&](const host_lock& lock) {
+        uint8_t before[block_size];
+        if (!read_block(table, lock, before)) {
+            note_cause("Reading VUDIDU.EXE");
+            return host_result::short_transfer;
+        }
+        const int own = regions & ((1 << table.regions()) - 1);
+        *changed = own & changed_regions(before, block, table.regions());
+        if (own != 0 && *changed == 0) {
+            // Nothing to write: the host holds these colours already.
+            outcome().complete = outcome().notes.empty();
+            return host_result::done;
+        }
         record_change changes[region_count_max];
-        const int count = changes_of(table, block, regions, changes);
+        const int count = changes_of(table, block, *changed, changes);
         if (count == 0) return host_result::unavailable;
         return write_with_history(table, lock, changes, count, true, kind, saved);
     });

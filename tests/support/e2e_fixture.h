@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,54 @@ class end_to_end : public ::testing::Test {
         if (rows.size() < static_cast<size_t>(y) || rows[y - 1].size() < static_cast<size_t>(x))
             return {"", -2, -2, false};
         return rows[y - 1][x - 1];
+    }
+
+    // Runs the program with TERM set to `term` and the shell words
+    // `arguments` after a line of the user's own text; once it has ended the
+    // script writes "AFTER" where the cursor is and stays, so that the screen
+    // can be read as the program left it.
+    void start_after_user_text(const std::string& term, const std::string& arguments = "") {
+        namespace fs = std::filesystem;
+        const fs::path dir = run->term.dir();
+        for (const char* name : {"status", "status.tmp", "pid", "err", "before", "after"})
+            fs::remove(dir / name);
+        auto q = [&](const char* name) { return shell_quote((dir / name).string()); };
+        std::ofstream(dir / "term.sh")
+            << "trap : INT\n"
+            << "stty -g > " << q("before") << "\n"
+            << "printf 'user text\\n'\n"
+            << "cd " << shell_quote(run->host_dir().string()) << " || exit\n"
+            << "PATH= LC_ALL=C.UTF-8 TERM=" << term
+            << " /bin/sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << q("pid") << " "
+            << shell_quote(DOVARIZ_BINARY) << " " << arguments << " 2> " << q("err") << "\n"
+            << "echo $? > " << q("status.tmp") << "\n"
+            << "stty -g > " << q("after") << "\n"
+            << "printf AFTER\n"
+            << "mv " << q("status.tmp") << " " << q("status") << "\n"
+            << "exec sleep 600\n";
+        run->term.start(dir / "term.sh");
+    }
+
+    // The pane's rows without trailing blanks.
+    static std::vector<std::string> rows_of(const std::string& text) {
+        std::vector<std::string> rows;
+        std::stringstream s(text);
+        for (std::string line; std::getline(s, line);) {
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+    // The user's screen as it was, "AFTER" on the next line.
+    void expect_user_screen_back() {
+        std::vector<std::string> rows = rows_of(run->term.text());
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[0], "user text");
+        EXPECT_EQ(rows[1], "AFTER");
+        EXPECT_EQ(run->term.display("#{alternate_on}"), "0");
+        EXPECT_EQ(run->modes_after(), run->modes_before());
     }
 
     std::unique_ptr<dovariz_in_tmux> run;
