@@ -162,8 +162,7 @@ TEST_F(outside_text, ExportAndImportGoRoundInADirectoryOfAnyName) {
         const finished_run listed = run(dir, {"export", "-"});
         EXPECT_EQ(listed.status, 0) << listed.err;
         expect_shown(listed);
-        EXPECT_NE(listed.out.find("/" + std::string(d.shown) + "/VUDIDU.EXE\n"),
-                  std::string::npos)
+        EXPECT_NE(listed.out.find("/" + std::string(d.shown) + "/VUDIDU.EXE\n"), std::string::npos)
             << listed.out;
 
         const finished_run exported = run(dir, {"export", "mine.ini"});

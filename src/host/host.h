@@ -83,7 +83,7 @@ struct restore_report {
     saved_verdict verdict;
     int saved_region = 0;
     const char* refused = nullptr; // DOVARIZ.CLR not used (a link, another user's): why
-    bool unchanged = false; // the host holds the saved colours already: nothing was written
+    bool unchanged = false;        // the host holds the saved colours already: nothing was written
 };
 // The saved colours back into the host, as one transaction.
 host_result restore_changes(host_table& table, restore_report& report);
