@@ -94,6 +94,38 @@ TEST_F(tools, TheSampleMakerWritesANewHostAndNeverReplacesOne) {
     EXPECT_NE(err.find("usage: dovariz-sample"), std::string::npos) << err;
 }
 
+// A directory named with control bytes is named escaped, and the cd line it
+// prints takes the shell there all the same.
+TEST_F(tools, TheSampleMakerNamesADirectoryOfAnyNameEscapedAndExactly) {
+    const std::string maker = quoted(std::string(DOVARIZ_BUILD_DIR) + "/dovariz-sample");
+    const std::string dir = scratch.file("qm\x1b]52;c;SGk=\a it's\x9b\n");
+    const std::string out = scratch.file("out");
+    std::string err;
+    ASSERT_EQ(shell("/bin/sh -c " + quoted(maker + " " + quoted(dir) + " >" + quoted(out)),
+                    scratch.file("err"), &err),
+              0)
+        << err;
+    const auto bytes = read_file(out);
+    const std::string said(bytes.begin(), bytes.end());
+    for (size_t i = 0; i < said.size(); ++i) {
+        const auto c = static_cast<unsigned char>(said[i]);
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f && c < 0x80))
+            << "byte " << i << ": " << said;
+    }
+    EXPECT_NE(said.find("qm\\e]52;c;SGk=\\x07 it's\\x9b\\x0a/VUDIDU.EXE"), std::string::npos)
+        << said;
+    const size_t cd = said.find("cd ");
+    ASSERT_NE(cd, std::string::npos) << said;
+    const std::string line = said.substr(cd, said.find(" && dovariz", cd) - cd);
+    EXPECT_EQ(
+        shell("bash -c " + quoted(line + " && test -f VUDIDU.EXE"), scratch.file("err"), &err), 0)
+        << line << err;
+    // A failure names it escaped too.
+    EXPECT_EQ(shell(maker + " " + quoted(dir), scratch.file("err"), &err), 1);
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    EXPECT_NE(err.find("\\e]52"), std::string::npos) << err;
+}
+
 TEST_F(tools, TheSampleMakerPrintsItsVersionAndUsageOnStandardOutput) {
     const std::string maker = quoted(std::string(DOVARIZ_BUILD_DIR) + "/dovariz-sample");
     const std::string out = scratch.file("out");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/shown_text.h"
 #include "help/help.h"
 #include "sample/sample_host.h"
 
@@ -36,8 +37,9 @@ int print_out(const std::string& text) {
     return 1;
 }
 
+// `what` names files from the command line: shown with its control bytes escaped.
 int fail(const std::string& what) {
-    std::fprintf(stderr, "dovariz-sample: %s\n", what.c_str());
+    std::fprintf(stderr, "dovariz-sample: %s\n", con::shown_text(what).c_str());
     return 1;
 }
 
@@ -76,8 +78,18 @@ bool write_new_file(const std::string& path, const std::vector<uint8_t>& bytes) 
     return ok;
 }
 
-// `text` as one word of a shell command line.
+// `text` as one word of a shell command line. A name that holds control
+// bytes or bytes that are not text is never printed raw: it is written in the
+// shell's $'...' form, whose escapes (\e, \xNN, \\) are those the program
+// shows such bytes with.
 std::string shell_word(const std::string& text) {
+    const std::string shown = con::shown_text(text);
+    if (shown != text) {
+        std::string quoted = "$'";
+        for (char c : shown)
+            quoted += c == '\'' ? std::string("\\'") : std::string(1, c);
+        return quoted + "'";
+    }
     if (text.find_first_not_of(
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-") ==
         std::string::npos)
@@ -123,6 +135,7 @@ int main(int argc, char** argv) {
     if (!write_new_file(path, sample_host_bytes(host)) || !stamp_sample_host(path, host))
         return fail(path + ": " + std::strerror(errno));
     std::printf("%s: a sample QM %s host. Try the editor on it:\n    cd %s && dovariz\n",
-                path.c_str(), host.version == 3 ? "3.x" : "4.x", shell_word(dir).c_str());
+                con::shown_text(path).c_str(), host.version == 3 ? "3.x" : "4.x",
+                shell_word(dir).c_str());
     return 0;
 }
