@@ -89,6 +89,8 @@ TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake)
         {{"SPRING."}, "unknown keyword 'SPRING.' (did you mean 'spring'?)"},
         {{"default3"}, "unknown keyword 'default3' (did you mean 'default1' or 'default2'?)"},
         {{"histroy"}, "unknown keyword 'histroy' (did you mean 'history'?)"},
+        {{"galery", "out"}, "unknown keyword 'galery' (did you mean 'gallery'?)"},
+        {{"shto"}, "unknown keyword 'shto' (did you mean 'shot'?)"},
         {{"purple"}, "unknown keyword 'purple'"},
         {{""}, "unknown keyword ''"},
         {{"b\x1b[2J\a"}, "unknown keyword 'b\\e[2J\\x07'"},

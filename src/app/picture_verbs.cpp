@@ -24,7 +24,24 @@ int show_seen(program& p, const picture_arguments& args) {
     return show_seen_verb(p, args.words.empty() ? nullptr : args.words.front().c_str(), args.see);
 }
 
+struct picture_verb {
+    const char* word;
+    int (*run)(program& p, const picture_arguments& args);
+};
+const picture_verb picture_verbs[] = {
+    {"shot", shot_verb},
+    {"schemes", schemes_verb},
+    {"gallery", gallery_verb},
+};
+
 } // namespace
+
+std::vector<std::string> picture_verb_words() {
+    std::vector<std::string> words;
+    for (const picture_verb& v : picture_verbs)
+        words.emplace_back(v.word);
+    return words;
+}
 
 bool run_picture_verb(program& p, int argc, char** argv, int* status) {
     if (argc < 2) return false;
@@ -35,15 +52,7 @@ bool run_picture_verb(program& p, int argc, char** argv, int* status) {
         set_path(p);
         return true;
     }
-    static const struct {
-        const char* word;
-        int (*run)(program& p, const picture_arguments& args);
-    } verbs[] = {
-        {"shot", shot_verb},
-        {"schemes", schemes_verb},
-        {"gallery", gallery_verb},
-    };
-    for (const auto& v : verbs) {
+    for (const picture_verb& v : picture_verbs) {
         if (!same_ignoring_case(argv[1], v.word)) continue;
         picture_arguments args;
         current_path(p);

@@ -33,6 +33,9 @@ bool picture_colours_of(program& p, const picture_arguments& args, picture_colou
 // no section.
 bool record_of_scheme(const scheme_file& scheme, const uint8_t* current, region_record& out);
 
+// The words of the picture verbs, for the near matches of a mistake.
+std::vector<std::string> picture_verb_words();
+
 int shot_verb(program& p, const picture_arguments& args);
 int schemes_verb(program& p, const picture_arguments& args);
 int gallery_verb(program& p, const picture_arguments& args);

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/failure_causes.h"
 #include "app/mistakes.h"
+#include "app/picture_verbs.h"
 #include "colour/field_keys.h"
 #include "colour/words.h"
 #include "host/host.h"
@@ -84,6 +85,8 @@ std::vector<std::string> verb_words() {
     std::vector<std::string> words;
     for (const verb& v : verbs)
         words.push_back(ascii_lowered(v.word));
+    for (const std::string& word : picture_verb_words())
+        words.push_back(word);
     return words;
 }
 
