@@ -33,8 +33,7 @@ char32_t cp437_to_unicode(uint8_t ch) {
     return high[ch - 127];
 }
 
-std::string cp437_to_utf8(uint8_t ch) {
-    char32_t u = cp437_to_unicode(ch);
+std::string utf8_of(char32_t u) {
     std::string out;
     if (u < 0x80) {
         out += static_cast<char>(u);
@@ -47,6 +46,10 @@ std::string cp437_to_utf8(uint8_t ch) {
         out += static_cast<char>(0x80 | (u & 0x3F));
     }
     return out;
+}
+
+std::string cp437_to_utf8(uint8_t ch) {
+    return utf8_of(cp437_to_unicode(ch));
 }
 
 char cp437_to_ascii(uint8_t ch) {

@@ -29,21 +29,6 @@ void put32(std::string& s, uint32_t v) {
         s += static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
-std::string utf8(char32_t u) {
-    std::string out;
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-    return out;
-}
-
 } // namespace
 
 std::string test_psf2_font(const std::set<int>& left_out) {
@@ -54,8 +39,10 @@ std::string test_psf2_font(const std::set<int>& left_out) {
         for (int y = 0; y < 16; ++y)
             f += static_cast<char>(test_glyph_row(g, y));
     for (int g = 0; g < 256; ++g) {
-        if (g != 0 && !left_out.count(g)) f += utf8(con::cp437_to_unicode(static_cast<uint8_t>(g)));
-        if (g == 'A') f += "\xFE" + utf8(0x41) + utf8(0x301); // a sequence: not a character
+        if (g != 0 && !left_out.count(g))
+            f += con::utf8_of(con::cp437_to_unicode(static_cast<uint8_t>(g)));
+        if (g == 'A')
+            f += "\xFE" + con::utf8_of(0x41) + con::utf8_of(0x301); // a sequence: not a character
         f += '\xFF';
     }
     return f;
