@@ -13,20 +13,7 @@ namespace {
 
 constexpr uint64_t mib = 1024 * 1024;
 
-struct partition {
-    int number;
-    uint64_t start, sectors; // as sfdisk was told
-    const char* type;        // sfdisk's type, hexadecimal
-    const char* fat;         // mkfs.fat's -F, or "" to leave it unformatted
-};
-
-std::string sfdisk_script(const std::vector<partition>& parts) {
-    std::string script = "label: dos\n";
-    for (const partition& p : parts)
-        script += "start=" + std::to_string(p.start) + ", size=" + std::to_string(p.sectors) +
-                  ", type=" + p.type + "\n";
-    return script;
-}
+using partition = test_partition;
 
 class disk_partitions : public ::testing::Test {
   protected:
@@ -35,25 +22,10 @@ class disk_partitions : public ::testing::Test {
         if (!missing.empty())
             GTEST_SKIP() << missing << " is not installed (tools/deps check installs it)";
     }
-    // A 64 MiB disk with these partitions (extended ones and their
-    // logicals in the order sfdisk numbers them), each FAT one formatted.
+    // A 64 MiB disk with these partitions.
     void make_disk(const std::vector<partition>& parts) {
-        ASSERT_TRUE(make_empty_file(image, 64 * mib));
-        std::string out;
-        ASSERT_TRUE(run_tool("printf '%s' " + shell_quoted(sfdisk_script(parts)) +
-                                 " | sfdisk -q " + shell_quoted(image),
-                             &out))
-            << out;
-        for (const partition& p : parts) {
-            if (!*p.fat) continue;
-            // FAT12 holds at most 4084 clusters: larger ones there.
-            const std::string cluster = std::strcmp(p.fat, "12") == 0 ? " -s 8" : " -s 1";
-            ASSERT_TRUE(run_tool("mkfs.fat -F " + std::string(p.fat) + cluster + " --offset " +
-                                     std::to_string(p.start) + " " + shell_quoted(image) + " " +
-                                     std::to_string(p.sectors / 2),
-                                 &out))
-                << out;
-        }
+        std::string log;
+        ASSERT_TRUE(make_partitioned_disk(image, 64 * mib, parts, log)) << log;
     }
     std::unique_ptr<disk_image> open_image(image_access access = image_access::read_write) {
         auto disk = disk_image::open(image, access, error);

@@ -39,6 +39,28 @@ std::string missing_tool(const std::vector<std::string>& commands) {
     return "";
 }
 
+bool make_partitioned_disk(const std::string& path, uint64_t bytes,
+                           const std::vector<test_partition>& parts, std::string& log) {
+    std::string script = "label: dos\n";
+    for (const test_partition& p : parts)
+        script += "start=" + std::to_string(p.start) + ", size=" + std::to_string(p.sectors) +
+                  ", type=" + p.type + "\n";
+    if (!make_empty_file(path, bytes) ||
+        !run_tool("printf '%s' " + shell_quoted(script) + " | sfdisk -q " + shell_quoted(path), &log))
+        return false;
+    for (const test_partition& p : parts) {
+        if (!*p.fat) continue;
+        // FAT12 holds at most 4084 clusters: larger ones there.
+        const std::string cluster = std::string(p.fat) == "12" ? " -s 8" : " -s 1";
+        if (!run_tool("mkfs.fat -F " + std::string(p.fat) + cluster + " --offset " +
+                          std::to_string(p.start) + " " + shell_quoted(path) + " " +
+                          std::to_string(p.sectors / 2),
+                      &log))
+            return false;
+    }
+    return true;
+}
+
 bool make_empty_file(const std::string& path, uint64_t bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;

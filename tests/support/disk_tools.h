@@ -15,6 +15,18 @@ bool run_tool(const std::string& command, std::string* output = nullptr);
 // The first of `commands` that is not installed, or "" when all are.
 std::string missing_tool(const std::vector<std::string>& commands);
 
+// One partition of a test disk, as sfdisk is told it.
+struct test_partition {
+    int number;              // 1-4 primary, 5 on logical (the order sfdisk numbers them)
+    uint64_t start, sectors; // 512-byte sectors
+    const char* type;        // sfdisk's type, hexadecimal
+    const char* fat;         // mkfs.fat's -F (12, 16, 32), or "" to leave it unformatted
+};
+// A sparse disk of `bytes` with these partitions, each FAT one formatted
+// with mkfs.fat at its offset. False, with the tools' output in `log`, on failure.
+bool make_partitioned_disk(const std::string& path, uint64_t bytes,
+                           const std::vector<test_partition>& parts, std::string& log);
+
 // A sparse file of `bytes` zeros.
 bool make_empty_file(const std::string& path, uint64_t bytes);
 // Overwrites bytes of a file in place.
