@@ -40,9 +40,11 @@ bool vhd::footer_valid(const uint8_t* footer) {
 
 image_format recognise_format(const uint8_t* head, std::size_t head_length, const uint8_t* tail,
                               uint64_t file_size) {
-    if (file_size < vhd::sector || head_length < vhd::sector) return image_format::too_short;
+    // A text descriptor can be shorter than a sector: signatures come first.
     for (const signature& s : foreign_signatures)
-        if (std::memcmp(head + s.at, s.bytes, s.length) == 0) return s.format;
+        if (s.at + s.length <= head_length && std::memcmp(head + s.at, s.bytes, s.length) == 0)
+            return s.format;
+    if (file_size < vhd::sector || head_length < vhd::sector) return image_format::too_short;
     if (vhd::footer_valid(tail)) return vhd_kind(tail);
     // A dynamic image starts with a copy of its footer: one that is found
     // there but not at the end is a VHD whose end was lost.
