@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "disk/byte_range.h"
+#include "disk/growable_range.h"
 
 enum class image_access { read_only, read_write };
 
-class image_file final : public byte_range {
+class image_file final : public growable_range {
   public:
     // Opens `path` (a regular file; links followed, the descriptor closed on
     // exec) and locks it without waiting: a write lock for read_write, a
@@ -27,10 +27,8 @@ class image_file final : public byte_range {
     bool read(uint64_t offset, void* buffer, std::size_t length) override;
     bool write(uint64_t offset, const void* buffer, std::size_t length) override;
     bool flush() override;
-    // Writes at any offset, growing the file when it reaches past the end
-    // (the gap reads as zeros). False on a read-only file or a failure.
-    bool write_growing(uint64_t offset, const void* buffer, std::size_t length);
-    bool writable() const { return access_ == image_access::read_write; }
+    bool write_growing(uint64_t offset, const void* buffer, std::size_t length) override;
+    bool writable() const override { return access_ == image_access::read_write; }
 
   private:
     image_file(int fd, uint64_t size, image_access access)

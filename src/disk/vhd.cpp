@@ -26,7 +26,7 @@ bool overlaps(uint64_t a, uint64_t a_length, uint64_t b, uint64_t b_length) {
 // this program sets every bit of a block's bitmap when it stores the block.
 class dynamic_vhd final : public byte_range {
   public:
-    dynamic_vhd(image_file& file, const uint8_t* footer, uint64_t size, uint64_t block_size,
+    dynamic_vhd(growable_range& file, const uint8_t* footer, uint64_t size, uint64_t block_size,
                 uint64_t table_at, std::vector<uint32_t> table)
         : file_(file), size_(size), block_size_(block_size),
           bitmap_bytes_(round_up((block_size / sector + 7) / 8, sector)), table_at_(table_at),
@@ -46,7 +46,7 @@ class dynamic_vhd final : public byte_range {
     bool store_new_block(std::size_t block, uint64_t within, const uint8_t* bytes,
                          std::size_t length);
 
-    image_file& file_;
+    growable_range& file_;
     uint8_t footer_[vhd::footer_size];
     uint64_t size_;
     uint64_t block_size_;
@@ -125,7 +125,7 @@ std::string damaged(const std::string& shown, const std::string& why) {
 
 } // namespace
 
-std::unique_ptr<byte_range> open_fixed_vhd(image_file& file, const uint8_t* footer,
+std::unique_ptr<byte_range> open_fixed_vhd(byte_range& file, const uint8_t* footer,
                                            const std::string& shown, std::string& error) {
     const uint64_t data = file.size() - vhd::footer_size;
     const uint64_t size = be64(footer + vhd::footer_current_size_at);
@@ -137,7 +137,7 @@ std::unique_ptr<byte_range> open_fixed_vhd(image_file& file, const uint8_t* foot
     return std::make_unique<byte_window>(file, 0, size);
 }
 
-std::unique_ptr<byte_range> open_dynamic_vhd(image_file& file, const uint8_t* footer,
+std::unique_ptr<byte_range> open_dynamic_vhd(growable_range& file, const uint8_t* footer,
                                              const std::string& shown, std::string& error) {
     const uint64_t file_size = file.size();
     if (file_size % sector != 0) {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "disk/byte_range.h"
-#include "disk/image_file.h"
+#include "disk/growable_range.h"
 
 // `footer`: the file's last 512 bytes, already found valid. nullptr and
 // one line in `error` (naming the image as `shown`) when the sizes and
 // places in the image do not add up. The file must outlive the range.
-std::unique_ptr<byte_range> open_fixed_vhd(image_file& file, const uint8_t* footer,
+std::unique_ptr<byte_range> open_fixed_vhd(byte_range& file, const uint8_t* footer,
                                            const std::string& shown, std::string& error);
-std::unique_ptr<byte_range> open_dynamic_vhd(image_file& file, const uint8_t* footer,
+std::unique_ptr<byte_range> open_dynamic_vhd(growable_range& file, const uint8_t* footer,
                                              const std::string& shown, std::string& error);
