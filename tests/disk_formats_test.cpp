@@ -22,15 +22,16 @@ class disk_formats : public ::testing::Test {
         std::string error;
         EXPECT_FALSE(disk_image::open(path, image_access::read_write, error));
         EXPECT_EQ(error.rfind(path, 0), 0u) << error;
-        for (const std::string& s : says) EXPECT_NE(error.find(s), std::string::npos) << error;
+        for (const std::string& s : says)
+            EXPECT_NE(error.find(s), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_TRUE(read_file(path) == before);
     }
     std::string made(const std::string& name, const std::string& options) {
         const std::string path = scratch.file(name);
         std::string log;
-        EXPECT_TRUE(run_tool("qemu-img create -q " + options + " " + shell_quoted(path) + " 8M",
-                             &log))
+        EXPECT_TRUE(
+            run_tool("qemu-img create -q " + options + " " + shell_quoted(path) + " 8M", &log))
             << log;
         return path;
     }
@@ -51,14 +52,14 @@ TEST_F(disk_formats, other_formats_are_refused_by_name_with_the_way_to_a_raw_cop
     struct foreign {
         std::string file, options, name;
     };
-    for (const foreign& f : {foreign{"disk.qcow2", "-f qcow2", "qcow2"},
-                             foreign{"disk.vmdk", "-f vmdk", "VMDK"},
-                             foreign{"flat.vmdk", "-f vmdk -o subformat=monolithicFlat", "VMDK"},
-                             foreign{"disk.vdi", "-f vdi", "VDI"}}) {
+    for (const foreign& f :
+         {foreign{"disk.qcow2", "-f qcow2", "qcow2"}, foreign{"disk.vmdk", "-f vmdk", "VMDK"},
+          foreign{"flat.vmdk", "-f vmdk -o subformat=monolithicFlat", "VMDK"},
+          foreign{"disk.vdi", "-f vdi", "VDI"}}) {
         SCOPED_TRACE(f.file);
         const std::string path = made(f.file, f.options);
-        expect_refused(path, {"is a " + f.name + " image",
-                              "qemu-img convert -O raw " + path + " disk.img"});
+        expect_refused(
+            path, {"is a " + f.name + " image", "qemu-img convert -O raw " + path + " disk.img"});
     }
 }
 

@@ -43,8 +43,9 @@ TEST_F(disk_image_file, a_disk_that_another_program_holds_is_refused_with_a_line
                          held{F_WRLCK, image_access::read_only, true},
                          held{F_RDLCK, image_access::read_write, true},
                          held{F_RDLCK, image_access::read_only, false}}) {
-        SCOPED_TRACE(std::string(h.theirs == F_WRLCK ? "their write lock" : "their read lock") +
-                     (h.ours == image_access::read_write ? ", opened to write" : ", opened to read"));
+        SCOPED_TRACE(
+            std::string(h.theirs == F_WRLCK ? "their write lock" : "their read lock") +
+            (h.ours == image_access::read_write ? ", opened to write" : ", opened to read"));
         const int other = lock_as_another_program(image, h.theirs);
         ASSERT_GE(other, 0);
         auto file = image_file::open(image, h.ours, error);

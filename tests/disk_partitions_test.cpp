@@ -40,9 +40,8 @@ class disk_partitions : public ::testing::Test {
 // Primary FAT16, an extended partition with a FAT16 and a FAT32 logical
 // drive, a Linux partition, and a primary FAT12.
 const std::vector<partition> four_kinds = {
-    {1, 2048, 8192, "6", "16"},       {2, 10240, 90112, "5", ""},
-    {5, 12288, 8192, "e", "16"},      {6, 22528, 75776, "c", "32"},
-    {3, 100352, 8192, "83", ""},      {4, 108544, 8192, "1", "12"},
+    {1, 2048, 8192, "6", "16"},   {2, 10240, 90112, "5", ""},  {5, 12288, 8192, "e", "16"},
+    {6, 22528, 75776, "c", "32"}, {3, 100352, 8192, "83", ""}, {4, 108544, 8192, "1", "12"},
 };
 
 TEST_F(disk_partitions, drive_letters_follow_dos_first_primary_then_logicals_then_other_primaries) {
@@ -52,7 +51,9 @@ TEST_F(disk_partitions, drive_letters_follow_dos_first_primary_then_logicals_the
         std::vector<std::pair<char, int>> drives; // letter, partition number
     };
     const std::vector<layout> layouts = {
-        {"primary, two logicals, Linux, primary", four_kinds, {{'C', 1}, {'D', 5}, {'E', 6}, {'F', 4}}},
+        {"primary, two logicals, Linux, primary",
+         four_kinds,
+         {{'C', 1}, {'D', 5}, {'E', 6}, {'F', 4}}},
         {"the first primary is not FAT",
          {{1, 2048, 8192, "83", ""}, {2, 10240, 8192, "e", "16"}, {3, 18432, 8192, "4", "16"}},
          {{'C', 2}, {'D', 3}}},
@@ -136,9 +137,10 @@ TEST_F(disk_partitions, a_disk_without_a_table_is_drive_a) {
         const char* options;
         uint64_t kib;
     };
-    for (const floppy& f : {floppy{"1.44 MB floppy", "", 1440}, floppy{"360 KB floppy", "", 360},
-                            floppy{"FAT16 superfloppy", "-F 16", 32 * 1024},
-                            floppy{"FAT32 superfloppy, 4096-byte sectors", "-F 32 -S 4096", 300 * 1024}}) {
+    for (const floppy& f :
+         {floppy{"1.44 MB floppy", "", 1440}, floppy{"360 KB floppy", "", 360},
+          floppy{"FAT16 superfloppy", "-F 16", 32 * 1024},
+          floppy{"FAT32 superfloppy, 4096-byte sectors", "-F 32 -S 4096", 300 * 1024}}) {
         SCOPED_TRACE(f.name);
         std::remove(image.c_str());
         std::string out;
@@ -183,18 +185,24 @@ TEST_F(disk_partitions, a_damaged_table_is_refused_with_one_line_and_nothing_wri
         const char* says;
     };
     const std::vector<damage> cases = {
-        {"a partition past the end of the disk", {{0, 0, entry(0, 0x06, 64, 4096)}}, "past the end"},
+        {"a partition past the end of the disk",
+         {{0, 0, entry(0, 0x06, 64, 4096)}},
+         "past the end"},
         {"a partition that starts at the table", {{0, 0, entry(0, 0x06, 0, 100)}}, "past the end"},
         {"a bad status byte", {{0, 0, entry(0x7F, 0x06, 64, 100)}}, "status byte 127"},
         {"overlapping FAT partitions",
-         {{0, 0, entry(0, 0x06, 64, 200)}, {0, 1, entry(0, 0x0E, 200, 100)}}, "overlap"},
+         {{0, 0, entry(0, 0x06, 64, 200)}, {0, 1, entry(0, 0x0E, 200, 100)}},
+         "overlap"},
         {"a logical drive that loops to its own record",
-         {{0, 0, entry(0, 0x05, 100, 1000)}, {100, 0, entry(0, 0x06, 10, 50)},
+         {{0, 0, entry(0, 0x05, 100, 1000)},
+          {100, 0, entry(0, 0x06, 10, 50)},
           {100, 1, entry(0, 0x05, 0, 100)}},
          "loops back to sector 100"},
         {"a chain of two records that loops",
-         {{0, 0, entry(0, 0x0F, 100, 1000)}, {100, 0, entry(0, 0x06, 10, 50)},
-          {100, 1, entry(0, 0x05, 200, 100)}, {300, 0, entry(0, 0x06, 10, 50)},
+         {{0, 0, entry(0, 0x0F, 100, 1000)},
+          {100, 0, entry(0, 0x06, 10, 50)},
+          {100, 1, entry(0, 0x05, 200, 100)},
+          {300, 0, entry(0, 0x06, 10, 50)},
           {300, 1, entry(0, 0x05, 0, 100)}},
          "loops back"},
         {"a logical drive outside the extended partition",
@@ -204,15 +212,18 @@ TEST_F(disk_partitions, a_damaged_table_is_refused_with_one_line_and_nothing_wri
          {{0, 0, entry(0, 0x05, 100, 200)}, {100, 0, entry(0, 0x06, 0, 50)}},
          "outside the extended partition"},
         {"a primary over an extended boot record",
-         {{0, 0, entry(0, 0x05, 100, 200)}, {0, 1, entry(0, 0x06, 90, 20)},
+         {{0, 0, entry(0, 0x05, 100, 200)},
+          {0, 1, entry(0, 0x06, 90, 20)},
           {100, 0, entry(0, 0x06, 10, 50)}},
          "covers the table's own sector 100"},
         {"a chain that leaves the extended partition",
-         {{0, 0, entry(0, 0x05, 100, 200)}, {100, 0, entry(0, 0x06, 10, 50)},
+         {{0, 0, entry(0, 0x05, 100, 200)},
+          {100, 0, entry(0, 0x06, 10, 50)},
           {100, 1, entry(0, 0x05, 5000, 100)}},
          "leaves the extended partition"},
         {"an extended boot record without its signature",
-         {{0, 0, entry(0, 0x05, 100, 200)}}, "has no signature"},
+         {{0, 0, entry(0, 0x05, 100, 200)}},
+         "has no signature"},
         {"no FAT partition", {{0, 0, entry(0, 0x83, 64, 100)}}, "no FAT partition"},
     };
     for (const damage& d : cases) {
@@ -221,7 +232,8 @@ TEST_F(disk_partitions, a_damaged_table_is_refused_with_one_line_and_nothing_wri
         // Every sector written has its signature; others are zeros.
         for (const table_sector& s : d.sectors) {
             const uint64_t at = s.lba * 512;
-            ASSERT_TRUE(patch_file(image, at + 0x1BE + 16 * static_cast<uint64_t>(s.index), s.bytes));
+            ASSERT_TRUE(
+                patch_file(image, at + 0x1BE + 16 * static_cast<uint64_t>(s.index), s.bytes));
             ASSERT_TRUE(patch_file(image, at + 510, {0x55, 0xAA}));
         }
         const std::vector<uint8_t> before = read_file(image);

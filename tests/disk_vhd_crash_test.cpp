@@ -108,7 +108,8 @@ TEST(disk_vhd_crash, a_block_appended_is_all_there_or_not_at_all_wherever_a_cras
             SCOPED_TRACE("epoch " + std::to_string(e) + ", writes " + std::to_string(subset));
             std::vector<uint8_t> state = pristine;
             for (std::size_t k = 0; k < e; ++k)
-                for (const auto& w : file.epochs[k]) recording_file::apply(state, w);
+                for (const auto& w : file.epochs[k])
+                    recording_file::apply(state, w);
             for (std::size_t k = 0; k < pending.size(); ++k)
                 if (subset & (1u << k)) recording_file::apply(state, pending[k]);
             recording_file crashed(state);

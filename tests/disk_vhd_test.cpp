@@ -63,12 +63,12 @@ void write_marks(disk_image& disk) {
     };
     const disk_volume& d = *disk.volume('D');
     const uint64_t boundary = 10 * block - d.offset; // a block boundary inside D:
-    for (const mark& m : {mark{'C', 3, 8, 0x11}, mark{'D', 20 * mib, 5000, 0x22},
-                          mark{'D', boundary - 700, 1400, 0x33},
-                          mark{'D', UINT64_MAX - 1, 1, 0x44}}) {
+    for (const mark& m :
+         {mark{'C', 3, 8, 0x11}, mark{'D', 20 * mib, 5000, 0x22},
+          mark{'D', boundary - 700, 1400, 0x33}, mark{'D', UINT64_MAX - 1, 1, 0x44}}) {
         auto range = disk.open_volume(*disk.volume(m.drive));
-        const uint64_t at = m.offset > range->size() ? range->size() - (UINT64_MAX - m.offset)
-                                                     : m.offset;
+        const uint64_t at =
+            m.offset > range->size() ? range->size() - (UINT64_MAX - m.offset) : m.offset;
         const std::vector<uint8_t> bytes(m.length, m.value);
         ASSERT_TRUE(range->write(at, bytes.data(), bytes.size()));
         std::vector<uint8_t> back(m.length);
@@ -144,7 +144,7 @@ TEST_F(disk_vhd, an_image_opened_to_read_is_never_written) {
     auto disk = disk_image::open(dynamic, image_access::read_only, error);
     ASSERT_TRUE(disk) << error;
     const uint8_t byte = 7;
-    EXPECT_FALSE(disk->disk().write(0, &byte, 1));       // a block it has
+    EXPECT_FALSE(disk->disk().write(0, &byte, 1));        // a block it has
     EXPECT_FALSE(disk->disk().write(40 * mib, &byte, 1)); // a block it lacks
     disk.reset();
     EXPECT_TRUE(read_file(dynamic) == before);
@@ -161,12 +161,18 @@ TEST_F(disk_vhd, a_damaged_dynamic_image_is_refused_and_left_as_it_was) {
         const char* says;
     };
     const std::vector<damage> cases = {
-        {"a block past the end of the file", 1536, {0x00, 0x10, 0x00, 0x00}, false,
+        {"a block past the end of the file",
+         1536,
+         {0x00, 0x10, 0x00, 0x00},
+         false,
          "points outside the file"},
         {"a block over the allocation table", 1536, {0, 0, 0, 2}, false, "over its tables"},
         {"a block over the footer copy", 1536, {0, 0, 0, 0}, false, "over its tables"},
         {"two entries for one block", 1540, {}, false, "overlap"},
-        {"an allocation table past the end", 512 + 16, {0, 0, 0, 0, 0x7F, 0, 0, 0}, true,
+        {"an allocation table past the end",
+         512 + 16,
+         {0, 0, 0, 0, 0x7F, 0, 0, 0},
+         true,
          "allocation table lies outside"},
         {"a table too small for the disk", 512 + 28, {0, 0, 0, 2}, true, "too few entries"},
         {"a block size that is no power of two", 512 + 32, {0, 0x20, 0, 1}, true, "block size"},

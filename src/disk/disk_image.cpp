@@ -15,7 +15,8 @@ std::unique_ptr<byte_range> open_disk(image_file& file, const std::string& shown
                                       image_format& format, std::string& error) {
     uint8_t head[vhd::sector] = {}, tail[vhd::footer_size] = {};
     const uint64_t size = file.size();
-    const std::size_t head_length = size < sizeof head ? static_cast<std::size_t>(size) : sizeof head;
+    const std::size_t head_length =
+        size < sizeof head ? static_cast<std::size_t>(size) : sizeof head;
     if (!file.read(0, head, head_length) ||
         (size >= sizeof tail && !file.read(size - sizeof tail, tail, sizeof tail))) {
         error = shown + ": the image cannot be read";
@@ -25,16 +26,21 @@ std::unique_ptr<byte_range> open_disk(image_file& file, const std::string& shown
     switch (format) {
     case image_format::raw:
         if (!starts_a_disk(head)) {
-            error = shown + " is not a disk image this program knows: it has no partition table, "
-                            "FAT boot sector or VHD footer; an image of another format converts "
-                            "with " +
+            error = shown +
+                    " is not a disk image this program knows: it has no partition table, "
+                    "FAT boot sector or VHD footer; an image of another format converts "
+                    "with " +
                     convert_hint(shown);
             return nullptr;
         }
         return std::make_unique<byte_window>(file, 0, size);
-    case image_format::fixed_vhd: return open_fixed_vhd(file, tail, shown, error);
-    case image_format::dynamic_vhd: return open_dynamic_vhd(file, tail, shown, error);
-    default: error = format_refusal(format, shown); return nullptr;
+    case image_format::fixed_vhd:
+        return open_fixed_vhd(file, tail, shown, error);
+    case image_format::dynamic_vhd:
+        return open_dynamic_vhd(file, tail, shown, error);
+    default:
+        error = format_refusal(format, shown);
+        return nullptr;
     }
 }
 

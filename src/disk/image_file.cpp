@@ -9,11 +9,15 @@
 
 #include "console/shown_text.h"
 
-std::string image_shown(const std::string& path) { return con::shown_text(path); }
+std::string image_shown(const std::string& path) {
+    return con::shown_text(path);
+}
 
 namespace {
 
-bool has_write_bit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+bool has_write_bit(const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
 
 // The line for an image that may not be written, or "" when it may.
 std::string read_only_reason(const std::string& shown, int open_errno) {
@@ -65,8 +69,8 @@ std::unique_ptr<image_file> image_file::open(const std::string& path, image_acce
     // superuser's open succeeds all the same, and is refused here.
     else if (for_writing && !has_write_bit(st))
         fault = shown + " is read-only: make it writable first (chmod u+w) to change it";
-    else if (int flags_now = fcntl(fd, F_GETFL); flags_now < 0 ||
-                                                 fcntl(fd, F_SETFL, flags_now & ~O_NONBLOCK) != 0)
+    else if (int flags_now = fcntl(fd, F_GETFL);
+             flags_now < 0 || fcntl(fd, F_SETFL, flags_now & ~O_NONBLOCK) != 0)
         fault = shown + ": cannot open the image: " + std::strerror(errno);
     else
         fault = lock_whole_file(fd, access, shown);
@@ -79,7 +83,9 @@ std::unique_ptr<image_file> image_file::open(const std::string& path, image_acce
         new image_file(fd, static_cast<uint64_t>(st.st_size), access));
 }
 
-image_file::~image_file() { ::close(fd_); } // the lock goes with the descriptor
+image_file::~image_file() {
+    ::close(fd_);
+} // the lock goes with the descriptor
 
 bool image_file::read(uint64_t offset, void* buffer, std::size_t length) {
     if (offset > size_ || length > size_ - offset) return false;

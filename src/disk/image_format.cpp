@@ -24,10 +24,14 @@ constexpr signature foreign_signatures[] = {
 
 image_format vhd_kind(const uint8_t* footer) {
     switch (be32(footer + vhd::footer_disk_type_at)) {
-    case vhd::fixed_disk: return image_format::fixed_vhd;
-    case vhd::dynamic_disk: return image_format::dynamic_vhd;
-    case vhd::differencing_disk: return image_format::differencing_vhd;
-    default: return image_format::other_vhd;
+    case vhd::fixed_disk:
+        return image_format::fixed_vhd;
+    case vhd::dynamic_disk:
+        return image_format::dynamic_vhd;
+    case vhd::differencing_disk:
+        return image_format::differencing_vhd;
+    default:
+        return image_format::other_vhd;
     }
 }
 
@@ -55,16 +59,26 @@ image_format recognise_format(const uint8_t* head, std::size_t head_length, cons
 
 const char* format_name(image_format format) {
     switch (format) {
-    case image_format::raw: return "raw";
-    case image_format::fixed_vhd: return "fixed VHD";
-    case image_format::dynamic_vhd: return "dynamic VHD";
-    case image_format::differencing_vhd: return "differencing VHD";
-    case image_format::other_vhd: return "VHD of an unknown type";
-    case image_format::damaged_vhd: return "damaged VHD";
-    case image_format::qcow2: return "qcow2";
-    case image_format::vmdk: return "VMDK";
-    case image_format::vdi: return "VDI";
-    case image_format::too_short: return "too short";
+    case image_format::raw:
+        return "raw";
+    case image_format::fixed_vhd:
+        return "fixed VHD";
+    case image_format::dynamic_vhd:
+        return "dynamic VHD";
+    case image_format::differencing_vhd:
+        return "differencing VHD";
+    case image_format::other_vhd:
+        return "VHD of an unknown type";
+    case image_format::damaged_vhd:
+        return "damaged VHD";
+    case image_format::qcow2:
+        return "qcow2";
+    case image_format::vmdk:
+        return "VMDK";
+    case image_format::vdi:
+        return "VDI";
+    case image_format::too_short:
+        return "too short";
     }
     return "unknown";
 }
@@ -77,10 +91,12 @@ std::string format_refusal(image_format format, const std::string& shown) {
     switch (format) {
     case image_format::raw:
     case image_format::fixed_vhd:
-    case image_format::dynamic_vhd: return "";
+    case image_format::dynamic_vhd:
+        return "";
     case image_format::differencing_vhd:
-        return shown + " is a differencing VHD, which holds only the changes to its parent image: "
-                       "write the parent instead, or make a raw copy of both with " +
+        return shown +
+               " is a differencing VHD, which holds only the changes to its parent image: "
+               "write the parent instead, or make a raw copy of both with " +
                convert_hint(shown);
     case image_format::damaged_vhd:
         return shown + " is a damaged VHD: its footer at the end of the file is missing or fails "
@@ -88,12 +104,14 @@ std::string format_refusal(image_format format, const std::string& shown) {
     case image_format::too_short:
         return shown + " is too short to be a disk image (less than one 512-byte sector)";
     case image_format::other_vhd:
-        return shown + " is a VHD of a disk type this program does not know: make a raw copy "
-                       "with " +
+        return shown +
+               " is a VHD of a disk type this program does not know: make a raw copy "
+               "with " +
                convert_hint(shown);
     case image_format::qcow2:
     case image_format::vmdk:
-    case image_format::vdi: break;
+    case image_format::vdi:
+        break;
     }
     return shown + " is a " + format_name(format) +
            " image, which this program does not read: make a raw copy with " + convert_hint(shown);

@@ -26,13 +26,19 @@ table_entry entry_of(const uint8_t* sector, int index) {
     return {e[0], e[4], le32(e + 8), le32(e + 12)};
 }
 
-bool has_signature(const uint8_t* sector) { return sector[510] == 0x55 && sector[511] == 0xAA; }
+bool has_signature(const uint8_t* sector) {
+    return sector[510] == 0x55 && sector[511] == 0xAA;
+}
 bool is_fat(uint8_t type) {
     return std::find(std::begin(fat_partition_types), std::end(fat_partition_types), type) !=
            std::end(fat_partition_types);
 }
-bool is_extended(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
-bool is_power_of_two(unsigned n) { return n != 0 && (n & (n - 1)) == 0; }
+bool is_extended(uint8_t type) {
+    return type == 0x05 || type == 0x0F || type == 0x85;
+}
+bool is_power_of_two(unsigned n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
 
 // The sectors of the disk that the table itself occupies, and the FAT
 // volumes found, in sectors; checked against each other at the end.
@@ -49,7 +55,8 @@ struct table_reading {
         return false;
     }
     bool read_sector(uint64_t lba, uint8_t* sector) {
-        return disk.read(lba * sector_bytes, sector, sector_bytes) || fail("sector " + std::to_string(lba) + " cannot be read");
+        return disk.read(lba * sector_bytes, sector, sector_bytes) ||
+               fail("sector " + std::to_string(lba) + " cannot be read");
     }
 };
 
@@ -68,11 +75,13 @@ bool read_logical_chain(table_reading& r, uint64_t ext_start, uint64_t ext_secto
     uint64_t ebr = ext_start;
     uint8_t sector[sector_bytes];
     for (int number = 5;; ++number) {
-        if (number - 5 >= most_logical) return r.fail("more than " + std::to_string(most_logical) + " logical partitions");
+        if (number - 5 >= most_logical)
+            return r.fail("more than " + std::to_string(most_logical) + " logical partitions");
         if (ebr < ext_start || ebr >= ext_end)
             return r.fail("the chain of logical partitions leaves the extended partition");
         if (!seen.insert(ebr).second)
-            return r.fail("the chain of logical partitions loops back to sector " + std::to_string(ebr));
+            return r.fail("the chain of logical partitions loops back to sector " +
+                          std::to_string(ebr));
         if (!r.read_sector(ebr, sector)) return false;
         if (!has_signature(sector))
             return r.fail("the extended boot record at sector " + std::to_string(ebr) +
@@ -83,8 +92,7 @@ bool read_logical_chain(table_reading& r, uint64_t ext_start, uint64_t ext_secto
             const uint64_t start = ebr + part.start;
             if (part.start == 0 || !within(start, part.sectors, ext_start, ext_end))
                 return r.fail(place_named(number) + " lies outside the extended partition");
-            if (is_fat(part.type))
-                r.logical.push_back({0, part.type, number, start, part.sectors});
+            if (is_fat(part.type)) r.logical.push_back({0, part.type, number, start, part.sectors});
         }
         if (next.empty() || !is_extended(next.type)) return true;
         ebr = ext_start + next.start;

@@ -14,7 +14,9 @@ using vhd::sector;
 
 constexpr uint64_t largest_block = uint64_t{1} << 28;
 
-uint64_t round_up(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
+uint64_t round_up(uint64_t n, uint64_t unit) {
+    return (n + unit - 1) / unit * unit;
+}
 
 bool overlaps(uint64_t a, uint64_t a_length, uint64_t b, uint64_t b_length) {
     return a < b + b_length && b < a + a_length;
@@ -61,7 +63,8 @@ bool dynamic_vhd::read(uint64_t offset, void* buffer, std::size_t length) {
     while (length > 0) {
         const auto block = static_cast<std::size_t>(offset / block_size_);
         const uint64_t within = offset % block_size_;
-        const auto piece = static_cast<std::size_t>(std::min<uint64_t>(length, block_size_ - within));
+        const auto piece =
+            static_cast<std::size_t>(std::min<uint64_t>(length, block_size_ - within));
         if (table_[block] == vhd::unallocated)
             std::memset(out, 0, piece);
         else if (!file_.read(data_of(block) + within, out, piece))
@@ -79,7 +82,8 @@ bool dynamic_vhd::write(uint64_t offset, const void* buffer, std::size_t length)
     while (length > 0) {
         const auto block = static_cast<std::size_t>(offset / block_size_);
         const uint64_t within = offset % block_size_;
-        const auto piece = static_cast<std::size_t>(std::min<uint64_t>(length, block_size_ - within));
+        const auto piece =
+            static_cast<std::size_t>(std::min<uint64_t>(length, block_size_ - within));
         if (table_[block] != vhd::unallocated) {
             if (!file_.write(data_of(block) + within, in, piece)) return false;
         } else if (std::any_of(in, in + piece, [](uint8_t b) { return b != 0; })) {

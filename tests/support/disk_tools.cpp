@@ -12,7 +12,8 @@
 
 std::string shell_quoted(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -46,7 +47,8 @@ bool make_partitioned_disk(const std::string& path, uint64_t bytes,
         script += "start=" + std::to_string(p.start) + ", size=" + std::to_string(p.sectors) +
                   ", type=" + p.type + "\n";
     if (!make_empty_file(path, bytes) ||
-        !run_tool("printf '%s' " + shell_quoted(script) + " | sfdisk -q " + shell_quoted(path), &log))
+        !run_tool("printf '%s' " + shell_quoted(script) + " | sfdisk -q " + shell_quoted(path),
+                  &log))
         return false;
     for (const test_partition& p : parts) {
         if (!*p.fat) continue;
