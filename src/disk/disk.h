@@ -11,7 +11,8 @@
 // superfloppy) is A:. On a disk with an MBR, C: is the first primary FAT
 // partition in table order, then come the logical drives of the extended
 // partition in the order of its chain, then the other primary FAT
-// partitions in table order. Partition tables count in 512-byte sectors.
+// partitions in table order; volumes past Z: get no letter and are left
+// out. Partition tables count in 512-byte sectors.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,12 @@ bool has_write_bit(const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+// Reads and writes wait as usual once the open is done.
+bool make_blocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // The line for an image that may not be written, or "" when it may.
 std::string read_only_reason(const std::string& shown, int open_errno) {
     if (open_errno == EROFS) return shown + " is on a read-only file system: it cannot be changed";
@@ -69,8 +75,7 @@ std::unique_ptr<image_file> image_file::open(const std::string& path, image_acce
     // superuser's open succeeds all the same, and is refused here.
     else if (for_writing && !has_write_bit(st))
         fault = shown + " is read-only: make it writable first (chmod u+w) to change it";
-    else if (int flags_now = fcntl(fd, F_GETFL);
-             flags_now < 0 || fcntl(fd, F_SETFL, flags_now & ~O_NONBLOCK) != 0)
+    else if (!make_blocking(fd))
         fault = shown + ": cannot open the image: " + std::strerror(errno);
     else
         fault = lock_whole_file(fd, access, shown);
