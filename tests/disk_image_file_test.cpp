@@ -34,6 +34,8 @@ int lock_as_another_program(const std::string& path, short type) {
 }
 
 TEST_F(disk_image_file, a_disk_that_another_program_holds_is_refused_with_a_line_saying_so) {
+    // Even a shared lock of theirs keeps a reader out: an emulator holds
+    // shared locks while it may write the disk at any moment.
     struct held {
         short theirs;
         image_access ours;
@@ -42,7 +44,7 @@ TEST_F(disk_image_file, a_disk_that_another_program_holds_is_refused_with_a_line
     for (const held h : {held{F_WRLCK, image_access::read_write, true},
                          held{F_WRLCK, image_access::read_only, true},
                          held{F_RDLCK, image_access::read_write, true},
-                         held{F_RDLCK, image_access::read_only, false}}) {
+                         held{F_RDLCK, image_access::read_only, true}}) {
         SCOPED_TRACE(
             std::string(h.theirs == F_WRLCK ? "their write lock" : "their read lock") +
             (h.ours == image_access::read_write ? ", opened to write" : ", opened to read"));
@@ -59,6 +61,29 @@ TEST_F(disk_image_file, a_disk_that_another_program_holds_is_refused_with_a_line
         file.reset();
         close(other);
     }
+}
+
+// An emulator's own locks, as QEMU takes them, while it has the disk attached.
+TEST_F(disk_image_file, a_disk_that_qemu_has_attached_is_refused) {
+    if (!missing_tool({"qemu-io"}).empty()) GTEST_SKIP() << "qemu-io is not installed";
+    const std::string ready = scratch.file("attached");
+    // qemu-io keeps the image open and locked while it sleeps; the file
+    // made by the shell after it started shows it is there.
+    ASSERT_TRUE(run_tool("(qemu-io -f raw -c 'sleep 60000' " + shell_quoted(image) +
+                         " & echo $! >" + shell_quoted(ready) + ")"));
+    const std::string pid = [&] {
+        const std::vector<uint8_t> bytes = read_file(ready);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    bool refused_both = false;
+    for (int tries = 0; tries < 200 && !refused_both; ++tries) {
+        refused_both = !image_file::open(image, image_access::read_write, error) &&
+                       error.find("is in use") != std::string::npos &&
+                       !image_file::open(image, image_access::read_only, error);
+        if (!refused_both) usleep(20000); // until qemu-io has opened it
+    }
+    run_tool("kill " + pid);
+    EXPECT_TRUE(refused_both) << error;
 }
 
 TEST_F(disk_image_file, the_lock_is_held_while_the_image_is_open_and_goes_with_it) {

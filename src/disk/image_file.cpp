@@ -35,17 +35,29 @@ std::string read_only_reason(const std::string& shown, int open_errno) {
 
 // Takes the open-file-description lock over the whole file without waiting.
 // Emulators and image tools lock their images the same way, so a disk that
-// one of them has attached is refused rather than changed under it.
+// one of them has attached is refused rather than changed under it. A
+// reader is refused as well while anyone else holds any lock: an emulator
+// that has the disk open may write it at any moment, even where its own
+// locks are shared ones.
 std::string lock_whole_file(int fd, image_access access, const std::string& shown) {
+    const std::string in_use = shown + " is in use: another program, such as an emulator with "
+                                       "the disk attached, holds a lock on it; close that "
+                                       "program or detach the disk first";
     struct flock lock {};
-    lock.l_type = access == image_access::read_write ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
+    lock.l_type = F_WRLCK;
+    if (access == image_access::read_only) {
+        if (fcntl(fd, F_OFD_GETLK, &lock) != 0)
+            return shown + ": cannot lock the image: " + std::strerror(errno);
+        if (lock.l_type != F_UNLCK) return in_use;
+        lock = {};
+        lock.l_whence = SEEK_SET;
+        lock.l_type = F_RDLCK;
+    }
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return "";
-    if (errno == EAGAIN || errno == EACCES)
-        return shown + " is in use: another program, such as an emulator with the disk attached, "
-                       "holds a lock on it; close that program or detach the disk first";
+    if (errno == EAGAIN || errno == EACCES) return in_use;
     return shown + ": cannot lock the image: " + std::strerror(errno);
 }
 

@@ -16,7 +16,8 @@ class image_file final : public growable_range {
     // exec) and locks it without waiting: a write lock for read_write, a
     // shared one for read_only. nullptr, with one line in `error` that names
     // the image, when it is not a regular file, cannot be opened, is
-    // read-only and read_write was asked for, or another program holds a lock.
+    // read-only and read_write was asked for, or another program holds any
+    // lock on it (for either access).
     static std::unique_ptr<image_file> open(const std::string& path, image_access access,
                                             std::string& error);
     ~image_file() override;
