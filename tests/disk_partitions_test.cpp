@@ -171,7 +171,8 @@ std::vector<uint8_t> entry(uint8_t status, uint8_t type, uint32_t start, uint32_
     return e;
 }
 
-TEST_F(disk_partitions, a_damaged_table_is_refused_with_one_line_and_nothing_written) {
+TEST_F(disk_partitions,
+       a_damaged_table_or_one_without_dos_volumes_is_refused_with_one_line_and_nothing_written) {
     // A 1 MiB disk (2048 sectors); each case writes table sectors: the
     // MBR's entries at sector 0 and extended boot records where it says.
     struct table_sector {
@@ -225,6 +226,9 @@ TEST_F(disk_partitions, a_damaged_table_is_refused_with_one_line_and_nothing_wri
          {{0, 0, entry(0, 0x05, 100, 200)}},
          "has no signature"},
         {"no FAT partition", {{0, 0, entry(0, 0x83, 64, 100)}}, "no FAT partition"},
+        {"a Linux extended partition, which DOS does not follow",
+         {{0, 0, entry(0, 0x85, 100, 200)}, {100, 0, entry(0, 0x06, 10, 50)}},
+         "no FAT partition"},
     };
     for (const damage& d : cases) {
         SCOPED_TRACE(d.name);

@@ -33,8 +33,9 @@ bool is_fat(uint8_t type) {
     return std::find(std::begin(fat_partition_types), std::end(fat_partition_types), type) !=
            std::end(fat_partition_types);
 }
+// The types DOS follows into a chain of logical drives (by CHS, by LBA).
 bool is_extended(uint8_t type) {
-    return type == 0x05 || type == 0x0F || type == 0x85;
+    return type == 0x05 || type == 0x0F;
 }
 bool is_power_of_two(unsigned n) {
     return n != 0 && (n & (n - 1)) == 0;
