@@ -490,7 +490,7 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
         host.hour = c.hour, host.minute = c.minute, host.second = 30;
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         host_info info;
-        EXPECT_EQ(get_info(table(), info), host_result::done);
+        EXPECT_EQ(get_info(store(), info), host_result::done);
         EXPECT_EQ(info.size, static_cast<int64_t>(host.size));
         EXPECT_EQ(info.date, c.date);
         EXPECT_EQ(info.time, c.time);
@@ -501,9 +501,9 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
 TEST_F(host_locate, InfoFailsWithoutAHostOrATable) {
     host_info info;
     info.size = info.offset = -1;
-    EXPECT_EQ(get_info(table(), info), host_result::unavailable); // no host
+    EXPECT_EQ(get_info(store(), info), host_result::unavailable); // no host
     write_host(host_bytes(100000, {}));
-    EXPECT_EQ(get_info(table(), info), host_result::unavailable); // no table
+    EXPECT_EQ(get_info(store(), info), host_result::unavailable); // no table
     EXPECT_EQ(info.offset, -1) << "nothing is filled in on a failure";
     EXPECT_EQ(info.size, -1);
 }

@@ -67,7 +67,7 @@ class host_recovery : public program_test {
                 content_hash_of(original.data(), static_cast<long>(original.size()));
             record.host_atime = record.host_mtime = date;
             if (adjust) adjust(record);
-            ASSERT_EQ(make_journal(record), replace_result::done);
+            ASSERT_EQ(make_journal(store().log, record), replace_result::done);
         }
         ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn)); // dated now
     }
@@ -100,7 +100,7 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
         {"the info box",
          [] {
              host_info info;
-             return get_info(table(), info) == host_result::done && info.date == "6/1/92";
+             return get_info(store(), info) == host_result::done && info.date == "6/1/92";
          }},
         {"a write", [] { return write_now(1) == 0 && status_of_result(0) == 0; }},
         {"a write without backup", [] { return write_now(0) == 0; }},
@@ -119,7 +119,7 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(went_on);
         EXPECT_EQ(err, "") << "the line waits for the end";
-        EXPECT_EQ(take_user_lines(), put_back_line);
+        EXPECT_EQ(store().log.take_user_lines(), put_back_line);
         EXPECT_TRUE(same_time(mtime_of(path("VUDIDU.EXE")), date)) << "the date is back";
         for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
             EXPECT_FALSE(file_exists(path(gone))) << gone;
@@ -140,7 +140,7 @@ TEST_F(host_recovery, TheColor2KeywordTakesTheVersionFromTheDatePutBack) {
     EXPECT_EQ(sess().edited, region::color1) << "a 3.x host has no Color2";
     EXPECT_EQ(sess().version, 3);
     EXPECT_TRUE(host_as_it_was());
-    EXPECT_EQ(take_user_lines(), put_back_line);
+    EXPECT_EQ(store().log.take_user_lines(), put_back_line);
 }
 
 TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) {
@@ -206,7 +206,7 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
         if (c.backup_stays) {
             EXPECT_EQ(read_file(path("VUDIDU.BAK")), backup_before);
         }
-        EXPECT_EQ(take_user_lines(), c.line);
+        EXPECT_EQ(store().log.take_user_lines(), c.line);
         if (*c.line) {
             EXPECT_FALSE(file_exists(path("DOVARIZ.JNL"))) << "a record that holds no more";
         }
@@ -285,12 +285,12 @@ TEST_F(host_recovery, AJournalThatNamesMoreThanAWriteChangesPutsNothingBack) {
         uint8_t record[40];
         EXPECT_EQ(read_record_now(record) == 0, c.read);
         host_info info;
-        EXPECT_EQ(get_info(table(), info) == host_result::done, c.read);
+        EXPECT_EQ(get_info(store(), info) == host_result::done, c.read);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), c.now) << "bytes put back";
         EXPECT_TRUE(same_time(mtime_of(path("VUDIDU.EXE")), dated)) << "the date put back";
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), c.backup);
         EXPECT_EQ(read_file(path("DOVARIZ.JNL")), journal);
-        EXPECT_EQ(take_user_lines(), c.line);
+        EXPECT_EQ(store().log.take_user_lines(), c.line);
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(host_recovery, AWriteGoesOnPastAJournalNotAppliedWithItsOwnBackup) {
         r.changed_length = 40;
     });
     EXPECT_EQ(write_now(1), 0);
-    EXPECT_EQ(take_user_lines(), span_refused);
+    EXPECT_EQ(store().log.take_user_lines(), span_refused);
     const bytes_t now = read_file(path("VUDIDU.EXE"));
     ASSERT_EQ(now.size(), original.size());
     for (long at = 0; at < static_cast<long>(now.size()); ++at)
@@ -324,7 +324,7 @@ TEST_F(host_recovery, TheDateComesFromTheBackupWhereTheJournalGivesAnother) {
     EXPECT_EQ(read_now(), 0);
     EXPECT_TRUE(host_as_it_was());
     EXPECT_EQ(sess().version, 3);
-    EXPECT_EQ(take_user_lines(),
+    EXPECT_EQ(store().log.take_user_lines(),
               "VUDIDU.EXE was put back from VUDIDU.BAK, as it was before a write that did not "
               "finish, with the date of VUDIDU.BAK, not the other one that DOVARIZ.JNL gives.\n");
     for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
@@ -360,7 +360,7 @@ TEST_F(host_recovery, AJournalOfAnEarlierReleaseIsPutBackWithinTheRecordsOnly) {
                                  earlier_journal(host.record_at(2), 40, original, date)));
     EXPECT_EQ(read_now(), 0);
     EXPECT_TRUE(host_as_it_was());
-    EXPECT_EQ(take_user_lines(), put_back_line);
+    EXPECT_EQ(store().log.take_user_lines(), put_back_line);
     EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
 
     reset_run();
@@ -370,7 +370,7 @@ TEST_F(host_recovery, AJournalOfAnEarlierReleaseIsPutBackWithinTheRecordsOnly) {
     EXPECT_EQ(read_now(), 0);
     EXPECT_EQ(read_file(path("VUDIDU.EXE")), original) << "the header put back";
     EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
-    EXPECT_EQ(take_user_lines(), span_refused);
+    EXPECT_EQ(store().log.take_user_lines(), span_refused);
 }
 
 TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
@@ -389,7 +389,7 @@ TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
         EXPECT_EQ(read_record_now(record), 0);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn) << "undone by a stranger's files";
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
-        EXPECT_EQ(take_user_lines(), "");
+        EXPECT_EQ(store().log.take_user_lines(), "");
     }
 }
 
@@ -404,10 +404,12 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
             EXPECT_EQ(read_now(), 1);
             EXPECT_EQ(write_now(1), 1);
         }
-        ASSERT_NE(last_write().note, nullptr);
-        EXPECT_STREQ(last_write().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
-                                        "by a write that did not finish.\n");
-        EXPECT_EQ(last_write().cause.rfind("dovariz: ", 0), 0u) << last_write().cause;
+        ASSERT_NE(store().last_write().note, nullptr);
+        EXPECT_STREQ(store().last_write().note,
+                     "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
+                     "by a write that did not finish.\n");
+        EXPECT_EQ(store().last_write().cause.rfind("dovariz: ", 0), 0u)
+            << store().last_write().cause;
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
         EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     }
@@ -430,11 +432,12 @@ TEST_F(host_recovery, ABackupWhoseTableCannotBeSoughtStopsTheCommand) {
         faults.at("read").after("getftime").call(0).run([&] { return seeking_table; });
         EXPECT_EQ(read_now(), 1);
     }
-    ASSERT_NE(last_write().note, nullptr);
-    EXPECT_STREQ(last_write().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a "
-                                    "write that did not finish.\n");
-    EXPECT_EQ(last_write().cause.rfind("dovariz: Reading VUDIDU.BAK failed", 0), 0u)
-        << last_write().cause;
+    ASSERT_NE(store().last_write().note, nullptr);
+    EXPECT_STREQ(store().last_write().note,
+                 "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a "
+                 "write that did not finish.\n");
+    EXPECT_EQ(store().last_write().cause.rfind("dovariz: Reading VUDIDU.BAK failed", 0), 0u)
+        << store().last_write().cause;
     EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn);
     EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
@@ -468,9 +471,10 @@ TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
             EXPECT_EQ(write_now(0), 1); // without backup: no directory write of its own
         }
         EXPECT_TRUE(host_as_it_was()) << "written after the put back";
-        ASSERT_NE(last_write().note, nullptr);
-        EXPECT_STREQ(last_write().note, c.line);
-        EXPECT_EQ(last_write().cause.rfind("dovariz: ", 0), 0u) << last_write().cause;
+        ASSERT_NE(store().last_write().note, nullptr);
+        EXPECT_STREQ(store().last_write().note, c.line);
+        EXPECT_EQ(store().last_write().cause.rfind("dovariz: ", 0), 0u)
+            << store().last_write().cause;
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     }
     reset_run();

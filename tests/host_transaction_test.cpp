@@ -127,7 +127,7 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
         for (char write_mode : {char{1}, char{0}}) {
             EXPECT_EQ(write_now(write_mode), 1);
             EXPECT_EQ(status_of_result(1), 1);
-            EXPECT_STREQ(last_write().note, changed_note);
+            EXPECT_STREQ(store().last_write().note, changed_note);
             EXPECT_EQ(read_file(host_path()), replaced);
             EXPECT_FALSE(file_exists(bak_path()));
             EXPECT_FALSE(file_exists(clr_path()));
@@ -136,21 +136,21 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
 }
 
 TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
-    set_lock_wait(200);
+    store().lock_wait_ms = 200;
     int other = ::open(host_path().c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(write_now(1), 1);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-    EXPECT_STREQ(last_write().note,
+    EXPECT_STREQ(store().last_write().note,
                  "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was written.\n");
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_FALSE(file_exists(bak_path()));
     EXPECT_EQ(write_now(2), 1); // a restore likewise
 
     // A holder that lets go within the wait: the write goes ahead.
-    set_lock_wait(5000);
+    store().lock_wait_ms = 5000;
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         flock(other, LOCK_UN);

@@ -122,9 +122,9 @@ TEST_F(host_write, BackupIsAnExactCopyWithStampAndPermissions) {
     struct stat st {};
     ASSERT_EQ(stat(bak_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_TRUE(delete_backup());
+    EXPECT_TRUE(delete_backup(store().log));
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_FALSE(delete_backup());
+    EXPECT_FALSE(delete_backup(store().log));
 }
 
 TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
@@ -282,7 +282,7 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(status_of_result(result), c.status);
         if (c.status == 2) {
-            EXPECT_NE(last_write().note, nullptr);
+            EXPECT_NE(store().last_write().note, nullptr);
         }
         EXPECT_EQ(open_descriptors(), descriptors);
         bytes_t now = read_file(host_path());
@@ -368,7 +368,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_FALSE(file_exists(bak_path()));
         EXPECT_FALSE(file_exists(clr_path()));
-        EXPECT_NE(last_write().note, nullptr);
+        EXPECT_NE(store().last_write().note, nullptr);
     }
     {
         SCOPED_TRACE("roll-back cannot read the backup");
@@ -383,8 +383,8 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         EXPECT_EQ(read_file(bak_path()), original);
         EXPECT_TRUE(file_exists(scratch.file("DOVARIZ.JNL"))) << "the next run puts it back";
         EXPECT_FALSE(file_exists(clr_path()));
-        ASSERT_NE(last_write().note, nullptr);
-        EXPECT_STREQ(last_write().note,
+        ASSERT_NE(store().last_write().note, nullptr);
+        EXPECT_STREQ(store().last_write().note,
                      "VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n");
     }
 }
@@ -511,12 +511,12 @@ TEST_F(host_write, SeveralRecordsGoInTogetherOrNotAtAll) {
     {
         service_faults faults;
         faults.at("write").after("open_write").fail(); // the records go in one write
-        EXPECT_EQ(write_records(table(), changes, 2, true), host_result::short_transfer);
+        EXPECT_EQ(write_records(store(), changes, 2, true), host_result::short_transfer);
     }
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_EQ(write_records(table(), changes, 2, true), host_result::done);
+    EXPECT_EQ(write_records(store(), changes, 2, true), host_result::done);
     EXPECT_EQ(read_file(host_path()), both);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(clr_path())) << "the saved colours are the caller's";

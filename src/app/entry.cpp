@@ -43,7 +43,7 @@ bool read_colours(program& p) {
     clear_screen();
     print_text(read_failure);
     explain_read_failure(p.host);
-    report_write(); // the step that failed, and what a leftover write left
+    report_write(p.host); // the step that failed, and what a leftover write left
     return false;
 }
 
@@ -57,19 +57,19 @@ int open_editor(program& p) {
 // "RESTORE": silent when the saved colours are back in the host; otherwise
 // one line saying why not, and the status of what the host holds.
 int restore_keyword(program& p) {
-    hold_until_exit();
+    p.host.hold.hold_until_exit();
     restore_report report;
     const host_result result = restore_changes(p.host, report);
     if (!failed(result)) {
-        report_written("saved colours", "from DOVARIZ.CLR");
-        report_write(); // a step after the restore that failed says so
-        return write_status(result);
+        report_written(p.host.written, "saved colours", "from DOVARIZ.CLR");
+        report_write(p.host); // a step after the restore that failed says so
+        return write_status(p.host, result);
     }
     std::string why = report.refused ? report.refused : saved_fault_text(report.verdict);
     if (!why.empty()) {
         print_text(why.c_str());
-        report_write(); // the cause, when there is one
-    } else if (report_write()) {
+        report_write(p.host); // the cause, when there is one
+    } else if (report_write(p.host)) {
         // The transaction's own line said it.
     } else if (report.verdict.fault == saved_fault::not_checked) {
         // The host or its colour table is not there.
@@ -78,7 +78,7 @@ int restore_keyword(program& p) {
     } else {
         print_text(write_failure);
     }
-    return write_status(result);
+    return write_status(p.host, result);
 }
 
 } // namespace
@@ -155,7 +155,8 @@ int get_preset(program& p, char** argv) {
         if (std::strcmp(word, facts_of(r).keyword) == 0) {
             // A host without Color2 has no record for it: edit Color1 instead.
             // Its date tells, once a write that did not finish is put back.
-            if (r == region::color2 && find_table(p.host).found() && !has_color2(p.host.version()))
+            if (r == region::color2 && find_table(p.host).found() &&
+                !has_color2(p.host.table.version()))
                 r = region::color1;
             p.s.edited = r;
             p.s.display_name = facts_of(r).key_name;
@@ -190,7 +191,7 @@ int dovariz_main(int argc, char** argv, program& p) {
         if (p.s.version == 2) {
             clear_screen();
             print_text(version_failure);
-            explain_version_failure(p.host);
+            explain_version_failure(p.host.table);
             set_path(p);
             return 1;
         }
@@ -219,7 +220,7 @@ void okay(program& p) {
         clear_screen();
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
-    hold_until_exit(); // the status and the lines below stay true until the end
+    p.host.hold.hold_until_exit(); // the status and the lines below stay true until the end
     const host_result result =
         write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup,
                       p.s.command_line ? write_kind::keyword : write_kind::editor);
@@ -227,13 +228,13 @@ void okay(program& p) {
     if (failed(result))
         print_text(write_failure);
     else
-        report_region_written(p.s.edited, record.data());
+        report_region_written(p.host.written, p.s.edited, record.data());
     // A host never found or never read says where it was looked for.
-    if (!report_write() && failed(result) && last_write().cause.empty())
+    if (!report_write(p.host) && failed(result) && p.host.last_write().cause.empty())
         explain_read_failure(p.host);
     if (!p.s.command_line) con::setcursortype(2);
     set_path(p);
-    end_program(write_status(result));
+    end_program(p, write_status(p.host, result));
 }
 
 void act_on(program& p, const editor_outcome& outcome) {
@@ -243,26 +244,26 @@ void act_on(program& p, const editor_outcome& outcome) {
     case editor_outcome::kind::leave: {
         restore_user_screen(p);
         // A write of the save dialog that left something undone still says so.
-        const bool undone = report_write();
+        const bool undone = report_write(p.host);
         set_path(p);
-        end_program(undone ? 2 : 0);
+        end_program(p, undone ? 2 : 0);
     }
     case editor_outcome::kind::end:
         restore_user_screen(p);
-        report_write();
+        report_write(p.host);
         set_path(p);
-        end_program(outcome.status);
+        end_program(p, outcome.status);
     case editor_outcome::kind::fail:
         break;
     }
     fatal_exit(p, outcome.message, outcome.how, outcome.status);
 }
 
-bool report_write() {
+bool report_write(host_store& store) {
     con::term_close();
-    const std::string kept = take_user_lines();
+    const std::string kept = store.log.take_user_lines();
     std::fputs(kept.c_str(), stderr);
-    const write_outcome& outcome = last_write();
+    const write_outcome& outcome = store.last_write();
     for (const char* note : outcome.notes)
         std::fputs(note, stderr);
     std::fputs(outcome.cause.c_str(), stderr);

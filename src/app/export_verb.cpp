@@ -64,7 +64,7 @@ int export_verb(program& p, const char* file) {
     const std::string text = scheme_file_text(header, block, regions);
 
     set_path(p); // the file is named from where the user is
-    std::string why = refusal(file, p.host.identity);
+    std::string why = refusal(file, p.host.table.identity);
     if (!why.empty() || !user_write_file(file, text, why)) {
         print_problem(con::shown_text(file) + ": " + why + ".  Nothing was exported.");
         return 1;

@@ -90,12 +90,12 @@ int import_verb(program& p, const char* file) {
         print_problem(name + ": no region of this VUDIDU.EXE in it.  Nothing was written.");
         return 1;
     }
-    hold_until_exit(); // what is reported stays true until the program has ended
+    p.host.hold.hold_until_exit(); // what is reported stays true until the program has ended
     // The saved colours name the last region the file sets as the one written.
     int last = 1;
     for (int number = 1; number <= region_count_max; ++number)
         if (imported >> (number - 1) & 1) last = number;
     const host_result result =
         write_regions(p.host, write_kind::import, block, imported, static_cast<region>(last));
-    return report_verb_write(result, imported, con::shown_text(scheme.name));
+    return report_verb_write(p, result, imported, con::shown_text(scheme.name));
 }

@@ -55,7 +55,7 @@ struct editor {
     session& s;
     colours& now;           // the colours on screen
     region_record& as_read; // the edited region's record as last read from the host
-    host_table& host;
+    host_store& host;
     editor_state& st;
     std::optional<editor_outcome> outcome = {}; // set when a key ends the editor
 

@@ -9,13 +9,13 @@
 
 // write_changes, with what wrote it named for the history (a scheme keyword
 // or the editor; the restore mode is always the restore).
-host_result write_changes(host_table& table, region r, const region_record& record, write_mode mode,
+host_result write_changes(host_store& store, region r, const region_record& record, write_mode mode,
                           write_kind kind);
 
 // Writes the records of `block` (160 bytes) whose regions are set in
 // `regions` (bit n - 1: region n) into the host with a backup, all or none;
 // the saved colours name region `saved` as the one written last.
-host_result write_regions(host_table& table, write_kind kind, const uint8_t* block, int regions,
+host_result write_regions(host_store& store, write_kind kind, const uint8_t* block, int regions,
                           region saved);
 
 // Writes back the state before the current one of the history, with a
@@ -23,4 +23,4 @@ host_result write_regions(host_table& table, write_kind kind, const uint8_t* blo
 // regions that changed (bit n - 1: region n). unavailable also when there is
 // no history, it is damaged or another host's, or nothing is left to undo
 // (the outcome's note says which).
-host_result undo_changes(host_table& table, uint8_t* written, int* regions, region saved);
+host_result undo_changes(host_store& store, uint8_t* written, int* regions, region saved);

@@ -34,10 +34,7 @@ bool read_at(int handle, int64_t offset, void* buffer, long count) {
 }
 
 signal_hold::signal_hold() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int s : ending_signals)
-        sigaddset(&ending, s);
+    const sigset_t ending = ending_signal_mask();
     sigprocmask(SIG_BLOCK, &ending, &previous_);
 }
 

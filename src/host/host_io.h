@@ -1,7 +1,8 @@
-// Small helpers of the host store: a file handle that is always closed, whole
-// reads and writes through the file services, holding the ending signals and
-// the host's lock while a write is under way, and replacing a file of the
-// program's own in one step.
+// The store's helpers below its operations: a file handle that is always
+// closed, whole reads and writes through the file services, holding the
+// ending signals and the host's lock while a write is under way, looking at
+// the host, putting back a write that did not finish, replacing a file of the
+// program's own in one step, and copying a file.
 #pragma once
 
 #include <signal.h>
@@ -65,10 +66,10 @@ class signal_hold {
 // The advisory lock on VUDIDU.EXE for one transaction, taken on a read-only
 // handle of the host that stays open while it is held (so that the other
 // handles opened and closed meanwhile do not drop it). Released at the end
-// of the scope unless hold_until_exit asked to keep it.
+// of the scope unless the store's end_hold keeps it to the program's end.
 class host_lock {
   public:
-    explicit host_lock(const host_table& table);
+    explicit host_lock(host_store& store);
     ~host_lock();
     host_lock(const host_lock&) = delete;
     host_lock& operator=(const host_lock&) = delete;
@@ -78,13 +79,10 @@ class host_lock {
     int handle() const;
 
   private:
+    host_store& store_;
     bool held_ = false;
     bool owner_ = false;
 };
-
-// Lets go of the lock and the signals held to the end, and forgets the last
-// outcome: for tests, which go on after such a path.
-void release_transaction_holds();
 
 // The file open at `handle` is still the one the table was found in, of the
 // same size, and the signature still matches at the table's offset.
@@ -95,58 +93,19 @@ bool table_signature(const uint8_t* lead_record);
 // The colour table of the file open at `handle`, `file_size` bytes long, found
 // by its signature as the host's is: its lead record's offset, or why there is
 // none (a failed seek or read names `name` in its cause).
-table_lookup table_in_file(int handle, int64_t file_size, const char* name);
-
-// The last write's outcome, filled in as the transaction goes.
-write_outcome& outcome();
-// Notes a failure worth a line of its own, after those noted before; the
-// first form puts it before them, for the line that matters most.
-void note_failure(const char* text);
-void note_failure_first(const char* text);
-// The same for a line made for this write: the outcome keeps it.
-void note_failure_text(std::string text);
-// Notes the step that failed with the reason the platform gave (errno, read
-// at once), unless a cause is noted already: "dovariz: `step` failed: reason.".
-void note_cause(const char* step);
-void note_cause_text(const std::string& line);
+table_lookup table_in_file(store_log& log, int handle, int64_t file_size, const char* name);
 
 // The name the host is opened by: the spelling find_vudidu found, so that
 // the file opened is the file found.
 const char* host_name(const host_table& table);
 
-// Lines for the user on standard error. One said while the editor holds the
-// terminal waits until the terminal is given back; one kept to the end waits
-// until the program ends (so that no later clearing of the screen hides it).
-void tell_user(const char* line);
-void tell_user_at_end(const std::string& line);
-// The same, unless that line waits already: for what each look at the host
-// finds again in one run.
-void tell_user_at_end_once(const std::string& line);
-
-// True while this process's own write transaction is under way: its journal
-// is then no leftover.
-bool transaction_running();
 // Puts the host back from VUDIDU.BAK when DOVARIZ.JNL shows a write that did
 // not finish (the host's directory current). Done when nothing was left, it
 // was put back (one line said so), or the journal names more than a write
 // changes and is not applied (one line says so); unavailable when the host
 // could not be put back, its lock not taken, or the journal not surely
 // removed after the put back (the command stops).
-host_result recover_unfinished_write(host_table& table);
-
-// The write transaction on the locked host whose table is at `table`: the
-// records in place, with VUDIDU.BAK and DOVARIZ.JNL around them when
-// `with_backup`, flushed and read back from the medium; a roll-back from the
-// backup when any of it fails. With `step`, the colours before the write are
-// kept in the history between the backup and the first byte written (the
-// history's last part, once the saved colours are done, is the caller's:
-// finish_history). Done, or the step that failed.
-struct history_step;
-host_result transact(const host_lock& lock, const host_table& table, const record_change* changes,
-                     int count, bool with_backup, history_step* step = nullptr);
-// The host's records as they stand (160 bytes); a record it does not have, or
-// that does not lie wholly within the file, stays zeros.
-bool read_block(const host_table& table, const host_lock& lock, uint8_t* block);
+host_result recover_unfinished_write(host_store& store);
 
 // Replaces the program's own file `name` in one step: `fill` writes the new
 // content into a fresh file `temporary` in the same directory, created
@@ -162,7 +121,7 @@ enum class replace_result {
     not_renamed, // the rename failed
     unconfirmed, // replaced, but the directory could not be flushed
 };
-replace_result replace_file(const char* name, const char* temporary, int mode,
+replace_result replace_file(store_log& log, const char* name, const char* temporary, int mode,
                             const std::function<bool(int handle)>& fill);
 
 // Copies the whole file at `from` (from its start) to `to`; `hash`, when
@@ -172,10 +131,10 @@ struct copy_ends {
     int from, to;
     const char *from_name, *to_name;
 };
-bool copy_file(const copy_ends& ends, content_hash* hash = nullptr);
+bool copy_file(store_log& log, const copy_ends& ends, content_hash* hash = nullptr);
 // Makes VUDIDU.BAK a copy of the host open at `host`: done, or the step that
 // failed. `hash` gets the hash of the copy's bytes and `size` its size.
-host_result backup_of(int host, uint64_t* hash = nullptr, int64_t* size = nullptr);
+host_result backup_of(store_log& log, int host, uint64_t* hash = nullptr, int64_t* size = nullptr);
 
 // The program's own files beside the host.
 // How saving DOVARIZ.CLR ended: done, or the step that failed; when done,
@@ -187,9 +146,8 @@ struct saved_file_result {
     const char* refused = nullptr; // another user's file in the way: the line that says so
 };
 // DOVARIZ.CLR saved with `record` as region r.
-saved_file_result save_colour_file(host_table& table, region r, const region_record& record);
-// The saved colours put back as one transaction: done, or the step that
-// failed. With `step`, the restore keeps the history as every write does.
-host_result restore_colors(host_table& table, restore_report& report, history_step* step = nullptr);
-// The lock's wait, as set_lock_wait left it.
-int lock_wait();
+saved_file_result save_colour_file(host_store& store, region r, const region_record& record);
+// The records of DOVARIZ.CLR that a restore writes into the host the store
+// found (at most four): their count, 0 when there are none (the report says
+// why: a verdict, or a refusal).
+int restore_changes_of(host_store& store, restore_report& report, record_change* changes);

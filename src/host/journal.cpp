@@ -60,7 +60,7 @@ const journal_layout* layout_of(const uint8_t* image, long length) {
 
 } // namespace
 
-replace_result make_journal(const write_journal& record) {
+replace_result make_journal(store_log& log, const write_journal& record) {
     uint8_t image[journal_size];
     std::memcpy(image, current_layout.magic, sizeof current_layout.magic);
     uint64_t fields[field_count];
@@ -68,9 +68,9 @@ replace_result make_journal(const write_journal& record) {
     for (int i = 0; i < field_count; ++i)
         put64(image + sizeof current_layout.magic + 8 * i, fields[i]);
     put64(image + journal_size - 8, content_hash_of(image, journal_size - 8));
-    return replace_file(journal_name, journal_temporary, journal_mode, [&](int file) {
+    return replace_file(log, journal_name, journal_temporary, journal_mode, [&](int file) {
         if (write_full(file, image, journal_size) == journal_size) return true;
-        note_cause("Writing DOVARIZ.JN~");
+        log.note_cause("Writing DOVARIZ.JN~");
         return false;
     });
 }
@@ -101,13 +101,13 @@ journal_read read_journal(write_journal* record) {
     return journal_read::whole;
 }
 
-journal_removal remove_journal() {
+journal_removal remove_journal(store_log& log) {
     if (dos_unlink(journal_name) != 0) {
-        note_cause("Removing DOVARIZ.JNL");
+        log.note_cause("Removing DOVARIZ.JNL");
         return journal_removal::kept;
     }
     if (dos_fsync_dir() != 0) {
-        note_cause("Flushing the directory of VUDIDU.EXE");
+        log.note_cause("Flushing the directory of VUDIDU.EXE");
         return journal_removal::unconfirmed;
     }
     return journal_removal::removed;

@@ -11,6 +11,7 @@
 #include "host/content_hash.h"
 #include "host/host_io.h"
 #include "host/own_files.h"
+#include "host/store.h"
 
 constexpr const char* journal_name = own_file::journal;
 constexpr const char* journal_temporary = own_file::journal_temporary;
@@ -27,7 +28,7 @@ struct write_journal {
 };
 
 // Makes DOVARIZ.JNL hold `record`, flushed with its directory, in one step.
-replace_result make_journal(const write_journal& record);
+replace_result make_journal(store_log& log, const write_journal& record);
 
 // Reads DOVARIZ.JNL. A record is taken as it was written: whether its span is
 // one a write makes is for its reader to check, against the backup.
@@ -44,4 +45,4 @@ enum class journal_removal {
     unconfirmed, // removed, but the directory not flushed
 };
 // Removes DOVARIZ.JNL and flushes the directory.
-journal_removal remove_journal();
+journal_removal remove_journal(store_log& log);

@@ -84,7 +84,8 @@ const char* host_name(const host_table& table) {
     return table.entry.name[0] ? table.entry.name : "VUDIDU.EXE";
 }
 
-host_result find_vudidu(host_table& table) {
+host_result find_vudidu(host_store& store) {
+    host_table& table = store.table;
     if (dos_findfirst("VUDIDU.EXE", &table.entry) == 0) return host_result::done;
 
     std::string found;
@@ -103,7 +104,7 @@ host_result find_vudidu(host_table& table) {
     return host_result::done;
 }
 
-table_lookup table_in_file(int handle, int64_t file_size, const char* name) {
+table_lookup table_in_file(store_log& log, int handle, int64_t file_size, const char* name) {
     // Blocks tile the file backwards from its end; the last one is a record
     // short, so that the lead record of a table may begin just before a block.
     // The stretch before the first whole block is never searched.
@@ -120,7 +121,7 @@ table_lookup table_in_file(int handle, int64_t file_size, const char* name) {
             const std::string step =
                 (searched_run == host_result::not_placed ? "Seeking in " : "Reading ") +
                 std::string(name);
-            note_cause(step.c_str());
+            log.note_cause(step.c_str());
             return {searched_run};
         }
         if (match < 0) continue;
@@ -131,28 +132,30 @@ table_lookup table_in_file(int handle, int64_t file_size, const char* name) {
     return {};
 }
 
-table_lookup find_offset(host_table& table) {
+table_lookup find_offset(host_store& store) {
+    host_table& table = store.table;
+    store_log& log = store.log;
     if (table.offset != 0) return {host_result::done, table.offset};
 
     host_file host(dos_open_read(host_name(table)));
     if (!host.ok()) {
-        if (failed(find_vudidu(table))) return {};
+        if (failed(find_vudidu(store))) return {};
         host.reset(dos_open_read(host_name(table)));
         if (!host.ok()) {
-            note_cause("Opening VUDIDU.EXE");
+            log.note_cause("Opening VUDIDU.EXE");
             return {};
         }
     }
     int64_t file_size = dos_seek(host.get(), 0, SEEK_END);
     if (file_size < 0) {
-        note_cause("Seeking in VUDIDU.EXE");
+        log.note_cause("Seeking in VUDIDU.EXE");
         return {host_result::not_placed};
     }
     // The file searched is the one a write may later patch: what identifies it.
     dos_identity searched;
     if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return {};
 
-    const table_lookup found = table_in_file(host.get(), file_size, "VUDIDU.EXE");
+    const table_lookup found = table_in_file(log, host.get(), file_size, "VUDIDU.EXE");
     if (found.found()) {
         table.offset = found.offset;
         table.identity = searched;
@@ -160,18 +163,18 @@ table_lookup find_offset(host_table& table) {
     return found;
 }
 
-table_lookup find_table(host_table& table) {
-    if (host_result found = find_vudidu(table); failed(found)) return {found};
-    if (failed(recover_unfinished_write(table))) return {};
-    return find_offset(table);
+table_lookup find_table(host_store& store) {
+    if (host_result found = find_vudidu(store); failed(found)) return {found};
+    if (failed(recover_unfinished_write(store))) return {};
+    return find_offset(store);
 }
 
-host_result get_info(host_table& table, host_info& info) {
-    if (failed(find_vudidu(table))) return host_result::unavailable;
-    if (failed(recover_unfinished_write(table))) return host_result::unavailable;
-    const table_lookup found = find_offset(table);
+host_result get_info(host_store& store, host_info& info) {
+    if (failed(find_vudidu(store))) return host_result::unavailable;
+    if (failed(recover_unfinished_write(store))) return host_result::unavailable;
+    const table_lookup found = find_offset(store);
     if (!found.found()) return host_result::unavailable;
-    const dos_dirent& e = table.entry;
+    const dos_dirent& e = store.table.entry;
     char date[11], time[9];
     std::snprintf(date, sizeof date, "%u/%u/%u", (e.date >> 5) & 15u, e.date & 31u,
                   80u + (e.date >> 9));

@@ -5,22 +5,6 @@
 
 namespace {
 
-struct own_name {
-    const char* name;
-    const char* role;
-};
-
-constexpr own_name own_names[] = {
-    {own_file::backup, "the backup of VUDIDU.EXE"},
-    {own_file::backup_temporary, "the backup of VUDIDU.EXE while it is made"},
-    {own_file::journal, "the journal of an unfinished write"},
-    {own_file::journal_temporary, "the journal while it is made"},
-    {own_file::saved_colours, "the saved colours"},
-    {own_file::saved_colours_temporary, "the saved colours while they are made"},
-    {own_file::history, "the history"},
-    {own_file::history_temporary, "the history while it is made"},
-};
-
 constexpr char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -41,7 +25,7 @@ bool same_dos_name(std::string_view a, std::string_view b) {
 }
 
 const char* own_file_role(std::string_view name) {
-    for (const own_name& own : own_names)
+    for (const own_file::entry& own : own_file::table)
         if (same_dos_name(name, own.name)) return own.role;
     if (history_moved_aside(name)) return "a damaged history moved aside";
     return nullptr;

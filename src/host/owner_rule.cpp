@@ -14,14 +14,15 @@ bool strangers_entry(const char* name, const dos_identity& host) {
 
 namespace {
 
-own_file_found unreadable(const char* step, const char* name) {
-    note_cause((std::string(step) + name).c_str());
+own_file_found unreadable(store_log& log, const char* step, const char* name) {
+    log.note_cause((std::string(step) + name).c_str());
     return own_file_found::unreadable;
 }
 
 } // namespace
 
-own_file_found open_own_file(const char* name, const dos_identity& host, host_file& file) {
+own_file_found open_own_file(store_log& log, const char* name, const dos_identity& host,
+                             host_file& file) {
     // Another write may replace the file between the look and the open: the
     // look is taken again then.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -32,7 +33,7 @@ own_file_found open_own_file(const char* name, const dos_identity& host, host_fi
             // Only a name that is not there is no file: an error is not taken
             // for one, so that nothing is made anew over a file not seen.
             if (errno == ENOENT || errno == ENOTDIR) return own_file_found::none;
-            return unreadable("Looking at ", name);
+            return unreadable(log, "Looking at ", name);
         }
         if (!owned_by_a_writer(entry, host)) return own_file_found::strangers;
         if (entry.symlink) return own_file_found::link;
@@ -41,15 +42,15 @@ own_file_found open_own_file(const char* name, const dos_identity& host, host_fi
             return own_file_found::not_plain;
         }
         file.reset(dos_open_read(name));
-        if (!file.ok()) return unreadable("Opening ", name);
+        if (!file.ok()) return unreadable(log, "Opening ", name);
         dos_identity opened;
         if (dos_identify(file.get(), &opened) != 0) {
             file.reset(-1);
-            return unreadable("Looking at ", name);
+            return unreadable(log, "Looking at ", name);
         }
         if (opened.same_file(entry)) return own_file_found::opened;
     }
     file.reset(-1);
-    note_cause_text(std::string("dovariz: ") + name + " changed while it was opened.\n");
+    log.note_cause_text(std::string("dovariz: ") + name + " changed while it was opened.\n");
     return own_file_found::unreadable;
 }

@@ -6,6 +6,7 @@
 
 #include "dos/dos.h"
 #include "host/host_io.h"
+#include "host/store.h"
 
 // A file the program left is owned by whoever ran it: the user running now,
 // or one who could write the host (its owner).
@@ -29,4 +30,5 @@ enum class own_file_found {
 // when it is a plain file owned by a writer; the file opened is checked to be
 // the entry looked at, so that a link put in its place meanwhile is not
 // followed either.
-own_file_found open_own_file(const char* name, const dos_identity& host, host_file& file);
+own_file_found open_own_file(store_log& log, const char* name, const dos_identity& host,
+                             host_file& file);

@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/host_io.h"
 #include "host/journal.h"
+#include "host/own_files.h"
 #include "host/owner_rule.h"
 
 namespace {
@@ -104,8 +105,8 @@ enum class span_fit {
     not_records, // bytes that no write changes
     unreadable,  // the backup could not be searched (the cause is noted)
 };
-span_fit fit_of(int backup, const write_journal& record) {
-    const table_lookup copy = table_in_file(backup, record.backup_size, "VUDIDU.BAK");
+span_fit fit_of(store_log& log, int backup, const write_journal& record) {
+    const table_lookup copy = table_in_file(log, backup, record.backup_size, own_file::backup);
     if (copy.result == host_result::not_placed || copy.result == host_result::short_transfer)
         return span_fit::unreadable;
     // A journal of an earlier release names no table: its span alone is checked.
@@ -116,42 +117,45 @@ span_fit fit_of(int backup, const write_journal& record) {
 
 // Writes the backup's bytes of the changed span into the host, then the date
 // the backup keeps (`date`, the host's before the write), and flushes it.
-bool put_back(int host, int backup, const write_journal& record, const dos_ftime& date) {
+bool put_back(store_log& log, int host, int backup, const write_journal& record,
+              const dos_ftime& date) {
     uint8_t bytes[block_size];
     const long length = static_cast<long>(record.changed_length);
     if (length <= 0 || length > block_size || !read_at(backup, record.changed_at, bytes, length))
         return false;
     if (dos_seek(host, record.changed_at, SEEK_SET) != record.changed_at ||
         write_full(host, bytes, length) != length) {
-        note_cause("Writing VUDIDU.EXE");
+        log.note_cause("Writing VUDIDU.EXE");
         return false;
     }
     if (dos_setftime(host, &date) != 0) {
-        note_cause("Setting the date of VUDIDU.EXE");
+        log.note_cause("Setting the date of VUDIDU.EXE");
         return false;
     }
     if (dos_fsync(host) != 0) {
-        note_cause("Flushing VUDIDU.EXE");
+        log.note_cause("Flushing VUDIDU.EXE");
         return false;
     }
     return true;
 }
 
 // The journal's record holds no more: it goes, and one line says why.
-void forget_journal(const char* line) {
-    remove_journal();
-    tell_user_at_end(line);
+void forget_journal(store_log& log, const char* line) {
+    remove_journal(log);
+    log.tell_user_at_end(line);
 }
 
 } // namespace
 
-host_result recover_unfinished_write(host_table& table) {
-    if (transaction_running()) return host_result::done; // the journal is this write's own
+host_result recover_unfinished_write(host_store& store) {
+    if (store.writing) return host_result::done; // the journal is this write's own
+    host_table& table = store.table;
+    store_log& log = store.log;
     dos_identity entry;
     // The usual case: nothing left.
     if (dos_entry(journal_name, &entry) != 0) return host_result::done;
     // Another DOVARIZ writing now holds the lock: its journal is no leftover.
-    host_lock lock(table);
+    host_lock lock(store);
     if (!lock.held()) return host_result::unavailable;
     write_journal record;
     // None, or not one of ours: nothing to undo.
@@ -159,57 +163,57 @@ host_result recover_unfinished_write(host_table& table) {
 
     // The program's own backup is a plain file, never a link.
     dos_identity backup_entry;
-    const bool plain = dos_entry("VUDIDU.BAK", &backup_entry) == 0 && backup_entry.regular;
+    const bool plain = dos_entry(own_file::backup, &backup_entry) == 0 && backup_entry.regular;
     dos_identity held;
     if (dos_identify(lock.handle(), &held) != 0) {
-        note_cause("Looking at VUDIDU.EXE");
-        note_failure(not_put_back_line);
+        log.note_cause("Looking at VUDIDU.EXE");
+        log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
     if (!owned_by_a_writer(entry, held) || (plain && !owned_by_a_writer(backup_entry, held)))
         return host_result::done; // planted by another user: nothing to undo
-    host_file backup(plain ? dos_open_read("VUDIDU.BAK") : -1);
+    host_file backup(plain ? dos_open_read(own_file::backup) : -1);
     // Its date is read before its bytes, whose reading may change its time of
     // access: the host gets back the date the copy kept.
     dos_ftime date;
     if (backup.ok() && dos_getftime(backup.get(), &date) != 0) {
-        note_cause("Reading the date of VUDIDU.BAK");
-        note_failure(not_put_back_line);
+        log.note_cause("Reading the date of VUDIDU.BAK");
+        log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
     if (!backup.ok() || !backup_is_the_copy(backup.get(), record)) {
-        forget_journal(not_the_copy_line);
+        forget_journal(log, not_the_copy_line);
         return host_result::done;
     }
     // A journal that would put back more than a write changes is not applied;
     // it and the backup stay as they are, and each look at the host in this
     // run finds them again.
-    switch (fit_of(backup.get(), record)) {
+    switch (fit_of(log, backup.get(), record)) {
     case span_fit::records:
         break;
     case span_fit::no_table:
-        tell_user_at_end_once(table_refused_line);
+        log.tell_user_at_end_once(table_refused_line);
         return host_result::done;
     case span_fit::not_records:
-        tell_user_at_end_once(span_refused_line);
+        log.tell_user_at_end_once(span_refused_line);
         return host_result::done;
     case span_fit::unreadable:
-        note_failure(not_put_back_line);
+        log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
     host_file host(dos_open_write(host_name(table)));
     dos_identity opened;
     if (!host.ok() || dos_identify(host.get(), &opened) != 0 || !opened.same_file(held)) {
-        if (!host.ok()) note_cause("Opening VUDIDU.EXE for writing");
-        note_failure(not_put_back_line);
+        if (!host.ok()) log.note_cause("Opening VUDIDU.EXE for writing");
+        log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
     if (!host_is_the_original(lock.handle(), backup.get(), record)) {
-        forget_journal(host_replaced_line);
+        forget_journal(log, host_replaced_line);
         return host_result::done;
     }
-    if (!put_back(host.get(), backup.get(), record, date)) {
-        note_failure(not_put_back_line);
+    if (!put_back(log, host.get(), backup.get(), record, date)) {
+        log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
     host.close();
@@ -217,20 +221,20 @@ host_result recover_unfinished_write(host_table& table) {
     // The host is whole on the medium: the journal goes first, then the backup.
     // A journal that may still be there would undo whatever the command wrote
     // next, so the command stops.
-    switch (remove_journal()) {
+    switch (remove_journal(log)) {
     case journal_removal::removed:
         break;
     case journal_removal::kept:
-        note_failure(journal_kept_line);
+        log.note_failure(journal_kept_line);
         return host_result::unavailable;
     case journal_removal::unconfirmed:
-        note_failure(journal_unconfirmed_line);
+        log.note_failure(journal_unconfirmed_line);
         return host_result::unavailable;
     }
-    delete_backup();
+    delete_backup(log);
     // The backup's date wins: it is what the host had, and it tells the host's version.
     const bool redated = date.mtime.tv_sec != record.host_mtime.tv_sec;
-    tell_user_at_end(redated ? put_back_redated_line : put_back_line);
+    log.tell_user_at_end(redated ? put_back_redated_line : put_back_line);
     // Its directory entry now tells the date as it was again.
     dos_findfirst(host_name(table), &table.entry);
     return host_result::done;

@@ -39,7 +39,8 @@ int run_entry(const std::vector<std::string>& args) {
         argv.push_back(word.data());
     argv.push_back(nullptr);
     return status_of([&] {
-        end_program(dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
+        end_program(the_program(),
+                    dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
     });
 }
 
@@ -171,32 +172,32 @@ int open_descriptors() {
 }
 
 int find_now() {
-    return static_cast<int>(find_vudidu(table()));
+    return static_cast<int>(find_vudidu(store()));
 }
 
 int64_t offset_now() {
-    const table_lookup found = find_offset(table());
+    const table_lookup found = find_offset(store());
     return found.found() ? found.offset : static_cast<int64_t>(found.result);
 }
 
 int read_now() {
-    return static_cast<int>(get_colors(table(), sess(), the_program().as_read, cols()));
+    return static_cast<int>(get_colors(store(), sess(), the_program().as_read, cols()));
 }
 
 int write_now(int mode) {
     if (mode == 2) {
-        const host_result result = restore_changes(table(), restored);
+        const host_result result = restore_changes(store(), restored);
         if (restored.saved_region >= 1 && restored.saved_region <= 4)
             edit_region(restored.saved_region);
         return static_cast<int>(result);
     }
-    return static_cast<int>(write_changes(table(), sess().edited, convert_to_array(cols()),
+    return static_cast<int>(write_changes(store(), sess().edited, convert_to_array(cols()),
                                           static_cast<write_mode>(mode)));
 }
 
 int read_record_now(uint8_t* record) {
     region_record read{};
-    const host_result result = read_region(table(), sess().edited, read);
+    const host_result result = read_region(store(), sess().edited, read);
     std::copy(read.begin(), read.end(), record);
     return static_cast<int>(result);
 }
@@ -204,15 +205,15 @@ int read_record_now(uint8_t* record) {
 int save_file_now(const uint8_t* record) {
     region_record saved{};
     std::copy(record, record + record_size, saved.begin());
-    return static_cast<int>(save_colour_file(table(), sess().edited, saved).result);
+    return static_cast<int>(save_colour_file(store(), sess().edited, saved).result);
 }
 
 int restore_file_now() {
-    return static_cast<int>(restore_colors(table(), restored));
+    return static_cast<int>(restore_changes(store(), restored));
 }
 
 int backup_now() {
-    return static_cast<int>(backup(table()));
+    return static_cast<int>(backup(store()));
 }
 
 const restore_report& last_restore() {
@@ -220,6 +221,5 @@ const restore_report& last_restore() {
 }
 
 void reset_host_now() {
-    reset_host_state();
-    table() = host_table{};
+    store().reset();
 }

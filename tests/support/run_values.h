@@ -24,6 +24,10 @@ inline colours& cols() {
     return the_program().now;
 }
 inline host_table& table() {
+    return the_program().host.table;
+}
+// The run's store: the table, and what the store keeps for the run.
+inline host_store& store() {
     return the_program().host;
 }
 // The edited region's record as last read from the host.
@@ -89,7 +93,7 @@ int restore_file_now();
 int backup_now();
 // write_status of a result code.
 inline int status_of_result(int code) {
-    return write_status(static_cast<host_result>(code));
+    return write_status(store(), static_cast<host_result>(code));
 }
 // What the last write_now(2) found in DOVARIZ.CLR.
 const restore_report& last_restore();
