@@ -43,9 +43,9 @@
 
 #include "dos/dos.h"
 #include "host/host.h"
-#include "host/signature_scan.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
+#include "scan/signature_scan.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "app/app.h"
 #include "console/dos_keys.h"
-#include "host/history.h"
-#include "host/journal.h"
+#include "durable/journal.h"
+#include "formats/history.h"
 #include "sample/sample_host.h"
 #include "support/crash_states.h"
 #include "support/program.h"

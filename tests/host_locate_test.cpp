@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/signature_scan.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "scan/signature_scan.h"
 #include "support/program.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
+#include "durable/journal.h"
 #include "host/host.h"
-#include "host/journal.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "host/journal.h"
+#include "durable/journal.h"
 #include "sample/sample_host.h"
 #include "support/e2e_fixture.h"
 

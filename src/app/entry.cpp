@@ -13,9 +13,9 @@
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/windows.h"
+#include "formats/saved_check.h"
 #include "host/block_write.h"
 #include "host/host.h"
-#include "host/saved_check.h"
 #include "host/written.h"
 
 namespace {

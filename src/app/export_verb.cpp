@@ -9,8 +9,8 @@
 #include "console/shown_text.h"
 #include "dos/dos.h"
 #include "dos/user_files.h"
+#include "formats/own_files.h"
 #include "host/colour_block.h"
-#include "host/own_files.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "colour/colour.h"
 #include "colour/field_keys.h"
 #include "colour/scheme_names.h"
+#include "formats/history_check.h"
 #include "host/block_write.h"
-#include "host/history_check.h"
 #include "host/history_file.h"
 #include "host/host.h"
 

@@ -9,10 +9,10 @@
 #include "colour/scheme_file.h"
 #include "console/shown_text.h"
 #include "dos/user_files.h"
+#include "formats/saved_check.h"
 #include "host/block_write.h"
 #include "host/colour_block.h"
 #include "host/host.h"
-#include "host/saved_check.h"
 
 namespace {
 

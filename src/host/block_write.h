@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/history.h"
+#include "formats/history.h"
 #include "host/host.h"
 
 // write_changes, with what wrote it named for the history (a scheme keyword

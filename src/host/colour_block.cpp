@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "colour/colour.h"
+#include "find/find.h"
 #include "host/host.h"
-#include "host/host_io.h"
 
 host_result read_colour_block(host_store& store, uint8_t* block, int* regions) {
     std::memset(block, 0, block_size);

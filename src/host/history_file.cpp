@@ -7,10 +7,10 @@
 #include <ctime>
 #include <vector>
 
+#include "find/find.h"
+#include "find/owner_rule.h"
 #include "host/colour_block.h"
 #include "host/host.h"
-#include "host/host_io.h"
-#include "host/owner_rule.h"
 
 namespace {
 

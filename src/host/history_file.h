@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "host/history.h"
+#include "durable/transaction.h"
+#include "find/find.h"
+#include "formats/history.h"
+#include "formats/own_files.h"
 #include "host/host.h"
-#include "host/host_io.h"
-#include "host/own_files.h"
-#include "host/transaction.h"
 
 constexpr const char* history_name = own_file::history;
 

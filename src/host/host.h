@@ -1,6 +1,7 @@
-// The host executable store: finding VUDIDU.EXE and its colour table, reading
-// and writing one region record with backup, verification and roll-back, and
-// the saved-colours file. Every operation takes the run's store (the host
+// The host executable store as the screens and the app see it: reading the
+// host's records, every write (each one durable/transaction.h's transaction),
+// and the program's own files beside the host (the saved colours here, the
+// history in host/history_file.h). Every operation takes the run's store (the host
 // table it works on, and what it tells), and the region and record it reads
 // or writes.
 #pragma once
@@ -12,20 +13,14 @@
 #include "colour/region.h"
 #include "colour/session.h"
 #include "dos/dos.h"
-#include "host/saved_check.h"
-#include "host/store.h"
+#include "durable/durable.h"
+#include "find/store.h"
+#include "formats/saved_check.h"
 
 // The lines that end the program when the host's region cannot be read and
 // when a write failed; each ends its line.
 inline constexpr const char* read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
 inline constexpr const char* write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
-
-// Makes the host's directory current (here, or along PATH) and fills the entry.
-host_result find_vudidu(host_store& store);
-// The cached table, or the signature search of the host in the current directory.
-table_lookup find_offset(host_store& store);
-// find_vudidu, then find_offset.
-table_lookup find_table(host_store& store);
 
 // The info box's figures of the host.
 struct host_info {
@@ -52,18 +47,18 @@ struct restore_report {
 // The saved colours back into the host, as one transaction.
 host_result restore_changes(host_store& store, restore_report& report);
 
-// One region record to write: where it goes and its bytes.
-struct record_change {
-    region target;
-    uint8_t bytes[record_size];
+// The program's own files beside the host.
+// How saving DOVARIZ.CLR ended: done, or the step that failed; when done,
+// whether the disk confirmed it (a file in place whose directory could not be
+// flushed may still be lost).
+struct saved_file_result {
+    host_result result = host_result::done;
+    bool confirmed = true;
+    const char* refused = nullptr; // another user's file in the way: the line that says so
 };
-// Writes `count` records into the host as one transaction, under the lock,
-// after putting back what a write that did not finish left, with VUDIDU.BAK
-// and DOVARIZ.JNL around it when `with_backup`: every record or none. The
-// saved colours are the caller's; the store's last_write() tells the rest.
-host_result write_records(host_store& store, const record_change* changes, int count,
-                          bool with_backup);
-
-host_result backup(host_store& store);
-// Removes VUDIDU.BAK: false when it could not be removed.
-bool delete_backup(store_log& log);
+// DOVARIZ.CLR saved with `record` as region r.
+saved_file_result save_colour_file(host_store& store, region r, const region_record& record);
+// The records of DOVARIZ.CLR that a restore writes into the host the store
+// found (at most four): their count, 0 when there are none (the report says
+// why: a verdict, or a refusal).
+int restore_changes_of(host_store& store, restore_report& report, record_change* changes);

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "find/find.h"
 #include "host/host.h"
-#include "host/host_io.h"
 
 host_result read_region(host_store& store, region r, region_record& record) {
     store_log& log = store.log;
@@ -34,4 +34,18 @@ host_result verify_changes(host_store& store, region r, const region_record& rec
     region_record written{};
     if (failed(read_region(store, r, written))) return host_result::unavailable;
     return written == record ? host_result::done : host_result::unavailable;
+}
+
+host_result get_info(host_store& store, host_info& info) {
+    if (failed(find_vudidu(store))) return host_result::unavailable;
+    if (failed(recover_unfinished_write(store))) return host_result::unavailable;
+    const table_lookup found = find_offset(store);
+    if (!found.found()) return host_result::unavailable;
+    const dos_dirent& e = store.table.entry;
+    char date[11], time[9];
+    std::snprintf(date, sizeof date, "%u/%u/%u", (e.date >> 5) & 15u, e.date & 31u,
+                  80u + (e.date >> 9));
+    std::snprintf(time, sizeof time, "%u:%u", e.time >> 11, (e.time >> 5) & 63u);
+    info = {e.size, date, time, found.offset};
+    return host_result::done;
 }

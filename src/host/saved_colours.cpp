@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "colour/colour.h"
+#include "find/find.h"
+#include "find/owner_rule.h"
+#include "formats/own_files.h"
+#include "formats/saved_check.h"
 #include "host/host.h"
-#include "host/host_io.h"
-#include "host/own_files.h"
-#include "host/owner_rule.h"
-#include "host/saved_check.h"
 
 namespace {
 

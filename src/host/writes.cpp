@@ -8,13 +8,13 @@
 #include <string>
 
 #include "colour/colour.h"
+#include "durable/transaction.h"
+#include "find/find.h"
+#include "formats/history_check.h"
+#include "formats/saved_check.h"
 #include "host/block_write.h"
-#include "host/history_check.h"
 #include "host/history_file.h"
 #include "host/host.h"
-#include "host/host_io.h"
-#include "host/saved_check.h"
-#include "host/transaction.h"
 
 namespace {
 
@@ -103,13 +103,6 @@ bool undo_target_of(store_log& log, const host_table& table, int host, const uin
 }
 
 } // namespace
-
-host_result write_records(host_store& store, const record_change* changes, int count,
-                          bool with_backup) {
-    write_transaction tx(store);
-    if (host_result opened = tx.open(); failed(opened)) return opened;
-    return tx.write(changes, count, with_backup);
-}
 
 host_result write_changes(host_store& store, region r, const region_record& record,
                           write_mode mode) {

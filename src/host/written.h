@@ -8,7 +8,7 @@
 #include <string>
 
 #include "colour/region.h"
-#include "host/store.h"
+#include "find/store.h"
 
 // "VUDIDU.EXE: <what> written (<how>).", or without the brackets when `how`
 // is empty.

@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "console/console.h"
-#include "host/host_io.h"
+#include "find/find.h"
 #include "support/run_values.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The write transaction: each step of the diagram in transaction.h, and the
 // roll-back that the state reached decides.
-#include "host/transaction.h"
+#include "durable/transaction.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "colour/colour.h"
-#include "host/journal.h"
-#include "host/own_files.h"
+#include "durable/journal.h"
+#include "formats/own_files.h"
 
 namespace {
 
@@ -402,4 +402,11 @@ host_result write_transaction::fail(host_result why) {
         log.note_failure("VUDIDU.EXE was put back as it was: DOVARIZ.JNL, which marks the write "
                          "as under way, could not be removed.\n");
     return why;
+}
+
+host_result write_records(host_store& store, const record_change* changes, int count,
+                          bool with_backup) {
+    write_transaction tx(store);
+    if (host_result opened = tx.open(); failed(opened)) return opened;
+    return tx.write(changes, count, with_backup);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/signature_scan.h"
+#include "scan/signature_scan.h"
 
 #if defined(__arm__)
 // Only what follows is built for NEON: the headers above are built as the
@@ -14,7 +14,7 @@
 
 #include <arm_neon.h>
 
-#include "host/signature_kernel.h"
+#include "scan/signature_kernel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/content_hash.h"
+#include "formats/content_hash.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/signature_scan.h"
+#include "scan/signature_scan.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -15,7 +15,7 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "host/signature_kernel.h"
+#include "scan/signature_kernel.h"
 
 namespace {
 

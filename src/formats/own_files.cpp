@@ -1,5 +1,5 @@
 // The table of the program's own file names.
-#include "host/own_files.h"
+#include "formats/own_files.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "dos/dos.h"
-#include "host/host_io.h"
-#include "host/store.h"
+#include "find/find.h"
+#include "find/store.h"
 
 // A file the program left is owned by whoever ran it: the user running now,
 // or one who could write the host (its owner).

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/history.h"
+#include "formats/history.h"
 
 // The regions (bits as in history_state::regions) whose records in state
 // `index` differ from the state before it; none for the first state.

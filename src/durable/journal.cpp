@@ -1,11 +1,11 @@
 // The journal's file: a fixed layout of little-endian fields behind a magic
 // text and followed by the hash of everything before it, so that a file at
 // its name that this program did not write is never taken for a record.
-#include "host/journal.h"
+#include "durable/journal.h"
 
 #include <cstring>
 
-#include "host/host_io.h"
+#include "find/find.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_table.h"
+#include "find/host_table.h"
 
 // How the last operation ended, beyond its result.
 struct write_outcome {

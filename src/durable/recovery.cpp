@@ -11,11 +11,11 @@
 
 #include "colour/colour.h"
 #include "colour/region.h"
-#include "host/host.h"
-#include "host/host_io.h"
-#include "host/journal.h"
-#include "host/own_files.h"
-#include "host/owner_rule.h"
+#include "durable/durable.h"
+#include "durable/journal.h"
+#include "find/find.h"
+#include "find/owner_rule.h"
+#include "formats/own_files.h"
 
 namespace {
 
@@ -238,4 +238,10 @@ host_result recover_unfinished_write(host_store& store) {
     // Its directory entry now tells the date as it was again.
     dos_findfirst(host_name(table), &table.entry);
     return host_result::done;
+}
+
+table_lookup find_table(host_store& store) {
+    if (host_result found = find_vudidu(store); failed(found)) return {found};
+    if (failed(recover_unfinished_write(store))) return {};
+    return find_offset(store);
 }

@@ -1,8 +1,5 @@
-// Whole reads and writes, and signal holding.
-#include "host/host_io.h"
-
-#include "dos/ending_signals.h"
-#include "host/host.h"
+// Whole reads and writes.
+#include "find/find.h"
 
 long read_full(int handle, void* buffer, long count) {
     auto* at = static_cast<uint8_t*>(buffer);
@@ -31,13 +28,4 @@ long write_full(int handle, const void* buffer, long count) {
 bool read_at(int handle, int64_t offset, void* buffer, long count) {
     return dos_seek(handle, offset, SEEK_SET) == offset &&
            read_full(handle, buffer, count) == count;
-}
-
-signal_hold::signal_hold() {
-    const sigset_t ending = ending_signal_mask();
-    sigprocmask(SIG_BLOCK, &ending, &previous_);
-}
-
-signal_hold::~signal_hold() {
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }

@@ -1,4 +1,4 @@
-#include "host/history.h"
+#include "formats/history.h"
 
 #include <algorithm>
 #include <cstring>

@@ -54,3 +54,7 @@ signature_code signature_code_chosen(const char* forced);
 // block's `length` bytes (at most signature_block_bytes); -1 when there is none.
 int64_t scan_signature(const uint8_t* block, int64_t length, int64_t first,
                        signature_bitmaps& bitmaps, signature_code code = signature_code::best);
+
+// The signature test of the table search, on the lead record's bytes (at
+// least 152 of them).
+bool table_signature(const uint8_t* lead_record);

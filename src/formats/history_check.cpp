@@ -1,11 +1,11 @@
-#include "host/history_check.h"
+#include "formats/history_check.h"
 
 #include <cstdio>
 
 #include "colour/colour.h"
 #include "colour/field_keys.h"
 #include "colour/region.h"
-#include "host/saved_check.h"
+#include "formats/saved_check.h"
 
 namespace {
 

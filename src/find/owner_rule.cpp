@@ -1,4 +1,4 @@
-#include "host/owner_rule.h"
+#include "find/owner_rule.h"
 
 #include <cerrno>
 #include <string>

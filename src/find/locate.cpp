@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/host.h"
-#include "host/host_io.h"
-#include "host/signature_scan.h"
+#include "find/find.h"
+#include "scan/signature_scan.h"
 
 namespace {
 
@@ -75,10 +74,6 @@ host_result search_run_backward(int handle, int64_t first, int64_t last, search_
 constexpr int64_t first_usable_table = 10;
 
 } // namespace
-
-bool table_signature(const uint8_t* lead_record) {
-    return signature_matches(lead_record + signature_lead_byte);
-}
 
 const char* host_name(const host_table& table) {
     return table.entry.name[0] ? table.entry.name : "VUDIDU.EXE";
@@ -163,22 +158,11 @@ table_lookup find_offset(host_store& store) {
     return found;
 }
 
-table_lookup find_table(host_store& store) {
-    if (host_result found = find_vudidu(store); failed(found)) return {found};
-    if (failed(recover_unfinished_write(store))) return {};
-    return find_offset(store);
-}
-
-host_result get_info(host_store& store, host_info& info) {
-    if (failed(find_vudidu(store))) return host_result::unavailable;
-    if (failed(recover_unfinished_write(store))) return host_result::unavailable;
-    const table_lookup found = find_offset(store);
-    if (!found.found()) return host_result::unavailable;
-    const dos_dirent& e = store.table.entry;
-    char date[11], time[9];
-    std::snprintf(date, sizeof date, "%u/%u/%u", (e.date >> 5) & 15u, e.date & 31u,
-                  80u + (e.date >> 9));
-    std::snprintf(time, sizeof time, "%u:%u", e.time >> 11, (e.time >> 5) & 63u);
-    info = {e.size, date, time, found.offset};
-    return host_result::done;
+bool same_host(const host_table& table, int handle) {
+    dos_identity now;
+    if (dos_identify(handle, &now) != 0 || !now.same_file(table.identity) ||
+        now.size != table.identity.size)
+        return false;
+    uint8_t lead[152];
+    return read_at(handle, table.offset, lead, sizeof lead) && table_signature(lead);
 }

@@ -50,8 +50,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/host.h"
-#include "host/host_io.h"
+#include "durable/durable.h"
+#include "find/find.h"
 
 enum class write_state {
     begun,

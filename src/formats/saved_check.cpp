@@ -1,13 +1,13 @@
 // The checks that keep the colour table findable, and the lines that explain
 // a refused restore.
-#include "host/saved_check.h"
+#include "formats/saved_check.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "colour/colour.h"
 #include "colour/region.h"
-#include "host/host_io.h"
+#include "scan/signature_scan.h"
 
 namespace {
 

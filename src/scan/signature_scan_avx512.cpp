@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/signature_scan.h"
+#include "scan/signature_scan.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
@@ -16,7 +16,7 @@
 #pragma GCC target("avx512f,avx512bw")
 #endif
 
-#include "host/signature_kernel.h"
+#include "scan/signature_kernel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The store's run state: its notes, its lines for the user, and what it holds
 // until the program ends.
-#include "host/store.h"
+#include "find/store.h"
 
 #include <cerrno>
 #include <cstdio>

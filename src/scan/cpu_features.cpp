@@ -1,4 +1,4 @@
-#include "host/cpu_features.h"
+#include "scan/cpu_features.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>

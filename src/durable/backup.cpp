@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "host/host.h"
-#include "host/host_io.h"
-#include "host/journal.h"
-#include "host/own_files.h"
+#include "durable/durable.h"
+#include "durable/journal.h"
+#include "find/find.h"
+#include "formats/own_files.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "dos/dos.h"
-#include "host/content_hash.h"
-#include "host/host_io.h"
-#include "host/own_files.h"
-#include "host/store.h"
+#include "durable/durable.h"
+#include "find/store.h"
+#include "formats/content_hash.h"
+#include "formats/own_files.h"
 
 constexpr const char* journal_name = own_file::journal;
 constexpr const char* journal_temporary = own_file::journal_temporary;

@@ -1,7 +1,7 @@
-// The host's lock for one write, and the check that the host is still the
-// file whose table was found.
-#include "host/host.h"
-#include "host/host_io.h"
+// The host's lock for one write, and the ending signals held meanwhile.
+#include "dos/ending_signals.h"
+#include "durable/durable.h"
+#include "find/find.h"
 
 host_lock::host_lock(host_store& store) : store_(store) {
     if (store_.hold.lock_handle() >= 0) {
@@ -39,11 +39,11 @@ int host_lock::handle() const {
     return store_.hold.lock_handle();
 }
 
-bool same_host(const host_table& table, int handle) {
-    dos_identity now;
-    if (dos_identify(handle, &now) != 0 || !now.same_file(table.identity) ||
-        now.size != table.identity.size)
-        return false;
-    uint8_t lead[152];
-    return read_at(handle, table.offset, lead, sizeof lead) && table_signature(lead);
+signal_hold::signal_hold() {
+    const sigset_t ending = ending_signal_mask();
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+signal_hold::~signal_hold() {
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }

@@ -1,12 +1,12 @@
 // Which code scans a block, the plain 64-bit-word code every machine runs,
 // and the search for the lowest match once a block is known to hold one.
-#include "host/signature_scan.h"
+#include "scan/signature_scan.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "host/cpu_features.h"
-#include "host/signature_kernel.h"
+#include "scan/cpu_features.h"
+#include "scan/signature_kernel.h"
 
 #if defined(__aarch64__) || defined(_M_ARM64)
 #define DOVARIZ_SCAN_NEON 1
@@ -168,4 +168,8 @@ int64_t scan_signature(const uint8_t* block, int64_t length, int64_t first,
     if (last < first) return -1;
     if (!scan_for(code)(block, length, bitmaps)) return -1;
     return lowest_match(bitmaps, first, last);
+}
+
+bool table_signature(const uint8_t* lead_record) {
+    return signature_matches(lead_record + signature_lead_byte);
 }

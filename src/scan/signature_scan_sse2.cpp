@@ -2,7 +2,7 @@
 #if defined(__x86_64__)
 #include <emmintrin.h>
 
-#include "host/signature_kernel.h"
+#include "scan/signature_kernel.h"
 
 namespace {
 

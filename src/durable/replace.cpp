@@ -2,7 +2,7 @@
 // writing through a link or another entry that happens to carry its name.
 #include <string>
 
-#include "host/host_io.h"
+#include "durable/durable.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/signature_scan.h"
+#include "scan/signature_scan.h"
 
 // Each instruction set's scan: fills the bitmaps from the block's `length`
 // bytes and tells whether any position matches, in range or not (the caller
