@@ -7,6 +7,7 @@
 #include "app/failure_causes.h"
 #include "app/verbs.h"
 #include "colour/colour.h"
+#include "colour/scheme_names.h"
 #include "colour/schemes.h"
 #include "console/console.h"
 #include "console/terminal.h"
@@ -135,19 +136,12 @@ int get_preset(program& p, char** argv) {
     for (char* c = word; *c; ++c)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
 
-    static const struct {
-        const char* word;
-        int scheme;
-    } schemes[] = {{"SPRING", scheme_spring},     {"SUMMER", scheme_summer},
-                   {"FALL", scheme_fall},         {"WINTER", scheme_winter},
-                   {"DEFAULT1", scheme_default1}, {"DEFAULT2", scheme_default2}};
-    for (const auto& scheme : schemes)
-        if (std::strcmp(word, scheme.word) == 0) {
-            // Written into Color1 without a screen.
-            p.s.command_line = true;
-            assign_scheme(scheme.scheme, p.now);
-            okay(p);
-        }
+    if (const int scheme = scheme_of_name(word, scheme_spelling::keyword); scheme >= 0) {
+        // Written into Color1 without a screen.
+        p.s.command_line = true;
+        assign_scheme(scheme, p.now);
+        okay(p);
+    }
 
     if (std::strcmp(word, "RESTORE") == 0) return restore_keyword(p);
 

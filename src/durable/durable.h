@@ -102,6 +102,10 @@ struct record_change {
     region target;
     uint8_t bytes[record_size];
 };
+// The records of the colour block `block` (160 bytes) in the regions set in
+// `regions` (bit n - 1: region n) that the table has, as changes in region
+// order: their count.
+int changes_of(const host_table& table, const uint8_t* block, int regions, record_change* changes);
 // Writes `count` records into the host as one transaction, under the lock,
 // after putting back what a write that did not finish left, with VUDIDU.BAK
 // and DOVARIZ.JNL around it when `with_backup`: every record or none. The

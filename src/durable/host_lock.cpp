@@ -12,7 +12,7 @@ host_lock::host_lock(host_store& store) : store_(store) {
     int handle = dos_open_read(host_name(store_.table));
     if (handle < 0) {
         log.note_cause("Opening VUDIDU.EXE");
-        log.note_failure("Cannot open VUDIDU.EXE.\n");
+        log.note_failure(cannot_open_host_line);
         return;
     }
     const int taken = dos_lock(handle, store_.lock_wait_ms);

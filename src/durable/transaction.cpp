@@ -410,3 +410,14 @@ host_result write_records(host_store& store, const record_change* changes, int c
     if (host_result opened = tx.open(); failed(opened)) return opened;
     return tx.write(changes, count, with_backup);
 }
+
+int changes_of(const host_table& table, const uint8_t* block, int regions, record_change* changes) {
+    int count = 0;
+    for (int number = 1; number <= table.regions(); ++number)
+        if (regions >> (number - 1) & 1) {
+            changes[count].target = static_cast<region>(number);
+            std::memcpy(changes[count].bytes, block + record_size * (number - 1), record_size);
+            ++count;
+        }
+    return count;
+}

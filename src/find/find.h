@@ -58,6 +58,9 @@ bool same_host(const host_table& table, int handle);
 // none (a failed seek or read names `name` in its cause).
 table_lookup table_in_file(store_log& log, int handle, int64_t file_size, const char* name);
 
+// The line told when the host found cannot be opened.
+inline constexpr const char* cannot_open_host_line = "Cannot open VUDIDU.EXE.\n";
+
 // The name the host is opened by: the spelling find_vudidu found, so that
 // the file opened is the file found.
 const char* host_name(const host_table& table);

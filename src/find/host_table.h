@@ -7,8 +7,6 @@
 #include "colour/region.h"
 #include "dos/dos.h"
 
-constexpr int search_block = 30720; // bytes of the host held while searching
-
 // A DOS file holds at most 4 GiB - 1 bytes; a larger "host" is refused, so
 // that no offset or size ever needs more than the 32 bits of a directory entry.
 constexpr int64_t largest_host = 0xFFFFFFFFLL;

@@ -36,7 +36,6 @@ struct search_space {
     alignas(64) uint8_t block[search_block]; // the kernel copies fastest to whole cache lines
     signature_bitmaps bitmaps;
 };
-static_assert(search_block == signature_block_bytes);
 
 // Searches the blocks that start at first, first + one block, ... last, in
 // that order: done (`match` the table's offset or -1), not_placed (a seek
@@ -163,6 +162,6 @@ bool same_host(const host_table& table, int handle) {
     if (dos_identify(handle, &now) != 0 || !now.same_file(table.identity) ||
         now.size != table.identity.size)
         return false;
-    uint8_t lead[152];
+    uint8_t lead[lead_bytes_tested];
     return read_at(handle, table.offset, lead, sizeof lead) && table_signature(lead);
 }

@@ -9,12 +9,7 @@
 #include "colour/region.h"
 #include "scan/signature_scan.h"
 
-namespace {
-
-constexpr int saved_size = 1 + block_size;
-constexpr int unused_bytes[] = {6, 7, 30, 31};
-
-} // namespace
+namespace {} // namespace
 
 const char* const table_key_field = "Dialog Boxes, Inverse";
 
@@ -80,7 +75,7 @@ std::string saved_fault_text(const saved_verdict& v) {
         return "Nothing restored: DOVARIZ.CLR cannot be found or read beside VUDIDU.EXE.\n";
     case saved_fault::too_short:
         std::snprintf(line, sizeof line,
-                      "Nothing restored: DOVARIZ.CLR has %ld bytes; saved colors take %d.\n",
+                      "Nothing restored: DOVARIZ.CLR has %ld bytes; saved colors take %ld.\n",
                       v.length, saved_size);
         return line;
     case saved_fault::bad_region:

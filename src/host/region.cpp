@@ -12,7 +12,7 @@ host_result read_region(host_store& store, region r, region_record& record) {
     host_file host(dos_open_read(host_name(store.table)));
     if (!host.ok()) {
         log.note_cause("Opening VUDIDU.EXE");
-        log.tell_user("Cannot open VUDIDU.EXE.\n");
+        log.tell_user(cannot_open_host_line);
         return host_result::unavailable;
     }
     const int64_t at = record_offset(found.offset, r);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr long saved_size = 1 + block_size;
 constexpr const char* saved_name = own_file::saved_colours;
 constexpr const char* saved_temporary = own_file::saved_colours_temporary;
 constexpr int saved_mode = 0666; // as any new file: the umask decides
@@ -30,30 +29,17 @@ constexpr struct {
                       "to another user and is left as it is.\n"},
 };
 
-// The runs of records a restore writes: only those the host has, and none
-// saved as zeros (the missing fourth record of a three-region host). A record
-// that does not lie wholly within the file is left out, so that a table near
-// the end of the file never makes the host grow.
-struct record_run {
-    int first, end; // records first .. end - 1, 0 = B&W
-};
-int restore_runs(const uint8_t* block, const host_table& table, int64_t host_size,
-                 record_run* runs) {
-    const int64_t whole_records = (host_size - block_offset(table.offset)) / record_size;
-    const int regions = static_cast<int>(std::clamp<int64_t>(whole_records, 0, table.regions()));
-    int count = 0;
-    for (int first = 0; first < regions;) {
-        if (unsaved_record(block + record_size * first)) {
-            ++first;
-            continue;
-        }
-        int end = first + 1;
-        while (end < regions && !unsaved_record(block + record_size * end))
-            ++end;
-        runs[count++] = {first, end};
-        first = end;
-    }
-    return count;
+// The regions a restore writes (bit n - 1: region n): only those the host
+// has, and none saved as zeros (the missing fourth record of a three-region
+// host). A record that does not lie wholly within the file is left out, so
+// that a table near the end of the file never makes the host grow.
+int restore_regions(const uint8_t* block, const host_table& table) {
+    const int64_t whole_records = (table.identity.size - block_offset(table.offset)) / record_size;
+    const int records = static_cast<int>(std::clamp<int64_t>(whole_records, 0, table.regions()));
+    int regions = 0;
+    for (int record = 0; record < records; ++record)
+        if (!unsaved_record(block + record_size * record)) regions |= 1 << record;
+    return regions;
 }
 
 } // namespace
@@ -75,7 +61,7 @@ saved_file_result save_colour_file(host_store& store, region r, const region_rec
         host_file host(dos_open_read(host_name(table)));
         if (!host.ok() || dos_identify(host.get(), &host_id) != 0) {
             log.note_cause("Opening VUDIDU.EXE");
-            log.tell_user("Cannot open VUDIDU.EXE.\n");
+            log.tell_user(cannot_open_host_line);
             return {host_result::unavailable};
         }
         const int64_t at = block_offset(found.offset);
@@ -145,18 +131,7 @@ int restore_changes_of(host_store& store, restore_report& report, record_change*
     report.saved_region = saved[0];
     const uint8_t* block = saved + 1;
 
-    record_run runs[region_count_max];
-    const int count = restore_runs(block, table, table.identity.size, runs);
-    if (count == 0) {
-        report.verdict.fault = saved_fault::nothing_fits;
-        return 0;
-    }
-    int changed = 0;
-    for (int i = 0; i < count; ++i)
-        for (int record = runs[i].first; record < runs[i].end; ++record) {
-            changes[changed].target = static_cast<region>(record + 1);
-            std::memcpy(changes[changed].bytes, block + record_size * record, record_size);
-            ++changed;
-        }
-    return changed;
+    const int count = changes_of(table, block, restore_regions(block, table), changes);
+    if (count == 0) report.verdict.fault = saved_fault::nothing_fits;
+    return count;
 }

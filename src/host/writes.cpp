@@ -24,18 +24,6 @@ region_record record_at(const uint8_t* block, region r) {
     return record;
 }
 
-// The records of `block` in the regions set in `regions`, as changes: the count.
-int changes_of(const host_table& table, const uint8_t* block, int regions, record_change* changes) {
-    int count = 0;
-    for (int number = 1; number <= table.regions(); ++number)
-        if (regions >> (number - 1) & 1) {
-            changes[count].target = static_cast<region>(number);
-            std::memcpy(changes[count].bytes, block + record_size * (number - 1), record_size);
-            ++count;
-        }
-    return count;
-}
-
 // What every write does once the host holds the new colours, whatever else
 // went wrong after the write: the saved colours follow them (region r's
 // `record` the one just written), and the history records the write.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "colour/scheme_names.h"
 #include "colour/schemes.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 std::string scheme_label(const uint8_t* record) {
     for (int scheme = 0; scheme < scheme_count; ++scheme) {
         auto bytes = scheme_record(scheme);
-        if (std::memcmp(bytes.data(), record, bytes.size()) == 0) return scheme_name(scheme);
+        if (std::memcmp(bytes.data(), record, bytes.size()) == 0) return scheme_title(scheme);
     }
     return "";
 }

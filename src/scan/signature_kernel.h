@@ -32,8 +32,10 @@ namespace {
 // makes pair and the first two tests of lead from the same two loads of the
 // zero bitmap; the region test adds pair(c + 24) to lead, as it reads that
 // for region anyway; the match is then lead and three regions.
-constexpr int lead_nonzero = 4, record_nonzero = 3, pair_second = 24;
-constexpr int record_step = 40;
+constexpr int lead_nonzero = 4, record_nonzero = 3;
+// The second unused pair (bytes 30, 31) from the first (bytes 6, 7).
+constexpr int pair_second = unused_bytes[2] - unused_bytes[0];
+constexpr int record_step = record_size;
 
 // The words each test computes: a whole number of vectors of up to eight
 // words, each reading at most two words beyond its own end.

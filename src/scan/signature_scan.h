@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+#include "colour/record_layout.h"
+
 // The most bytes one scan looks at (one search block).
-constexpr int signature_block_bytes = 30720;
+constexpr int signature_block_bytes = search_block;
 constexpr int signature_block_words = signature_block_bytes / 64;
-// Places from the first tested byte (byte 6 of the lead record) to the last.
-constexpr int signature_span = 146;
 // The first tested byte's place in the lead record.
-constexpr int signature_lead_byte = 6;
+constexpr int signature_lead_byte = unused_bytes[0];
+// Places from the first tested byte (byte 6 of the lead record) to the last.
+constexpr int signature_span = lead_bytes_tested - signature_lead_byte;
 
 // Bitmaps of one scan, held by the caller so that the search's memory is
 // fixed and visible: the block's zero bytes, pairs of zero bytes, and the
@@ -56,5 +58,5 @@ int64_t scan_signature(const uint8_t* block, int64_t length, int64_t first,
                        signature_bitmaps& bitmaps, signature_code code = signature_code::best);
 
 // The signature test of the table search, on the lead record's bytes (at
-// least 152 of them).
+// least lead_bytes_tested of them).
 bool table_signature(const uint8_t* lead_record);
