@@ -39,8 +39,8 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 // an earlier move left there).
 using place = std::tuple<int, int, int, int>;
 place selection() {
-    bool field = cur().horiz < 12;
-    return {cur().horiz, cur().left, field ? cur().right : 0,
+    bool field = cur().row < 12;
+    return {cur().row, cur().left, field ? cur().right : 0,
             !field && cur().left == 64 ? cur().color_set : 0};
 }
 

@@ -34,7 +34,7 @@ void current_path(program& p);
 void set_path(const program& p);
 // Clears the screen and prints the usage text on `stream`: standard output
 // when it was asked for, standard error after a mistake.
-void get_help(std::FILE* stream);
+void print_usage(std::FILE* stream);
 // The exit status of a command line that names no keyword.
 constexpr int usage_status = 2;
 // Writes the edited region and ends the program.

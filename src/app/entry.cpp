@@ -105,7 +105,7 @@ void set_path(const program& p) {
     if (!p.path.empty()) dos_chdir(p.path.c_str());
 }
 
-void get_help(std::FILE* stream) {
+void print_usage(std::FILE* stream) {
     clear_screen();
     static const char* const usage[] = {
         "\n\n",
@@ -165,10 +165,10 @@ int get_preset(program& p, char** argv) {
     // "?" asks for the usage text; anything else is a mistake that a script
     // calling the program must be able to see.
     if (std::strcmp(word, "?") == 0) {
-        get_help(stdout);
+        print_usage(stdout);
         return 0;
     }
-    get_help(stderr);
+    print_usage(stderr);
     return usage_status;
 }
 
@@ -199,7 +199,7 @@ int dovariz_main(int argc, char** argv, program& p) {
         set_path(p);
         return status;
     }
-    get_help(stderr);
+    print_usage(stderr);
     return usage_status;
 }
 

@@ -73,7 +73,7 @@ struct colours {
 struct colour_item {
     int record_byte;
     int field_index;
-    int editor_row;   // 1-8, 10, 11: the row of the editor box (its cursor row `horiz`)
+    int editor_row;   // 1-8, 10, 11: the row of the editor box (its cursor row)
     int row_position; // 0-3: the field's place on that row
     int16_t colours::*back;
     int16_t colours::*fore;
