@@ -72,8 +72,9 @@ write_transaction::write_transaction(host_store& store) : store_(store) {
 }
 
 host_result write_transaction::open() {
-    if (host_result found = find(); failed(found)) return found;
-    return check();
+    if (host_result found = find(); failed(found)) return fail(found);
+    if (host_result checked = check(); failed(checked)) return fail(checked);
+    return host_result::done;
 }
 
 host_result write_transaction::find() {
