@@ -83,7 +83,7 @@ class mouse_actions : public program_test {
             ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         }
         current_path(the_program());
-        ASSERT_EQ(read_now(), 0);
+        ASSERT_EQ(read_now(), host_result::done);
         init_screen(ed());
         mark_matching_scheme(ed());
     }

@@ -18,8 +18,8 @@ namespace {
 
 struct place {
     int row, left, right; // right only for fields
-    int color_set;          // region column only
-    int control;            // controls only: its id; -1 for a field
+    int color_set;        // region column only
+    int control;          // controls only: its id; -1 for a field
 };
 
 // Fields: row number and letter a-d (rows 10 and 11 have a and b).

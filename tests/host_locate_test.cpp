@@ -426,7 +426,7 @@ TEST_F(host_locate, ReadErrorCountsOnlyWhereTheSearchReachesIt) {
 
 TEST_F(host_locate, HostIsFoundHereWhateverItsCase) {
     write_host(host_bytes(50000, {}), "vudidu.exe");
-    EXPECT_EQ(find_now(), 0);
+    EXPECT_EQ(find_now(), host_result::done);
     EXPECT_EQ(table().entry.size, 50000u);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.native()).string());
 }
@@ -436,7 +436,7 @@ TEST_F(host_locate, HostAlongPathBecomesCurrent) {
     sample_host host;
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), host));
     setenv("PATH", (scratch.file("nowhere") + ":" + scratch.file("qm")).c_str(), 1);
-    EXPECT_EQ(find_now(), 0);
+    EXPECT_EQ(find_now(), host_result::done);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("qm")).string());
     EXPECT_EQ(table().entry.size, host.size);
     EXPECT_EQ(table().entry.date, (1993 - 1980) * 512 + 5 * 32 + 14);
@@ -456,7 +456,7 @@ TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
     dos_reset();
     setenv("PATH", scratch.file("d").c_str(), 1);
     service_faults faults; // records the calls only
-    EXPECT_EQ(find_now(), 0);
+    EXPECT_EQ(find_now(), host_result::done);
     EXPECT_EQ(faults.count("chdir"), 2); // "D:" refused, then "D:\"
     EXPECT_EQ(dos_getdisk(), 3);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("d")).string());
@@ -465,13 +465,13 @@ TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
 }
 
 TEST_F(host_locate, HostMissingOrItsDirectoryRefused) {
-    EXPECT_EQ(find_now(), 1);
+    EXPECT_EQ(find_now(), host_result::unavailable);
     std::filesystem::create_directory(scratch.file("qm"));
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), sample_host{}));
     setenv("PATH", scratch.file("qm").c_str(), 1);
     service_faults faults;
     faults.at("chdir").call(0).fail();
-    EXPECT_EQ(find_now(), 2);
+    EXPECT_EQ(find_now(), host_result::not_placed);
 }
 
 TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {

@@ -96,15 +96,20 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
         std::function<bool()> command; // true when it went on as without a leftover
     } commands[] = {
         {"reading a region (the editor's start, a region switch)",
-         [] { return read_now() == 0 && sess().version == 3; }},
+         [] { return read_now() == host_result::done && sess().version == 3; }},
         {"the info box",
          [] {
              host_info info;
              return get_info(store(), info) == host_result::done && info.date == "6/1/92";
          }},
-        {"a write", [] { return write_now(1) == 0 && status_of_result(0) == 0; }},
-        {"a write without backup", [] { return write_now(0) == 0; }},
-        {"a restore", [] { return write_now(2) == 0; }},
+        {"a write",
+         [] {
+             return write_now(write_mode::with_backup) == host_result::done &&
+                    status_of_result(host_result::done) == 0;
+         }},
+        {"a write without backup",
+         [] { return write_now(write_mode::without_backup) == host_result::done; }},
+        {"a restore", [] { return write_now(write_mode::restore) == host_result::done; }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
@@ -200,7 +205,7 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
         const bytes_t host_before = read_file(path("VUDIDU.EXE"));
         const bytes_t backup_before = read_file(path("VUDIDU.BAK"));
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record), 0);
+        EXPECT_EQ(read_record_now(record), host_result::done);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), host_before) << "undone by a stranger";
         EXPECT_EQ(file_exists(path("VUDIDU.BAK")), c.backup_stays);
         if (c.backup_stays) {
@@ -283,7 +288,7 @@ TEST_F(host_recovery, AJournalThatNamesMoreThanAWriteChangesPutsNothingBack) {
         const timespec dated = mtime_of(path("VUDIDU.EXE"));
         const bytes_t journal = read_file(path("DOVARIZ.JNL"));
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record) == 0, c.read);
+        EXPECT_EQ(read_record_now(record) == host_result::done, c.read);
         host_info info;
         EXPECT_EQ(get_info(store(), info) == host_result::done, c.read);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), c.now) << "bytes put back";
@@ -303,7 +308,7 @@ TEST_F(host_recovery, AWriteGoesOnPastAJournalNotAppliedWithItsOwnBackup) {
         r.changed_at = 2;
         r.changed_length = 40;
     });
-    EXPECT_EQ(write_now(1), 0);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::done);
     EXPECT_EQ(store().log.take_user_lines(), span_refused);
     const bytes_t now = read_file(path("VUDIDU.EXE"));
     ASSERT_EQ(now.size(), original.size());
@@ -321,7 +326,7 @@ TEST_F(host_recovery, TheDateComesFromTheBackupWhereTheJournalGivesAnother) {
     const timespec in_2099 = {4070908800, 0};
     plant_unfinished_write(original, true,
                            [&](write_journal& r) { r.host_atime = r.host_mtime = in_2099; });
-    EXPECT_EQ(read_now(), 0);
+    EXPECT_EQ(read_now(), host_result::done);
     EXPECT_TRUE(host_as_it_was());
     EXPECT_EQ(sess().version, 3);
     EXPECT_EQ(store().log.take_user_lines(),
@@ -358,7 +363,7 @@ TEST_F(host_recovery, AJournalOfAnEarlierReleaseIsPutBackWithinTheRecordsOnly) {
     plant_unfinished_write(original, false);
     ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"),
                                  earlier_journal(host.record_at(2), 40, original, date)));
-    EXPECT_EQ(read_now(), 0);
+    EXPECT_EQ(read_now(), host_result::done);
     EXPECT_TRUE(host_as_it_was());
     EXPECT_EQ(store().log.take_user_lines(), put_back_line);
     EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
@@ -367,7 +372,7 @@ TEST_F(host_recovery, AJournalOfAnEarlierReleaseIsPutBackWithinTheRecordsOnly) {
     const bytes_t header = changed(original, 2, 40);
     ASSERT_TRUE(write_file_bytes(path("VUDIDU.BAK"), header));
     ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"), earlier_journal(2, 40, header, date)));
-    EXPECT_EQ(read_now(), 0);
+    EXPECT_EQ(read_now(), host_result::done);
     EXPECT_EQ(read_file(path("VUDIDU.EXE")), original) << "the header put back";
     EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     EXPECT_EQ(store().log.take_user_lines(), span_refused);
@@ -386,7 +391,7 @@ TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
         plant_unfinished_write(original);
         ASSERT_EQ(chown(path(planted).c_str(), stranger, stranger), 0);
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record), 0);
+        EXPECT_EQ(read_record_now(record), host_result::done);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn) << "undone by a stranger's files";
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
         EXPECT_EQ(store().log.take_user_lines(), "");
@@ -401,8 +406,8 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
         {
             service_faults faults;
             faults.at(failing).call(0).fail();
-            EXPECT_EQ(read_now(), 1);
-            EXPECT_EQ(write_now(1), 1);
+            EXPECT_EQ(read_now(), host_result::unavailable);
+            EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
         }
         ASSERT_NE(store().last_write().note, nullptr);
         EXPECT_STREQ(store().last_write().note,
@@ -414,7 +419,7 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
         EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     }
     reset_run();
-    EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
+    EXPECT_EQ(read_now(), host_result::done); // the next run that can, puts it back
     EXPECT_TRUE(host_as_it_was());
 }
 
@@ -430,7 +435,7 @@ TEST_F(host_recovery, ABackupWhoseTableCannotBeSoughtStopsTheCommand) {
             return false;
         });
         faults.at("read").after("getftime").call(0).run([&] { return seeking_table; });
-        EXPECT_EQ(read_now(), 1);
+        EXPECT_EQ(read_now(), host_result::unavailable);
     }
     ASSERT_NE(store().last_write().note, nullptr);
     EXPECT_STREQ(store().last_write().note,
@@ -442,7 +447,7 @@ TEST_F(host_recovery, ABackupWhoseTableCannotBeSoughtStopsTheCommand) {
     EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     reset_run();
-    EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
+    EXPECT_EQ(read_now(), host_result::done); // the next run that can, puts it back
     EXPECT_TRUE(host_as_it_was());
 }
 
@@ -468,7 +473,8 @@ TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
         {
             service_faults faults;
             faults.at(c.failing).call(0).fail();
-            EXPECT_EQ(write_now(0), 1); // without backup: no directory write of its own
+            EXPECT_EQ(write_now(write_mode::without_backup),
+                      host_result::unavailable); // without backup: no directory write of its own
         }
         EXPECT_TRUE(host_as_it_was()) << "written after the put back";
         ASSERT_NE(store().last_write().note, nullptr);
@@ -478,7 +484,8 @@ TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     }
     reset_run();
-    EXPECT_EQ(write_now(0), 0); // once the journal can go, the command goes on
+    EXPECT_EQ(write_now(write_mode::without_backup),
+              host_result::done); // once the journal can go, the command goes on
     EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
 }
 

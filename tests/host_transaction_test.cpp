@@ -65,7 +65,7 @@ class host_transaction : public program_test {
 
 TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes) {
     service_faults faults;
-    ASSERT_EQ(write_now(1), 0);
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     const auto& calls = faults.calls();
     // In order: the lock; the backup flushed, named and its directory flushed;
     // the journal likewise; the history with the colours before the write
@@ -113,7 +113,7 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
         SCOPED_TRACE(c.what);
         reset_run();
         ASSERT_TRUE(write_sample_host(host_path(), host));
-        ASSERT_EQ(read_now(), 0); // the editor opens: the offset is found and kept
+        ASSERT_EQ(read_now(), host_result::done); // the editor opens: the offset is found and kept
         sample_host other;
         other.size = c.size;
         other.offset = c.offset;
@@ -124,9 +124,9 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
             ASSERT_TRUE(write_sample_host(host_path(), other));
         }
         const bytes_t replaced = read_file(host_path());
-        for (char write_mode : {char{1}, char{0}}) {
-            EXPECT_EQ(write_now(write_mode), 1);
-            EXPECT_EQ(status_of_result(1), 1);
+        for (write_mode mode : {write_mode::with_backup, write_mode::without_backup}) {
+            EXPECT_EQ(write_now(mode), host_result::unavailable);
+            EXPECT_EQ(status_of_result(host_result::unavailable), 1);
             EXPECT_STREQ(store().last_write().note, changed_note);
             EXPECT_EQ(read_file(host_path()), replaced);
             EXPECT_FALSE(file_exists(bak_path()));
@@ -141,13 +141,13 @@ TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(write_now(1), 1);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
     EXPECT_STREQ(store().last_write().note,
                  "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was written.\n");
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_EQ(write_now(2), 1); // a restore likewise
+    EXPECT_EQ(write_now(write_mode::restore), host_result::unavailable); // a restore likewise
 
     // A holder that lets go within the wait: the write goes ahead.
     store().lock_wait_ms = 5000;
@@ -155,7 +155,7 @@ TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         flock(other, LOCK_UN);
     });
-    EXPECT_EQ(write_now(1), 0);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::done);
     release.join();
     ::close(other);
 }
@@ -178,7 +178,7 @@ TEST_F(host_transaction, TheBackupIsPrivateWhileMadeAndAnyLeftoverTemporaryIsRem
         EXPECT_EQ(read_file(bak_path()), original);
         return false;
     });
-    ASSERT_EQ(write_now(1), 0);
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     EXPECT_EQ(while_made & 0077, 0u) << "readable by others while being made";
     EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BA~")));
     EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
@@ -297,7 +297,8 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         ::close(fd);
         ASSERT_TRUE(set_file_local_time(host_path(), 1993, 5, 14, 15, 22, 0));
 
-        EXPECT_EQ(write_now(0), c.usable ? 0 : 1);
+        EXPECT_EQ(write_now(write_mode::without_backup),
+                  c.usable ? host_result::done : host_result::unavailable);
         fd = ::open(host_path().c_str(), O_RDONLY);
         uint8_t written[40], wrapped[40];
         ASSERT_EQ(pread(fd, written, 40, c.table + 80), 40);
@@ -328,14 +329,14 @@ TEST_F(host_transaction, ADirectoryWhoseNameHoldsABackslashIsNoPlaceOfTheHost) {
     ASSERT_TRUE(write_sample_host(scratch.file("a/b/VUDIDU.EXE"), host));
     ASSERT_TRUE(write_sample_host(scratch.file("good/VUDIDU.EXE"), host));
     setenv("PATH", scratch.file("a\\b").c_str(), 1);
-    EXPECT_EQ(find_now(), 1);
-    EXPECT_EQ(write_now(1), 1);
+    EXPECT_EQ(find_now(), host_result::unavailable);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original) << "the decoy was written";
     EXPECT_EQ(read_file(scratch.file("a\\b/VUDIDU.EXE")), original);
 
     reset_run();
     setenv("PATH", (scratch.file("a\\b") + ":" + scratch.file("good")).c_str(), 1);
-    EXPECT_EQ(write_now(1), 0);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::done);
     EXPECT_NE(read_file(scratch.file("good/VUDIDU.EXE")), original);
     EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original);
 }

@@ -93,7 +93,7 @@ TEST_F(host_user_lines, LinesSaidWhileTheEditorHoldsTheTerminalWaitForItsEnd) {
         service_faults faults;
         faults.at("open_read").fail(); // a region switch cannot read the host
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record), 1);
+        EXPECT_EQ(read_record_now(record), host_result::unavailable);
     }
     EXPECT_EQ(tty.error_output(), "") << "said onto the editor's screen";
     // The way out gives the terminal back, then says it.

@@ -171,8 +171,8 @@ int open_descriptors() {
     return count;
 }
 
-int find_now() {
-    return static_cast<int>(find_vudidu(store()));
+host_result find_now() {
+    return find_vudidu(store());
 }
 
 int64_t offset_now() {
@@ -180,40 +180,39 @@ int64_t offset_now() {
     return found.found() ? found.offset : static_cast<int64_t>(found.result);
 }
 
-int read_now() {
-    return static_cast<int>(get_colors(store(), sess(), the_program().as_read, cols()));
+host_result read_now() {
+    return get_colors(store(), sess(), the_program().as_read, cols());
 }
 
-int write_now(int mode) {
-    if (mode == 2) {
+host_result write_now(write_mode mode) {
+    if (mode == write_mode::restore) {
         const host_result result = restore_changes(store(), restored);
         if (restored.saved_region >= 1 && restored.saved_region <= 4)
             edit_region(restored.saved_region);
-        return static_cast<int>(result);
+        return result;
     }
-    return static_cast<int>(write_changes(store(), sess().edited, convert_to_array(cols()),
-                                          static_cast<write_mode>(mode)));
+    return write_changes(store(), sess().edited, convert_to_array(cols()), mode);
 }
 
-int read_record_now(uint8_t* record) {
+host_result read_record_now(uint8_t* record) {
     region_record read{};
     const host_result result = read_region(store(), sess().edited, read);
     std::copy(read.begin(), read.end(), record);
-    return static_cast<int>(result);
+    return result;
 }
 
-int save_file_now(const uint8_t* record) {
+host_result save_file_now(const uint8_t* record) {
     region_record saved{};
     std::copy(record, record + record_size, saved.begin());
-    return static_cast<int>(save_colour_file(store(), sess().edited, saved).result);
+    return save_colour_file(store(), sess().edited, saved).result;
 }
 
-int restore_file_now() {
-    return static_cast<int>(restore_changes(store(), restored));
+host_result restore_file_now() {
+    return restore_changes(store(), restored);
 }
 
-int backup_now() {
-    return static_cast<int>(backup(store()));
+host_result backup_now() {
+    return backup(store());
 }
 
 const restore_report& last_restore() {
