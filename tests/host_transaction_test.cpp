@@ -73,27 +73,71 @@ TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes
     // journal removed and that flushed (the write is done); the backup
     // removed; the saved colours named and flushed; the history that records
     // the write named and flushed.
-    const long order[] = {
-        position(calls, "lock"),         position(calls, "fsync"),
-        position(calls, "rename"),       position(calls, "fsync_dir"),
-        position(calls, "fsync", 2),     position(calls, "rename", 2),
-        position(calls, "fsync_dir", 2), position(calls, "fsync", 3),
-        position(calls, "rename", 3),    position(calls, "fsync_dir", 3),
-        position(calls, "open_write"),   position(calls, "fsync", 4),
-        position(calls, "drop_cache"),   position(calls, "unlink"),
-        position(calls, "fsync_dir", 4), position(calls, "unlink", 2),
-        position(calls, "rename", 4),    position(calls, "fsync_dir", 5),
-        position(calls, "rename", 5),    position(calls, "fsync_dir", 6),
+    const struct {
+        const char* name;
+        long at;
+    } order[] = {
+        {"the lock taken", position(calls, "lock")},
+        {"the backup flushed", position(calls, "fsync")},
+        {"the backup named", position(calls, "rename")},
+        {"the backup's directory flushed", position(calls, "fsync_dir")},
+        {"the journal flushed", position(calls, "fsync", 2)},
+        {"the journal named", position(calls, "rename", 2)},
+        {"the journal's directory flushed", position(calls, "fsync_dir", 2)},
+        {"the history before the write flushed", position(calls, "fsync", 3)},
+        {"that history named", position(calls, "rename", 3)},
+        {"that history's directory flushed", position(calls, "fsync_dir", 3)},
+        {"the host opened for writing", position(calls, "open_write")},
+        {"the host flushed", position(calls, "fsync", 4)},
+        {"the host read back from the medium", position(calls, "drop_cache")},
+        {"the journal removed", position(calls, "unlink")},
+        {"the journal's removal flushed", position(calls, "fsync_dir", 4)},
+        {"the backup removed", position(calls, "unlink", 2)},
+        {"the saved colours named", position(calls, "rename", 4)},
+        {"the saved colours' directory flushed", position(calls, "fsync_dir", 5)},
+        {"the history of the write named", position(calls, "rename", 5)},
+        {"its directory flushed", position(calls, "fsync_dir", 6)},
     };
     for (size_t i = 0; i < std::size(order); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_GE(order[i], 0);
+        SCOPED_TRACE(order[i].name);
+        ASSERT_GE(order[i].at, 0);
         if (i > 0) {
-            EXPECT_LT(order[i - 1], order[i]);
+            EXPECT_LT(order[i - 1].at, order[i].at) << "after " << order[i - 1].name;
         }
     }
     // Nothing is ever created by truncating whatever sits at a name.
     EXPECT_EQ(faults.count("create"), 0);
+}
+
+// Each flush and removal named by what stands on the disk when it is asked
+// for: which file is being made (its temporary name is there), or which of
+// the journal and the backup is still there to remove.
+TEST_F(host_transaction, TheCheckpointsOfAWriteComeInTheirOrder) {
+    std::vector<std::string> checkpoints;
+    {
+        service_faults faults;
+        faults.at(dos_service::fsync).call(0).run([&] {
+            const char* made = file_exists(scratch.file("VUDIDU.BA~"))    ? "backup flushed"
+                               : file_exists(scratch.file("DOVARIZ.JN~")) ? "journal flushed"
+                               : file_exists(scratch.file("DOVARIZ.HI~")) ? "history flushed"
+                               : file_exists(scratch.file("DOVARIZ.CL~")) ? "saved colours flushed"
+                                                                          : "host flushed";
+            checkpoints.emplace_back(made);
+            return false;
+        });
+        faults.at(dos_service::unlink).call(0).run([&] {
+            checkpoints.emplace_back(file_exists(scratch.file("DOVARIZ.JNL")) ? "journal removed"
+                                     : file_exists(bak_path())                ? "backup removed"
+                                                                              : "other removed");
+            return false;
+        });
+        ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
+    }
+    const std::vector<std::string> expected = {
+        "backup flushed",  "journal flushed", "history flushed",       "host flushed",
+        "journal removed", "backup removed",  "saved colours flushed", "history flushed",
+    };
+    EXPECT_EQ(checkpoints, expected);
 }
 
 TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
