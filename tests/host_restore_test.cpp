@@ -131,8 +131,8 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
                  {"open_write", "", host_result::unavailable},
                  {"seek", "open_write", host_result::not_placed},
                  {"write", "open_write", host_result::short_transfer},
-                 {"setftime", "open_write", host_result::short_transfer},
-                 {"fsync", "open_write", host_result::short_transfer}};
+                 {"setftime", "open_write", host_result::stamp_lost},
+                 {"fsync", "open_write", host_result::not_flushed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
         reset_host_now();

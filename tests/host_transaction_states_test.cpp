@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "durable/transaction.h"
+#include "host/block_write.h"
 #include "host/history_file.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
@@ -83,11 +84,11 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
          [](service_faults& f) {
              f.at(dos_service::setftime).after(dos_service::open_write).fail();
          },
-         host_result::short_transfer, write_state::rolled_back, true, false, false, false,
+         host_result::stamp_lost, write_state::rolled_back, true, false, false, false,
          "so the write was undone"},
         {"the host not flushed",
          [](service_faults& f) { f.at(dos_service::fsync).after(dos_service::open_write).fail(); },
-         host_result::short_transfer, write_state::rolled_back, true, false, false, false, nullptr},
+         host_result::not_flushed, write_state::rolled_back, true, false, false, false, nullptr},
         {"the records not read back",
          [](service_faults& f) { f.at(dos_service::read).after(dos_service::drop_cache).fail(); },
          host_result::unavailable, write_state::rolled_back, true, false, false, false, nullptr},
@@ -167,11 +168,11 @@ TEST_F(transaction_states, WithoutABackupAFailureAfterTheFirstByteIsUnprotected)
          [](service_faults& f) {
              f.at(dos_service::setftime).after(dos_service::open_write).fail();
          },
-         host_result::short_transfer, write_state::unprotected, false, false, false, true,
+         host_result::stamp_lost, write_state::unprotected, false, false, false, true,
          "its date could not be set back; there is no backup"},
         {"the host not flushed",
          [](service_faults& f) { f.at(dos_service::fsync).after(dos_service::open_write).fail(); },
-         host_result::short_transfer, write_state::unprotected, false, false, false, true,
+         host_result::not_flushed, write_state::unprotected, false, false, false, true,
          "may be partly written; there is no backup"},
         {"the records not read back",
          [](service_faults& f) { f.at(dos_service::read).after(dos_service::drop_cache).fail(); },
@@ -237,6 +238,23 @@ TEST_F(transaction_states, NothingToWriteStillStepsTheHistory) {
     ASSERT_EQ(empty.open(), host_result::done);
     EXPECT_EQ(empty.write(&change, 0, true), host_result::not_placed);
     EXPECT_EQ(empty.state(), write_state::rolled_back);
+    EXPECT_FALSE(left("VUDIDU.BAK"));
+}
+
+TEST_F(transaction_states, AnUndoPastTheFirstColoursIsNothingToUndo) {
+    convert_to_variables(change.bytes, cols());
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
+    uint8_t written[block_size];
+    int regions = 0;
+    EXPECT_EQ(undo_changes(store(), written, &regions, region::color1), host_result::done)
+        << (store().last_write().note ? store().last_write().note : "");
+    EXPECT_EQ(regions, 1 << (record_index(region::color1) - 1));
+    EXPECT_TRUE(host_as_it_was());
+    EXPECT_EQ(undo_changes(store(), written, &regions, region::color1),
+              host_result::nothing_to_undo);
+    EXPECT_EQ(regions, 0);
+    EXPECT_TRUE(noted("Nothing left to undo"));
+    EXPECT_TRUE(host_as_it_was());
     EXPECT_FALSE(left("VUDIDU.BAK"));
 }
 

@@ -237,12 +237,12 @@ host_result write_transaction::write_records() {
     // The date tells the host's version: one not set back is a failed write.
     if (dos_setftime(host.get(), &stamp) != 0) {
         log.note_cause("Setting the date of VUDIDU.EXE");
-        return host_result::short_transfer;
+        return host_result::stamp_lost;
     }
     state_ = write_state::dated;
     if (dos_fsync(host.get()) != 0) {
         log.note_cause("Flushing VUDIDU.EXE");
-        return host_result::short_transfer;
+        return host_result::not_flushed;
     }
     host.close(); // flushed: a failing close loses nothing
     state_ = write_state::records_written;

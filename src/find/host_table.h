@@ -24,9 +24,12 @@ struct host_table {
 // How an operation of the store ended: done, or the first step that failed.
 enum class host_result {
     done = 0,
-    unavailable = 1,    // not found, not openable, not verified, or changed meanwhile
-    not_placed = 2,     // a directory change, a create or a seek failed
-    short_transfer = 3, // not enough space, or a short read or write
+    unavailable = 1,     // not found, not openable, not verified, or changed meanwhile
+    not_placed = 2,      // a directory change, a create or a seek failed
+    short_transfer = 3,  // not enough space, or a short read or write
+    stamp_lost = 4,      // the host's date could not be set back after its records
+    not_flushed = 5,     // the host's records could not be flushed to the medium
+    nothing_to_undo = 6, // the host holds the first colours of its history
 };
 constexpr bool failed(host_result r) {
     return r != host_result::done;

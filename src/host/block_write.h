@@ -20,7 +20,7 @@ host_result write_regions(host_store& store, write_kind kind, const uint8_t* blo
 
 // Writes back the state before the current one of the history, with a
 // backup. `written` (160 bytes) gets the colours written, *regions the
-// regions that changed (bit n - 1: region n). unavailable also when there is
-// no history, it is damaged or another host's, or nothing is left to undo
-// (the outcome's note says which).
+// regions that changed (bit n - 1: region n). nothing_to_undo when the host
+// holds the first colours of its history; unavailable also when there is no
+// history, or it is damaged or another host's (the outcome's note says which).
 host_result undo_changes(host_store& store, uint8_t* written, int* regions, region saved);

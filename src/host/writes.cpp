@@ -54,16 +54,17 @@ host_result write_kept(write_transaction& tx, host_store& store, const record_ch
 }
 
 // The state an undo goes back to, worked out on a copy of the history as it
-// will stand once the colours before the write are kept. False when there is
-// none, or it cannot be used (the note says why).
-bool undo_target_of(store_log& log, const host_table& table, int host, const uint8_t* before,
+// will stand once the colours before the write are kept: done;
+// nothing_to_undo when the host holds the history's first colours;
+// unavailable when the history cannot be used (the note says why).
+host_result undo_target_of(store_log& log, const host_table& table, int host, const uint8_t* before,
                     uint8_t* target) {
     history past;
     const history_found found = load_history(log, table, host, past);
     if (found != history_found::usable) {
         // Never through a history that is not this host's: it is left as it is.
         log.note_failure(history_refusal_note(found));
-        return false;
+        return host_result::unavailable;
     }
     // Colours changed since the last write become a state of their own, which
     // may drop the oldest after the first: what the file numbers a state by.
@@ -74,7 +75,7 @@ bool undo_target_of(store_log& log, const host_table& table, int host, const uin
     if (!state) {
         log.note_failure("Nothing left to undo: VUDIDU.EXE holds the first colours of its "
                          "history.\n");
-        return false;
+        return host_result::nothing_to_undo;
     }
     // The file is whole, but its states are checked as saved colours are: a
     // state made elsewhere is refused by name.
@@ -84,10 +85,10 @@ bool undo_target_of(store_log& log, const host_table& table, int host, const uin
         log.note_failure_text("Undo refused: state " + std::to_string(number) +
                               " of DOVARIZ.HIS is not as DOVARIZ writes it (" +
                               state_fault_text(past, v) + ").  Nothing was written.\n");
-        return false;
+        return host_result::unavailable;
     }
     std::memcpy(target, state->block.data(), block_size);
-    return true;
+    return host_result::done;
 }
 
 } // namespace
@@ -146,8 +147,10 @@ host_result undo_changes(host_store& store, uint8_t* written, int* regions, regi
         store.log.note_cause("Reading VUDIDU.EXE");
         return host_result::short_transfer;
     }
-    if (!undo_target_of(store.log, store.table, tx.host_handle(), before, written))
-        return host_result::unavailable;
+    if (host_result target = undo_target_of(store.log, store.table, tx.host_handle(), before,
+                                            written);
+        failed(target))
+        return target;
     *regions = changed_regions(before, written, store.table.regions());
     record_change changes[region_count_max];
     const int count = changes_of(store.table, written, *regions, changes);
