@@ -58,7 +58,7 @@ host_result write_kept(write_transaction& tx, host_store& store, const record_ch
 // nothing_to_undo when the host holds the history's first colours;
 // unavailable when the history cannot be used (the note says why).
 host_result undo_target_of(store_log& log, const host_table& table, int host, const uint8_t* before,
-                    uint8_t* target) {
+                           uint8_t* target) {
     history past;
     const history_found found = load_history(log, table, host, past);
     if (found != history_found::usable) {
@@ -147,8 +147,8 @@ host_result undo_changes(host_store& store, uint8_t* written, int* regions, regi
         store.log.note_cause("Reading VUDIDU.EXE");
         return host_result::short_transfer;
     }
-    if (host_result target = undo_target_of(store.log, store.table, tx.host_handle(), before,
-                                            written);
+    if (host_result target =
+            undo_target_of(store.log, store.table, tx.host_handle(), before, written);
         failed(target))
         return target;
     *regions = changed_regions(before, written, store.table.regions());
