@@ -70,6 +70,9 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
         {"the journal not confirmed",
          [](service_faults& f) { f.at(dos_service::fsync_dir).call(2).fail(); },
          host_result::short_transfer, write_state::rolled_back, true, false, false, false, nullptr},
+        {"the journal's date unreadable",
+         [](service_faults& f) { f.at(dos_service::getftime).call(2).fail(); },
+         host_result::unavailable, write_state::rolled_back, true, false, false, false, nullptr},
         {"the history not kept",
          [](service_faults& f) { f.at(dos_service::create_new).call(3).fail(); },
          host_result::unavailable, write_state::rolled_back, true, false, false, false,
@@ -108,6 +111,12 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
          },
          host_result::done, write_state::committed, false, true, false, true,
          "VUDIDU.BAK could not be deleted"},
+        {"the records not written, put back, and the journal then not removed",
+         [](service_faults& f) {
+             f.at(dos_service::write).after(dos_service::open_write).fail();
+             f.at(dos_service::unlink).after(dos_service::open_write).fail();
+         },
+         host_result::short_transfer, write_state::rolled_back, true, true, true, false, nullptr},
         {"the records not written, nor put back",
          [](service_faults& f) {
              f.at(dos_service::write).after(dos_service::open_write).fail();
@@ -148,6 +157,7 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
             EXPECT_TRUE(host_as_it_was());
             EXPECT_FALSE(left("DOVARIZ.JNL"));
         }
+        dos_unlink("DOVARIZ.JNL");
         dos_unlink("VUDIDU.BAK");
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
     }
@@ -233,6 +243,17 @@ TEST_F(transaction_states, NothingToWriteStillStepsTheHistory) {
     EXPECT_TRUE(store().last_write().host_new);
     EXPECT_TRUE(left("DOVARIZ.HIS"));
     EXPECT_TRUE(host_as_it_was());
+    // A history that cannot be kept ends it too.
+    dos_unlink("DOVARIZ.HIS");
+    write_transaction refused(store());
+    ASSERT_EQ(refused.open(), host_result::done);
+    {
+        service_faults faults;
+        faults.at(dos_service::create_new).fail();
+        EXPECT_EQ(refused.keep_history_only(block, step), host_result::unavailable);
+    }
+    EXPECT_EQ(refused.state(), write_state::rolled_back);
+    EXPECT_FALSE(left("DOVARIZ.HIS"));
     // Without records a write is refused before anything is made.
     write_transaction empty(store());
     ASSERT_EQ(empty.open(), host_result::done);

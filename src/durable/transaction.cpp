@@ -155,7 +155,7 @@ host_result write_transaction::write(const record_change* changes, int count, bo
 
 host_result write_transaction::keep_history_only(const uint8_t* block, write_history& history) {
     if (!history.keep(store_.log, store_.table, lock_->handle(), block, block))
-        return host_result::unavailable;
+        return fail(host_result::unavailable);
     state_ = write_state::committed;
     store_.log.outcome.host_new = true;
     return host_result::done;
