@@ -1,18 +1,14 @@
 #include "host/written.h"
 
-#include <cstring>
-
 #include "colour/scheme_names.h"
-#include "colour/schemes.h"
 
 namespace {
 
+// A record that is a predefined scheme (every record written has 0 in the
+// unused bytes, as the schemes do) is labelled with the scheme's title.
 std::string scheme_label(const uint8_t* record) {
-    for (int scheme = 0; scheme < scheme_count; ++scheme) {
-        auto bytes = scheme_record(scheme);
-        if (std::memcmp(bytes.data(), record, bytes.size()) == 0) return scheme_title(scheme);
-    }
-    return "";
+    const int scheme = scheme_of_record(record);
+    return scheme >= 0 ? scheme_title(scheme) : "";
 }
 
 } // namespace
