@@ -43,9 +43,9 @@
 
 #include "dos/dos.h"
 #include "host/host.h"
-#include "host/signature_scan.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
+#include "scan/signature_scan.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ bool write_host(const std::string& dir, size_t size, host_filler filler) {
 // ---- In process -------------------------------------------------------------
 
 double time_search(int64_t* found) {
-    host_table table; // nothing cached: the search runs
+    host_store table; // nothing cached: the search runs
     auto start = clock_type::now();
     *found = find_offset(table).offset;
     return seconds_since(start);
@@ -326,7 +326,7 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
 
 size_t search_peak(const std::string& dir, size_t size, long* rss_kib, const std::string& program) {
     if (!write_host(dir, size, host_filler::executable)) return 0;
-    host_table first, table;
+    host_store first, table;
     find_offset(first); // the services' own first-use setup is not the search's
     size_t base = heap_now;
     heap_peak = heap_now;

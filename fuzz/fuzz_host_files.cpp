@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t clr_size = h[0] == 0 ? 0 : std::min<size_t>(h[0] - 1, rest_size);
     const auto& date = dates[h[1] & 3];
     const int region = 1 + ((h[1] >> 2) & 3);
-    const char write_mode = (h[1] & 16) ? 1 : 0;
+    const write_mode mode = (h[1] & 16) ? write_mode::with_backup : write_mode::without_backup;
     const size_t before = h[4] | h[5] << 8, after = h[6] | h[7] << 8;
     const int long_search = h[8] & 15, filler = (h[8] >> 4) & 3;
     const size_t more_after = long_search & 1 && long_search <= 3 ? 31 * block : 0;
@@ -138,13 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             read_now();
         }
         host_info info;
-        const host_result info_result = get_info(table(), info);
+        const host_result info_result = get_info(store(), info);
         FUZZ_CHECK(failed(info_result) ||
                    (info.offset == expected && info.size == static_cast<int64_t>(host.size())));
         FUZZ_CHECK(read_file("VUDIDU.EXE") == host);
 
         // Restore: at most the region records the host has.
-        write_now(2);
+        write_now(write_mode::restore);
         auto now = read_file("VUDIDU.EXE");
         FUZZ_CHECK(now.size() == host.size());
         if (now != host)
@@ -154,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A write of one region the host has, read first as the editor does.
         edit_region(std::min(region, regions));
         const auto restored = now;
-        if (read_now() == 0) {
+        if (read_now() == host_result::done) {
             uint8_t record[40];
             convert_to_array(cols(), record);
-            const bool written = write_now(write_mode) == 0;
+            const bool written = write_now(mode) == host_result::done;
             now = read_file("VUDIDU.EXE");
             FUZZ_CHECK(now.size() == host.size());
             const long at = expected + record_size * edited_region();
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (written) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
                 // A backup whose deletion failed stays, and the write says so.
-                FUZZ_CHECK(!file_exists("VUDIDU.BAK") || !last_write().complete);
+                FUZZ_CHECK(!file_exists("VUDIDU.BAK") || !store().last_write().complete);
                 FUZZ_CHECK(!file_exists("DOVARIZ.JNL")); // done: nothing the next run would undo
                 const auto saved = read_file("DOVARIZ.CLR");
                 // The colours are saved when the host holds its whole block

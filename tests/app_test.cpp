@@ -183,6 +183,21 @@ TEST_F(app_entry, SchemeKeywordsInAnyCaseWriteRegionTwo) {
     }
 }
 
+// A scheme file may name a scheme by its title ("Default #1"); the command
+// line takes only the keyword itself.
+TEST_F(app_entry, ASchemeTitleIsNoKeyword) {
+    for (const char* word : {"Default#1", "default-1", "DEFAULT_2", "de fault1"}) {
+        reset_run();
+        catch_program_end();
+        make_host();
+        const auto before = read_file(host_file());
+        auto r = run({word});
+        EXPECT_EQ(r.status, usage_status) << word;
+        EXPECT_EQ(read_file(host_file()), before) << word;
+        EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CLR"))) << word;
+    }
+}
+
 TEST_F(app_entry, SchemeKeywordWithoutHostFailsWithStatusOne) {
     auto r = run({"SPRING"});
     EXPECT_EQ(r.status, 1);

@@ -1,7 +1,7 @@
 // The hash that ties the journal to the backup: the same value however the
 // bytes come in pieces, and a different one for a copy changed, cut short,
 // lengthened or put out of order.
-#include "host/content_hash.h"
+#include "formats/content_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // compiler's own test of the same features.
 #include <gtest/gtest.h>
 
-#include "host/cpu_features.h"
+#include "scan/cpu_features.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ constexpr int home = dos_key::home, end_key = dos_key::end, pgup = dos_key::page
 
 void select(int row, int left_column, int right_column) {
     remove_high(ed());
-    cur().horiz = row;
+    cur().row = row;
     cur().left = left_column;
     cur().right = right_column;
     make_high(ed());

@@ -85,7 +85,7 @@ class editor_keys : public program_test {
         EXPECT_EQ(scheme_checked(), 1);
         for (const scheme_case& other : scheme_cases)
             EXPECT_EQ(con::at(other.mark_x, other.mark_y).ch, other.s == c.s ? 0xFB : ' ');
-        EXPECT_EQ(cur().horiz, 1);
+        EXPECT_EQ(cur().row, 1);
         EXPECT_EQ(cur().left, 1);
         EXPECT_EQ(con::screen().win_left, 33);
         EXPECT_EQ(con::at(33, 7).ch, 0x10);
@@ -145,7 +145,7 @@ TEST_F(editor_keys, SpaceAndEnterDoNothingWhereTheyDoNotApply) {
     dispatch_key(ed(), 77);
     dispatch_key(ed(), 13); // on Default #1
     EXPECT_EQ(box(ctl::def1), 14);
-    EXPECT_EQ(cur().horiz, 12);
+    EXPECT_EQ(cur().row, 12);
 }
 
 TEST_F(editor_keys, OkWritesTheRegionAndEndsWithZero) {

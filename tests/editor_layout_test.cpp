@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
+#include "colour/scheme_names.h"
 #include "colour/schemes.h"
 #include "console/console.h"
 #include "console/vga.h"
@@ -141,7 +142,7 @@ TEST(editor_layout_table, RegionAndSchemeNamesAreTheirCheckboxLabels) {
         return text;
     };
     for (int scheme = 0; scheme < scheme_count; ++scheme)
-        EXPECT_EQ(label(scheme_box(scheme)), scheme_name(scheme)) << scheme;
+        EXPECT_EQ(label(scheme_box(scheme)), scheme_title(scheme)) << scheme;
     for (int place = 1; place <= 4; ++place) {
         const control* box = region_box(place);
         ASSERT_NE(box, nullptr);

@@ -35,7 +35,7 @@ class editor_lockout : public program_test {
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         original = read_file(scratch.file("VUDIDU.EXE"));
         current_path(the_program());
-        ASSERT_EQ(read_now(), 0);
+        ASSERT_EQ(read_now(), host_result::done);
         init_screen(ed());
         mark_matching_scheme(ed());
     }

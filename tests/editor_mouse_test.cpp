@@ -39,8 +39,8 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 // an earlier move left there).
 using place = std::tuple<int, int, int, int>;
 place selection() {
-    bool field = cur().horiz < 12;
-    return {cur().horiz, cur().left, field ? cur().right : 0,
+    bool field = cur().row < 12;
+    return {cur().row, cur().left, field ? cur().right : 0,
             !field && cur().left == 64 ? cur().color_set : 0};
 }
 
@@ -83,7 +83,7 @@ class mouse_actions : public program_test {
             ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         }
         current_path(the_program());
-        ASSERT_EQ(read_now(), 0);
+        ASSERT_EQ(read_now(), host_result::done);
         init_screen(ed());
         mark_matching_scheme(ed());
     }

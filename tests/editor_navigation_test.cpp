@@ -17,9 +17,9 @@
 namespace {
 
 struct place {
-    int horiz, left, right; // right only for fields
-    int color_set;          // region column only
-    int control;            // controls only: its id; -1 for a field
+    int row, left, right; // right only for fields
+    int color_set;        // region column only
+    int control;          // controls only: its id; -1 for a field
 };
 
 // Fields: row number and letter a-d (rows 10 and 11 have a and b).
@@ -50,18 +50,18 @@ place named(const std::string& name) {
 // Puts the selection on a field or control as the editor would have drawn it.
 void go_to(const std::string& name) {
     init_screen(ed());
-    cur().hold_left = 1, cur().hold_right = 9, cur().hold_horiz = 1; // Tab never pressed yet
+    cur().hold_left = 1, cur().hold_right = 9, cur().hold_row = 1; // Tab never pressed yet
     place p = named(name);
     remove_high(ed());
     if (p.control < 0) {
-        cur().horiz = p.horiz;
+        cur().row = p.row;
         cur().left = p.left;
         cur().right = p.right;
         make_high(ed());
         return;
     }
     con::window(3, 21, 80, 25);
-    cur().horiz = p.horiz;
+    cur().row = p.row;
     cur().left = p.left;
     cur().color_set = p.color_set ? p.color_set : cur().color_set;
     draw_control(ed(), p.control, true);
@@ -173,7 +173,7 @@ const char* const key_names[5] = {"Left", "Right", "Up", "Down", "Tab"};
 void expect_at(const std::string& name, const std::string& context) {
     place p = named(name);
     SCOPED_TRACE(context + " -> " + name);
-    EXPECT_EQ(cur().horiz, p.horiz);
+    EXPECT_EQ(cur().row, p.row);
     EXPECT_EQ(cur().left, p.left);
     if (p.control < 0) {
         EXPECT_EQ(cur().right, p.right);
@@ -250,7 +250,7 @@ TEST_F(editor_navigation, KeyLoopReadsBytesAndIgnoresOthers) {
     ASSERT_TRUE(ed().outcome); // Esc, the key read once the script ran out, ended it
     EXPECT_EQ(ed().outcome->what, editor_outcome::kind::leave);
     EXPECT_EQ(con::screen().cursor_type, 2); // exit gives the cursor back
-    EXPECT_EQ(cur().horiz, 2);
+    EXPECT_EQ(cur().row, 2);
     EXPECT_EQ(cur().left, 10);
 }
 

@@ -94,7 +94,7 @@ TEST_F(editor_region, SwitchWithoutChangeAsksNothing) {
     EXPECT_EQ(edited_region(), 3);
     EXPECT_STREQ(sess().display_name.c_str(), "Laptop?");
     EXPECT_EQ(as_record(current_record()), cleaned(host.regions[2]));
-    EXPECT_EQ(cur().horiz, 1);
+    EXPECT_EQ(cur().row, 1);
     EXPECT_EQ(cur().left, 1);
     EXPECT_EQ(con::screen().win_left, 33);
     EXPECT_EQ(box(ctl::lcd), 14);
@@ -117,7 +117,7 @@ TEST_F(editor_region, ChangeOfTreeViewVariantsAloneIsNoUnsavedChange) {
     answer({});
     for (int field : {10, 19, 28}) { // QMD/FF/Config Inverse, Tagged, Tag/Inv
         remove_high(ed());
-        cur().horiz = 8;
+        cur().row = 8;
         cur().left = field;
         cur().right = field + 8;
         make_high(ed());
@@ -239,7 +239,7 @@ TEST_F(editor_region, DialogKeysDecideTheSwitchAndTheWrite) {
             EXPECT_EQ(edited_region(), 3);
             EXPECT_STREQ(sess().display_name.c_str(), "Laptop?");
             EXPECT_EQ(as_record(current_record()), cleaned(host.regions[2]));
-            EXPECT_EQ(cur().horiz, 1);
+            EXPECT_EQ(cur().row, 1);
         } else {
             EXPECT_EQ(edited_region(), 2);
             EXPECT_STREQ(sess().display_name.c_str(), "Color1?");
@@ -302,7 +302,7 @@ TEST_F(editor_region, RefusedSwitchFromItsBoxLeavesTheCursorThere) {
     EXPECT_EQ(edited_region(), 2);
     EXPECT_STREQ(sess().display_name.c_str(), "Color1?");
     EXPECT_EQ(current_record(), edited);
-    EXPECT_EQ(cur().horiz, 12);
+    EXPECT_EQ(cur().row, 12);
     EXPECT_EQ(cur().left, 64);
     EXPECT_EQ(con::screen().win_left, 3);
     // Laptop highlighted and unchecked, Color1 checked and not highlighted.
@@ -341,7 +341,7 @@ TEST_F(editor_region, BandWIsNamedByHowItWasChosen) {
 
     // A refused switch away from B&W names it the same way.
     dispatch_key(ed(), alt_b); // nothing: already B&W
-    EXPECT_EQ(cur().horiz, 1);
+    EXPECT_EQ(cur().row, 1);
     dispatch_key(ed(), pgup);
     answer({27});
     dispatch_key(ed(), alt_l);

@@ -104,9 +104,9 @@ TEST_F(editor_screen, SwatchShowsBackgroundModuloEight) {
 TEST_F(editor_screen, RedrawFromLowerAreaPutsCursorOnFirstField) {
     init_screen(ed());
     tab(ed());
-    ASSERT_EQ(cur().horiz, 12);
+    ASSERT_EQ(cur().row, 12);
     init_screen(ed());
-    EXPECT_EQ(cur().horiz, 1);
+    EXPECT_EQ(cur().row, 1);
     EXPECT_EQ(cur().left, 1);
     EXPECT_EQ(cur().right, 9);
     EXPECT_TRUE(window_is(33, 7, 69, 17));
@@ -174,7 +174,7 @@ TEST_F(editor_screen, ControlsDrawTheirFacesAndSetTheCursor) {
 
 TEST_F(editor_screen, MarkersStandAroundTheSelectedSwatch) {
     init_screen(ed());
-    cur().horiz = 10;
+    cur().row = 10;
     cur().left = 19;
     cur().right = 36;
     make_high(ed());
@@ -229,7 +229,7 @@ TEST_F(editor_screen, RegionRefreshChecksTheEditedRegionOnly) {
         init_screen(ed());
         edit_region(c.flag);
         con::window(3, 21, 80, 25);
-        cur().horiz = 12;
+        cur().row = 12;
         cur().left = c.cursor_left;
         cur().color_set = c.cursor_set;
         region_refresh(ed());

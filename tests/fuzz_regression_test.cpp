@@ -46,7 +46,7 @@ TEST_F(fuzz_regression, restore_never_makes_the_host_grow) {
         reset_run();
         catch_program_end();
 
-        EXPECT_EQ(write_now(2), 0);
+        EXPECT_EQ(write_now(write_mode::restore), host_result::done);
         const bytes_t after = read_file(scratch.file("VUDIDU.EXE"));
         ASSERT_EQ(after.size(), before.size());
         // The whole records go in; the cut one and everything else stays.

@@ -203,7 +203,7 @@ TEST_F(help_viewer, page_7_region_text_ends_over_the_frame) {
 
 TEST_F(help_viewer, esc_puts_the_screen_back_and_the_window_of_the_cursor_row) {
     struct case_ {
-        int horiz;
+        int row;
         int pages_down;
         window_box window;
     };
@@ -214,9 +214,9 @@ TEST_F(help_viewer, esc_puts_the_screen_back_and_the_window_of_the_cursor_row) {
         {13, 2, {3, 21, 80, 25}},
     };
     for (const case_& c : cases) {
-        SCOPED_TRACE("horiz " + std::to_string(c.horiz));
+        SCOPED_TRACE("row " + std::to_string(c.row));
         con::screen() = background;
-        cur().horiz = c.horiz;
+        cur().row = c.row;
         run(repeat(ext(81), c.pages_down));
         EXPECT_EQ(pages.back(), c.pages_down);
         EXPECT_TRUE(same_cells(con::screen(), background));

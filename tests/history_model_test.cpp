@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "host/history.h"
+#include "formats/history.h"
 
 namespace {
 

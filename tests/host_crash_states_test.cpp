@@ -18,8 +18,8 @@
 
 #include "app/app.h"
 #include "console/dos_keys.h"
-#include "host/history.h"
-#include "host/journal.h"
+#include "durable/journal.h"
+#include "formats/history.h"
 #include "sample/sample_host.h"
 #include "support/crash_states.h"
 #include "support/program.h"
@@ -194,7 +194,7 @@ TEST_F(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
     record.backup_hash =
         content_hash_of(inv.original.data(), static_cast<long>(inv.original.size()));
     record.host_atime = record.host_mtime = inv.date;
-    ASSERT_EQ(make_journal(record), replace_result::done);
+    ASSERT_EQ(make_journal(store().log, record), replace_result::done);
     crash::bytes torn = inv.original;
     for (long i = 0; i < 40; i += 3)
         torn[static_cast<size_t>(host.record_at(2) + i)] ^= 0x21;

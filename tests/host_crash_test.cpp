@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "host/history.h"
+#include "formats/history.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "support/program.h"

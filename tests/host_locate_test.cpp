@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/signature_scan.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "scan/signature_scan.h"
 #include "support/program.h"
 
 namespace {
@@ -426,7 +426,7 @@ TEST_F(host_locate, ReadErrorCountsOnlyWhereTheSearchReachesIt) {
 
 TEST_F(host_locate, HostIsFoundHereWhateverItsCase) {
     write_host(host_bytes(50000, {}), "vudidu.exe");
-    EXPECT_EQ(find_now(), 0);
+    EXPECT_EQ(find_now(), host_result::done);
     EXPECT_EQ(table().entry.size, 50000u);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.native()).string());
 }
@@ -436,7 +436,7 @@ TEST_F(host_locate, HostAlongPathBecomesCurrent) {
     sample_host host;
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), host));
     setenv("PATH", (scratch.file("nowhere") + ":" + scratch.file("qm")).c_str(), 1);
-    EXPECT_EQ(find_now(), 0);
+    EXPECT_EQ(find_now(), host_result::done);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("qm")).string());
     EXPECT_EQ(table().entry.size, host.size);
     EXPECT_EQ(table().entry.date, (1993 - 1980) * 512 + 5 * 32 + 14);
@@ -456,7 +456,7 @@ TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
     dos_reset();
     setenv("PATH", scratch.file("d").c_str(), 1);
     service_faults faults; // records the calls only
-    EXPECT_EQ(find_now(), 0);
+    EXPECT_EQ(find_now(), host_result::done);
     EXPECT_EQ(faults.count("chdir"), 2); // "D:" refused, then "D:\"
     EXPECT_EQ(dos_getdisk(), 3);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("d")).string());
@@ -465,13 +465,13 @@ TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
 }
 
 TEST_F(host_locate, HostMissingOrItsDirectoryRefused) {
-    EXPECT_EQ(find_now(), 1);
+    EXPECT_EQ(find_now(), host_result::unavailable);
     std::filesystem::create_directory(scratch.file("qm"));
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), sample_host{}));
     setenv("PATH", scratch.file("qm").c_str(), 1);
     service_faults faults;
     faults.at("chdir").call(0).fail();
-    EXPECT_EQ(find_now(), 2);
+    EXPECT_EQ(find_now(), host_result::not_placed);
 }
 
 TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
@@ -490,7 +490,7 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
         host.hour = c.hour, host.minute = c.minute, host.second = 30;
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
         host_info info;
-        EXPECT_EQ(get_info(table(), info), host_result::done);
+        EXPECT_EQ(get_info(store(), info), host_result::done);
         EXPECT_EQ(info.size, static_cast<int64_t>(host.size));
         EXPECT_EQ(info.date, c.date);
         EXPECT_EQ(info.time, c.time);
@@ -501,9 +501,9 @@ TEST_F(host_locate, InfoGivesSizeDateTimeAndOffset) {
 TEST_F(host_locate, InfoFailsWithoutAHostOrATable) {
     host_info info;
     info.size = info.offset = -1;
-    EXPECT_EQ(get_info(table(), info), host_result::unavailable); // no host
+    EXPECT_EQ(get_info(store(), info), host_result::unavailable); // no host
     write_host(host_bytes(100000, {}));
-    EXPECT_EQ(get_info(table(), info), host_result::unavailable); // no table
+    EXPECT_EQ(get_info(store(), info), host_result::unavailable); // no table
     EXPECT_EQ(info.offset, -1) << "nothing is filled in on a failure";
     EXPECT_EQ(info.size, -1);
 }

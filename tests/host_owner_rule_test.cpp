@@ -16,7 +16,7 @@
 
 #include "app/app.h"
 #include "colour/schemes.h"
-#include "host/history.h"
+#include "formats/history.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"

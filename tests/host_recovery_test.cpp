@@ -15,8 +15,8 @@
 
 #include "app/app.h"
 #include "colour/colour.h"
+#include "durable/journal.h"
 #include "host/host.h"
-#include "host/journal.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
 #include "support/program.h"
@@ -67,7 +67,7 @@ class host_recovery : public program_test {
                 content_hash_of(original.data(), static_cast<long>(original.size()));
             record.host_atime = record.host_mtime = date;
             if (adjust) adjust(record);
-            ASSERT_EQ(make_journal(record), replace_result::done);
+            ASSERT_EQ(make_journal(store().log, record), replace_result::done);
         }
         ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn)); // dated now
     }
@@ -96,15 +96,20 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
         std::function<bool()> command; // true when it went on as without a leftover
     } commands[] = {
         {"reading a region (the editor's start, a region switch)",
-         [] { return read_now() == 0 && sess().version == 3; }},
+         [] { return read_now() == host_result::done && sess().version == 3; }},
         {"the info box",
          [] {
              host_info info;
-             return get_info(table(), info) == host_result::done && info.date == "6/1/92";
+             return get_info(store(), info) == host_result::done && info.date == "6/1/92";
          }},
-        {"a write", [] { return write_now(1) == 0 && status_of_result(0) == 0; }},
-        {"a write without backup", [] { return write_now(0) == 0; }},
-        {"a restore", [] { return write_now(2) == 0; }},
+        {"a write",
+         [] {
+             return write_now(write_mode::with_backup) == host_result::done &&
+                    status_of_result(host_result::done) == 0;
+         }},
+        {"a write without backup",
+         [] { return write_now(write_mode::without_backup) == host_result::done; }},
+        {"a restore", [] { return write_now(write_mode::restore) == host_result::done; }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
@@ -119,7 +124,7 @@ TEST_F(host_recovery, EveryCommandPutsTheHostBackFirstAndGoesOn) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(went_on);
         EXPECT_EQ(err, "") << "the line waits for the end";
-        EXPECT_EQ(take_user_lines(), put_back_line);
+        EXPECT_EQ(store().log.take_user_lines(), put_back_line);
         EXPECT_TRUE(same_time(mtime_of(path("VUDIDU.EXE")), date)) << "the date is back";
         for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
             EXPECT_FALSE(file_exists(path(gone))) << gone;
@@ -140,7 +145,7 @@ TEST_F(host_recovery, TheColor2KeywordTakesTheVersionFromTheDatePutBack) {
     EXPECT_EQ(sess().edited, region::color1) << "a 3.x host has no Color2";
     EXPECT_EQ(sess().version, 3);
     EXPECT_TRUE(host_as_it_was());
-    EXPECT_EQ(take_user_lines(), put_back_line);
+    EXPECT_EQ(store().log.take_user_lines(), put_back_line);
 }
 
 TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) {
@@ -200,13 +205,13 @@ TEST_F(host_recovery, ABackupThatNoJournalNamesOrThatIsNotTheCopyUndoesNothing) 
         const bytes_t host_before = read_file(path("VUDIDU.EXE"));
         const bytes_t backup_before = read_file(path("VUDIDU.BAK"));
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record), 0);
+        EXPECT_EQ(read_record_now(record), host_result::done);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), host_before) << "undone by a stranger";
         EXPECT_EQ(file_exists(path("VUDIDU.BAK")), c.backup_stays);
         if (c.backup_stays) {
             EXPECT_EQ(read_file(path("VUDIDU.BAK")), backup_before);
         }
-        EXPECT_EQ(take_user_lines(), c.line);
+        EXPECT_EQ(store().log.take_user_lines(), c.line);
         if (*c.line) {
             EXPECT_FALSE(file_exists(path("DOVARIZ.JNL"))) << "a record that holds no more";
         }
@@ -283,14 +288,14 @@ TEST_F(host_recovery, AJournalThatNamesMoreThanAWriteChangesPutsNothingBack) {
         const timespec dated = mtime_of(path("VUDIDU.EXE"));
         const bytes_t journal = read_file(path("DOVARIZ.JNL"));
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record) == 0, c.read);
+        EXPECT_EQ(read_record_now(record) == host_result::done, c.read);
         host_info info;
-        EXPECT_EQ(get_info(table(), info) == host_result::done, c.read);
+        EXPECT_EQ(get_info(store(), info) == host_result::done, c.read);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), c.now) << "bytes put back";
         EXPECT_TRUE(same_time(mtime_of(path("VUDIDU.EXE")), dated)) << "the date put back";
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), c.backup);
         EXPECT_EQ(read_file(path("DOVARIZ.JNL")), journal);
-        EXPECT_EQ(take_user_lines(), c.line);
+        EXPECT_EQ(store().log.take_user_lines(), c.line);
     }
 }
 
@@ -303,8 +308,8 @@ TEST_F(host_recovery, AWriteGoesOnPastAJournalNotAppliedWithItsOwnBackup) {
         r.changed_at = 2;
         r.changed_length = 40;
     });
-    EXPECT_EQ(write_now(1), 0);
-    EXPECT_EQ(take_user_lines(), span_refused);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::done);
+    EXPECT_EQ(store().log.take_user_lines(), span_refused);
     const bytes_t now = read_file(path("VUDIDU.EXE"));
     ASSERT_EQ(now.size(), original.size());
     for (long at = 0; at < static_cast<long>(now.size()); ++at)
@@ -321,10 +326,10 @@ TEST_F(host_recovery, TheDateComesFromTheBackupWhereTheJournalGivesAnother) {
     const timespec in_2099 = {4070908800, 0};
     plant_unfinished_write(original, true,
                            [&](write_journal& r) { r.host_atime = r.host_mtime = in_2099; });
-    EXPECT_EQ(read_now(), 0);
+    EXPECT_EQ(read_now(), host_result::done);
     EXPECT_TRUE(host_as_it_was());
     EXPECT_EQ(sess().version, 3);
-    EXPECT_EQ(take_user_lines(),
+    EXPECT_EQ(store().log.take_user_lines(),
               "VUDIDU.EXE was put back from VUDIDU.BAK, as it was before a write that did not "
               "finish, with the date of VUDIDU.BAK, not the other one that DOVARIZ.JNL gives.\n");
     for (const char* gone : {"VUDIDU.BAK", "DOVARIZ.JNL"})
@@ -358,19 +363,19 @@ TEST_F(host_recovery, AJournalOfAnEarlierReleaseIsPutBackWithinTheRecordsOnly) {
     plant_unfinished_write(original, false);
     ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"),
                                  earlier_journal(host.record_at(2), 40, original, date)));
-    EXPECT_EQ(read_now(), 0);
+    EXPECT_EQ(read_now(), host_result::done);
     EXPECT_TRUE(host_as_it_was());
-    EXPECT_EQ(take_user_lines(), put_back_line);
+    EXPECT_EQ(store().log.take_user_lines(), put_back_line);
     EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
 
     reset_run();
     const bytes_t header = changed(original, 2, 40);
     ASSERT_TRUE(write_file_bytes(path("VUDIDU.BAK"), header));
     ASSERT_TRUE(write_file_bytes(path("DOVARIZ.JNL"), earlier_journal(2, 40, header, date)));
-    EXPECT_EQ(read_now(), 0);
+    EXPECT_EQ(read_now(), host_result::done);
     EXPECT_EQ(read_file(path("VUDIDU.EXE")), original) << "the header put back";
     EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
-    EXPECT_EQ(take_user_lines(), span_refused);
+    EXPECT_EQ(store().log.take_user_lines(), span_refused);
 }
 
 TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
@@ -386,10 +391,10 @@ TEST_F(host_recovery, AJournalOrCopyOfAStrangerUndoesNothing) {
         plant_unfinished_write(original);
         ASSERT_EQ(chown(path(planted).c_str(), stranger, stranger), 0);
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record), 0);
+        EXPECT_EQ(read_record_now(record), host_result::done);
         EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn) << "undone by a stranger's files";
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
-        EXPECT_EQ(take_user_lines(), "");
+        EXPECT_EQ(store().log.take_user_lines(), "");
     }
 }
 
@@ -401,18 +406,20 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
         {
             service_faults faults;
             faults.at(failing).call(0).fail();
-            EXPECT_EQ(read_now(), 1);
-            EXPECT_EQ(write_now(1), 1);
+            EXPECT_EQ(read_now(), host_result::unavailable);
+            EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
         }
-        ASSERT_NE(last_write().note, nullptr);
-        EXPECT_STREQ(last_write().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
-                                        "by a write that did not finish.\n");
-        EXPECT_EQ(last_write().cause.rfind("dovariz: ", 0), 0u) << last_write().cause;
+        ASSERT_NE(store().last_write().note, nullptr);
+        EXPECT_STREQ(store().last_write().note,
+                     "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
+                     "by a write that did not finish.\n");
+        EXPECT_EQ(store().last_write().cause.rfind("dovariz: ", 0), 0u)
+            << store().last_write().cause;
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
         EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     }
     reset_run();
-    EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
+    EXPECT_EQ(read_now(), host_result::done); // the next run that can, puts it back
     EXPECT_TRUE(host_as_it_was());
 }
 
@@ -428,18 +435,19 @@ TEST_F(host_recovery, ABackupWhoseTableCannotBeSoughtStopsTheCommand) {
             return false;
         });
         faults.at("read").after("getftime").call(0).run([&] { return seeking_table; });
-        EXPECT_EQ(read_now(), 1);
+        EXPECT_EQ(read_now(), host_result::unavailable);
     }
-    ASSERT_NE(last_write().note, nullptr);
-    EXPECT_STREQ(last_write().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a "
-                                    "write that did not finish.\n");
-    EXPECT_EQ(last_write().cause.rfind("dovariz: Reading VUDIDU.BAK failed", 0), 0u)
-        << last_write().cause;
+    ASSERT_NE(store().last_write().note, nullptr);
+    EXPECT_STREQ(store().last_write().note,
+                 "VUDIDU.EXE could not be put back from VUDIDU.BAK, left by a "
+                 "write that did not finish.\n");
+    EXPECT_EQ(store().last_write().cause.rfind("dovariz: Reading VUDIDU.BAK failed", 0), 0u)
+        << store().last_write().cause;
     EXPECT_EQ(read_file(path("VUDIDU.EXE")), torn);
     EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     reset_run();
-    EXPECT_EQ(read_now(), 0); // the next run that can, puts it back
+    EXPECT_EQ(read_now(), host_result::done); // the next run that can, puts it back
     EXPECT_TRUE(host_as_it_was());
 }
 
@@ -465,16 +473,19 @@ TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
         {
             service_faults faults;
             faults.at(c.failing).call(0).fail();
-            EXPECT_EQ(write_now(0), 1); // without backup: no directory write of its own
+            EXPECT_EQ(write_now(write_mode::without_backup),
+                      host_result::unavailable); // without backup: no directory write of its own
         }
         EXPECT_TRUE(host_as_it_was()) << "written after the put back";
-        ASSERT_NE(last_write().note, nullptr);
-        EXPECT_STREQ(last_write().note, c.line);
-        EXPECT_EQ(last_write().cause.rfind("dovariz: ", 0), 0u) << last_write().cause;
+        ASSERT_NE(store().last_write().note, nullptr);
+        EXPECT_STREQ(store().last_write().note, c.line);
+        EXPECT_EQ(store().last_write().cause.rfind("dovariz: ", 0), 0u)
+            << store().last_write().cause;
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     }
     reset_run();
-    EXPECT_EQ(write_now(0), 0); // once the journal can go, the command goes on
+    EXPECT_EQ(write_now(write_mode::without_backup),
+              host_result::done); // once the journal can go, the command goes on
     EXPECT_FALSE(file_exists(path("DOVARIZ.JNL")));
 }
 

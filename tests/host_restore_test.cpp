@@ -73,7 +73,7 @@ TEST_F(host_restore, RestoreAfterReinstallWritesAtTheNewTableOffset) {
     // in a larger file with other colours, and a new run restores.
     convert_to_variables(record_of(0x21).data(), cols());
     edit_region(3);
-    ASSERT_EQ(write_now(1), 0);
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     const bytes_t saved = read_file(clr_path());
     ASSERT_EQ(saved.size(), 161u);
 
@@ -83,7 +83,7 @@ TEST_F(host_restore, RestoreAfterReinstallWritesAtTheNewTableOffset) {
     reinstalled.offset = 210000;
     reinstalled.regions = {record_of(0x31), record_of(0x51), record_of(0x61), record_of(0x81)};
     make_host(reinstalled);
-    ASSERT_EQ(write_now(2), 0);
+    ASSERT_EQ(write_now(write_mode::restore), host_result::done);
     EXPECT_EQ(table().offset, 210000);
     EXPECT_EQ(edited_region(), 3);
 
@@ -102,12 +102,12 @@ TEST_F(host_restore, IncompleteSavedFileWritesNothing) {
         file.resize(size);
         ASSERT_TRUE(write_file_bytes(clr_path(), file));
         service_faults faults;
-        EXPECT_EQ(write_now(2), 1);
+        EXPECT_EQ(write_now(write_mode::restore), host_result::unavailable);
         EXPECT_EQ(faults.count("open_write"), 0);
         expect_untouched();
     }
     std::remove(clr_path().c_str());
-    EXPECT_EQ(write_now(2), 1);
+    EXPECT_EQ(write_now(write_mode::restore), host_result::unavailable);
     expect_untouched();
 }
 
@@ -115,7 +115,7 @@ TEST_F(host_restore, ExtraBytesAreIgnored) {
     bytes_t file = saved_file(4, stored);
     file.insert(file.end(), 39, 0xEE);
     ASSERT_TRUE(write_file_bytes(clr_path(), file));
-    EXPECT_EQ(write_now(2), 0);
+    EXPECT_EQ(write_now(write_mode::restore), host_result::done);
     EXPECT_EQ(edited_region(), 4);
     EXPECT_EQ(read_file(host_path()), with_records(stored, 1, 4));
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
@@ -125,11 +125,14 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
     struct {
         const char* service;
         const char* after;
-        int result;
-    } cases[] = {{"open_read", "", 1},       {"read", "", 1},
-                 {"open_write", "", 1},      {"seek", "open_write", 2},
-                 {"write", "open_write", 3}, {"setftime", "open_write", 3},
-                 {"fsync", "open_write", 3}};
+        host_result result;
+    } cases[] = {{"open_read", "", host_result::unavailable},
+                 {"read", "", host_result::unavailable},
+                 {"open_write", "", host_result::unavailable},
+                 {"seek", "open_write", host_result::not_placed},
+                 {"write", "open_write", host_result::short_transfer},
+                 {"setftime", "open_write", host_result::stamp_lost},
+                 {"fsync", "open_write", host_result::not_flushed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
         reset_host_now();
@@ -141,7 +144,7 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
             auto rule = faults.at(c.service);
             if (*c.after) rule.after(c.after);
             rule.fail();
-            EXPECT_EQ(write_now(2), c.result);
+            EXPECT_EQ(write_now(write_mode::restore), c.result);
         }
         EXPECT_EQ(open_descriptors(), descriptors);
         expect_untouched();
@@ -151,7 +154,7 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
     sample_host no_table;
     no_table.offset = -1000;
     make_host(no_table);
-    EXPECT_NE(write_now(2), 0);
+    EXPECT_NE(write_now(write_mode::restore), host_result::done);
     expect_untouched();
 }
 
@@ -166,7 +169,7 @@ TEST_F(host_restore, ThreeRegionHostSavesZerosForTheFourthRecord) {
 
     convert_to_variables(record_of(0x21).data(), cols());
     edit_region(1);
-    ASSERT_EQ(write_now(1), 0);
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     bytes_t saved = read_file(clr_path());
     ASSERT_EQ(saved.size(), 161u);
     EXPECT_EQ(saved[0], 1);
@@ -197,7 +200,7 @@ TEST_F(host_restore, RestoreWritesOnlyTheRecordsTheHostHasAndSkipsZeroRecords) {
         h.version = c.version;
         make_host(h);
         ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, c.records)));
-        EXPECT_EQ(write_now(2), 0);
+        EXPECT_EQ(write_now(write_mode::restore), host_result::done);
         bytes_t expected = original;
         for (int n : c.written)
             std::memcpy(&expected[host.record_at(n)], c.records[n - 1].data(), record_size);
@@ -224,7 +227,7 @@ TEST_F(host_restore, EndingSignalsWaitForTheRestore) {
             seen_inside = signals_seen;
             return false;
         });
-        EXPECT_EQ(restore_file_now(), 0);
+        EXPECT_EQ(restore_file_now(), host_result::done);
     }
     EXPECT_EQ(seen_inside, 0);
     EXPECT_EQ(signals_seen, 1);

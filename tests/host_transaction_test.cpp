@@ -65,7 +65,7 @@ class host_transaction : public program_test {
 
 TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes) {
     service_faults faults;
-    ASSERT_EQ(write_now(1), 0);
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     const auto& calls = faults.calls();
     // In order: the lock; the backup flushed, named and its directory flushed;
     // the journal likewise; the history with the colours before the write
@@ -73,27 +73,71 @@ TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes
     // journal removed and that flushed (the write is done); the backup
     // removed; the saved colours named and flushed; the history that records
     // the write named and flushed.
-    const long order[] = {
-        position(calls, "lock"),         position(calls, "fsync"),
-        position(calls, "rename"),       position(calls, "fsync_dir"),
-        position(calls, "fsync", 2),     position(calls, "rename", 2),
-        position(calls, "fsync_dir", 2), position(calls, "fsync", 3),
-        position(calls, "rename", 3),    position(calls, "fsync_dir", 3),
-        position(calls, "open_write"),   position(calls, "fsync", 4),
-        position(calls, "drop_cache"),   position(calls, "unlink"),
-        position(calls, "fsync_dir", 4), position(calls, "unlink", 2),
-        position(calls, "rename", 4),    position(calls, "fsync_dir", 5),
-        position(calls, "rename", 5),    position(calls, "fsync_dir", 6),
+    const struct {
+        const char* name;
+        long at;
+    } order[] = {
+        {"the lock taken", position(calls, "lock")},
+        {"the backup flushed", position(calls, "fsync")},
+        {"the backup named", position(calls, "rename")},
+        {"the backup's directory flushed", position(calls, "fsync_dir")},
+        {"the journal flushed", position(calls, "fsync", 2)},
+        {"the journal named", position(calls, "rename", 2)},
+        {"the journal's directory flushed", position(calls, "fsync_dir", 2)},
+        {"the history before the write flushed", position(calls, "fsync", 3)},
+        {"that history named", position(calls, "rename", 3)},
+        {"that history's directory flushed", position(calls, "fsync_dir", 3)},
+        {"the host opened for writing", position(calls, "open_write")},
+        {"the host flushed", position(calls, "fsync", 4)},
+        {"the host read back from the medium", position(calls, "drop_cache")},
+        {"the journal removed", position(calls, "unlink")},
+        {"the journal's removal flushed", position(calls, "fsync_dir", 4)},
+        {"the backup removed", position(calls, "unlink", 2)},
+        {"the saved colours named", position(calls, "rename", 4)},
+        {"the saved colours' directory flushed", position(calls, "fsync_dir", 5)},
+        {"the history of the write named", position(calls, "rename", 5)},
+        {"its directory flushed", position(calls, "fsync_dir", 6)},
     };
     for (size_t i = 0; i < std::size(order); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_GE(order[i], 0);
+        SCOPED_TRACE(order[i].name);
+        ASSERT_GE(order[i].at, 0);
         if (i > 0) {
-            EXPECT_LT(order[i - 1], order[i]);
+            EXPECT_LT(order[i - 1].at, order[i].at) << "after " << order[i - 1].name;
         }
     }
     // Nothing is ever created by truncating whatever sits at a name.
     EXPECT_EQ(faults.count("create"), 0);
+}
+
+// Each flush and removal named by what stands on the disk when it is asked
+// for: which file is being made (its temporary name is there), or which of
+// the journal and the backup is still there to remove.
+TEST_F(host_transaction, TheCheckpointsOfAWriteComeInTheirOrder) {
+    std::vector<std::string> checkpoints;
+    {
+        service_faults faults;
+        faults.at(dos_service::fsync).call(0).run([&] {
+            const char* made = file_exists(scratch.file("VUDIDU.BA~"))    ? "backup flushed"
+                               : file_exists(scratch.file("DOVARIZ.JN~")) ? "journal flushed"
+                               : file_exists(scratch.file("DOVARIZ.HI~")) ? "history flushed"
+                               : file_exists(scratch.file("DOVARIZ.CL~")) ? "saved colours flushed"
+                                                                          : "host flushed";
+            checkpoints.emplace_back(made);
+            return false;
+        });
+        faults.at(dos_service::unlink).call(0).run([&] {
+            checkpoints.emplace_back(file_exists(scratch.file("DOVARIZ.JNL")) ? "journal removed"
+                                     : file_exists(bak_path())                ? "backup removed"
+                                                                              : "other removed");
+            return false;
+        });
+        ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
+    }
+    const std::vector<std::string> expected = {
+        "backup flushed",  "journal flushed", "history flushed",       "host flushed",
+        "journal removed", "backup removed",  "saved colours flushed", "history flushed",
+    };
+    EXPECT_EQ(checkpoints, expected);
 }
 
 TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
@@ -113,7 +157,7 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
         SCOPED_TRACE(c.what);
         reset_run();
         ASSERT_TRUE(write_sample_host(host_path(), host));
-        ASSERT_EQ(read_now(), 0); // the editor opens: the offset is found and kept
+        ASSERT_EQ(read_now(), host_result::done); // the editor opens: the offset is found and kept
         sample_host other;
         other.size = c.size;
         other.offset = c.offset;
@@ -124,10 +168,10 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
             ASSERT_TRUE(write_sample_host(host_path(), other));
         }
         const bytes_t replaced = read_file(host_path());
-        for (char write_mode : {char{1}, char{0}}) {
-            EXPECT_EQ(write_now(write_mode), 1);
-            EXPECT_EQ(status_of_result(1), 1);
-            EXPECT_STREQ(last_write().note, changed_note);
+        for (write_mode mode : {write_mode::with_backup, write_mode::without_backup}) {
+            EXPECT_EQ(write_now(mode), host_result::unavailable);
+            EXPECT_EQ(status_of_result(host_result::unavailable), 1);
+            EXPECT_STREQ(store().last_write().note, changed_note);
             EXPECT_EQ(read_file(host_path()), replaced);
             EXPECT_FALSE(file_exists(bak_path()));
             EXPECT_FALSE(file_exists(clr_path()));
@@ -136,26 +180,26 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
 }
 
 TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
-    set_lock_wait(200);
+    store().lock_wait_ms = 200;
     int other = ::open(host_path().c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(write_now(1), 1);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-    EXPECT_STREQ(last_write().note,
+    EXPECT_STREQ(store().last_write().note,
                  "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was written.\n");
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_EQ(write_now(2), 1); // a restore likewise
+    EXPECT_EQ(write_now(write_mode::restore), host_result::unavailable); // a restore likewise
 
     // A holder that lets go within the wait: the write goes ahead.
-    set_lock_wait(5000);
+    store().lock_wait_ms = 5000;
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         flock(other, LOCK_UN);
     });
-    EXPECT_EQ(write_now(1), 0);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::done);
     release.join();
     ::close(other);
 }
@@ -178,7 +222,7 @@ TEST_F(host_transaction, TheBackupIsPrivateWhileMadeAndAnyLeftoverTemporaryIsRem
         EXPECT_EQ(read_file(bak_path()), original);
         return false;
     });
-    ASSERT_EQ(write_now(1), 0);
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     EXPECT_EQ(while_made & 0077, 0u) << "readable by others while being made";
     EXPECT_FALSE(file_exists(scratch.file("VUDIDU.BA~")));
     EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
@@ -297,7 +341,8 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         ::close(fd);
         ASSERT_TRUE(set_file_local_time(host_path(), 1993, 5, 14, 15, 22, 0));
 
-        EXPECT_EQ(write_now(0), c.usable ? 0 : 1);
+        EXPECT_EQ(write_now(write_mode::without_backup),
+                  c.usable ? host_result::done : host_result::unavailable);
         fd = ::open(host_path().c_str(), O_RDONLY);
         uint8_t written[40], wrapped[40];
         ASSERT_EQ(pread(fd, written, 40, c.table + 80), 40);
@@ -328,14 +373,14 @@ TEST_F(host_transaction, ADirectoryWhoseNameHoldsABackslashIsNoPlaceOfTheHost) {
     ASSERT_TRUE(write_sample_host(scratch.file("a/b/VUDIDU.EXE"), host));
     ASSERT_TRUE(write_sample_host(scratch.file("good/VUDIDU.EXE"), host));
     setenv("PATH", scratch.file("a\\b").c_str(), 1);
-    EXPECT_EQ(find_now(), 1);
-    EXPECT_EQ(write_now(1), 1);
+    EXPECT_EQ(find_now(), host_result::unavailable);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original) << "the decoy was written";
     EXPECT_EQ(read_file(scratch.file("a\\b/VUDIDU.EXE")), original);
 
     reset_run();
     setenv("PATH", (scratch.file("a\\b") + ":" + scratch.file("good")).c_str(), 1);
-    EXPECT_EQ(write_now(1), 0);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::done);
     EXPECT_NE(read_file(scratch.file("good/VUDIDU.EXE")), original);
     EXPECT_EQ(read_file(scratch.file("a/b/VUDIDU.EXE")), original);
 }

@@ -93,11 +93,11 @@ TEST_F(host_user_lines, LinesSaidWhileTheEditorHoldsTheTerminalWaitForItsEnd) {
         service_faults faults;
         faults.at("open_read").fail(); // a region switch cannot read the host
         uint8_t record[40];
-        EXPECT_EQ(read_record_now(record), 1);
+        EXPECT_EQ(read_record_now(record), host_result::unavailable);
     }
     EXPECT_EQ(tty.error_output(), "") << "said onto the editor's screen";
     // The way out gives the terminal back, then says it.
-    report_write();
+    report_write(store());
     EXPECT_FALSE(con::term_is_open());
     EXPECT_EQ(tty.error_output(), "Cannot open VUDIDU.EXE.\n"
                                   "dovariz: Opening VUDIDU.EXE failed: Input/output error.\n");

@@ -85,9 +85,9 @@ class host_write : public program_test {
 
 TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
     for (int region = 1; region <= 4; ++region) {
-        for (char write_mode : {char{0}, char{1}}) {
+        for (write_mode mode : {write_mode::without_backup, write_mode::with_backup}) {
             SCOPED_TRACE("region " + std::to_string(region) + " mode " +
-                         std::to_string(write_mode));
+                         std::to_string(static_cast<int>(mode)));
             reset_host_now();
             make_host(host);
             edit_region(region);
@@ -97,8 +97,8 @@ TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
                 backup_during_write = file_exists(bak_path());
                 return false;
             });
-            ASSERT_EQ(write_now(write_mode), 0);
-            EXPECT_EQ(backup_during_write, write_mode == 1);
+            ASSERT_EQ(write_now(mode), host_result::done);
+            EXPECT_EQ(backup_during_write, mode == write_mode::with_backup);
 
             EXPECT_EQ(read_file(host_path()), patched(region));
             EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
@@ -115,23 +115,25 @@ TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
 
 TEST_F(host_write, BackupIsAnExactCopyWithStampAndPermissions) {
     ASSERT_EQ(chmod(host_path().c_str(), 0640), 0);
-    ASSERT_EQ(find_now(), 0);
-    ASSERT_EQ(backup_now(), 0);
+    ASSERT_EQ(find_now(), host_result::done);
+    ASSERT_EQ(backup_now(), host_result::done);
     EXPECT_EQ(read_file(bak_path()), original);
     EXPECT_TRUE(same_time(mtime_of(bak_path()), stamp));
     struct stat st {};
     ASSERT_EQ(stat(bak_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_TRUE(delete_backup());
+    EXPECT_TRUE(delete_backup(store().log));
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_FALSE(delete_backup());
+    EXPECT_FALSE(delete_backup(store().log));
 }
 
 TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
     struct {
         int64_t free;
-        int result;
-    } cases[] = {{240000, 0}, {239999, 3}, {0, 3}};
+        host_result result;
+    } cases[] = {{240000, host_result::done},
+                 {239999, host_result::short_transfer},
+                 {0, host_result::short_transfer}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.free);
         reset_host_now();
@@ -139,8 +141,8 @@ TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
         std::remove(clr_path().c_str());
         dos_test_seams().freespace = [&] { return c.free; };
         service_faults faults;
-        EXPECT_EQ(write_now(1), c.result);
-        if (c.result == 0) continue;
+        EXPECT_EQ(write_now(write_mode::with_backup), c.result);
+        if (c.result == host_result::done) continue;
         EXPECT_EQ(faults.count("create_new"), 0);
         EXPECT_EQ(faults.count("open_write"), 0);
         EXPECT_EQ(read_file(host_path()), original);
@@ -162,7 +164,7 @@ TEST_F(host_write, VersionComesFromTheFileDate) {
         sample_host h;
         h.year = c.year, h.month = c.month, h.day = c.day;
         make_host(h);
-        ASSERT_EQ(read_now(), 0);
+        ASSERT_EQ(read_now(), host_result::done);
         EXPECT_EQ(sess().version, c.version);
         EXPECT_EQ(std::memcmp(as_read(), h.regions[1].data(), 40), 0);
     }
@@ -171,8 +173,10 @@ TEST_F(host_write, VersionComesFromTheFileDate) {
 TEST_F(host_write, ReadingARegionFailsWithTheStepsCode) {
     struct {
         const char* service;
-        int result;
-    } cases[] = {{"open_read", 1}, {"seek", 2}, {"read", 3}};
+        host_result result;
+    } cases[] = {{"open_read", host_result::unavailable},
+                 {"seek", host_result::not_placed},
+                 {"read", host_result::short_transfer}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
         reset_host_now();
@@ -184,19 +188,19 @@ TEST_F(host_write, ReadingARegionFailsWithTheStepsCode) {
     }
     std::remove(host_path().c_str());
     uint8_t record[40];
-    EXPECT_EQ(read_record_now(record), 1);
-    EXPECT_EQ(read_now(), 1);
+    EXPECT_EQ(read_record_now(record), host_result::unavailable);
+    EXPECT_EQ(read_now(), host_result::unavailable);
 }
 
 enum class host_after { original, patched, spoiled };
 
 struct fault_case {
     const char* what;
-    char write_mode;
+    write_mode mode;
     const char* service;
     const char* after; // "" from the start
     int nth;           // 0: every call
-    int result;
+    host_result result;
     host_after host;
     bool backup_left;             // VUDIDU.BAK then holds the original
     int status;                   // the exit status that tells the outcome
@@ -210,56 +214,90 @@ struct fault_case {
 // verification, the journal's removal that ends the write, the backup's
 // removal, and the saved colours.
 const fault_case fault_cases[] = {
-    {"lock: host not openable", 1, "open_read", "", 1, 1, host_after::original, false, 1},
-    {"lock refused", 1, "lock", "", 1, 1, host_after::original, false, 1},
-    {"search: seek", 1, "seek", "lock", 1, 2, host_after::original, false, 1},
-    {"search: identity unknown", 1, "identify", "", 1, 1, host_after::original, false, 1},
-    {"check: identity unknown", 1, "identify", "", 2, 1, host_after::original, false, 1},
-    {"free space unknown", 1, "freespace", "", 1, 3, host_after::original, false, 1},
-    {"backup: stamp unreadable", 1, "getftime", "", 1, 1, host_after::original, false, 1},
-    {"backup: not creatable", 1, "create_new", "", 1, 2, host_after::original, false, 1},
-    {"backup: read error", 1, "read", "create_new", 1, 3, host_after::original, false, 1},
-    {"backup: read error later", 1, "read", "create_new", 3, 3, host_after::original, false, 1},
-    {"backup: write error", 1, "write", "create_new", 2, 3, host_after::original, false, 1},
-    {"backup: permissions", 1, "copy_permissions", "", 1, 3, host_after::original, false, 1},
-    {"backup: stamp not set", 1, "setftime", "", 1, 3, host_after::original, false, 1},
-    {"backup: not flushed", 1, "fsync", "", 1, 3, host_after::original, false, 1},
-    {"backup: not closed", 1, "close", "create_new", 1, 3, host_after::original, false, 1},
-    {"backup: not renamed", 1, "rename", "", 1, 3, host_after::original, false, 1},
-    {"backup: directory not flushed", 1, "fsync_dir", "", 1, 3, host_after::original, false, 1},
-    {"host not openable for writing", 1, "open_write", "", 1, 1, host_after::original, false, 1},
-    {"host for writing not identified", 1, "identify", "open_write", 1, 1, host_after::original,
-     false, 1},
-    {"stamp of the host unreadable", 1, "getftime", "open_write", 1, 1, host_after::original, false,
-     1},
-    {"seek to the record", 1, "seek", "open_write", 1, 2, host_after::original, false, 1},
-    {"record not written", 1, "write", "open_write", 1, 3, host_after::original, false, 1},
-    {"stamp of the host not set", 1, "setftime", "open_write", 1, 3, host_after::original, false,
-     1},
-    {"host not flushed", 1, "fsync", "open_write", 1, 3, host_after::original, false, 1},
-    {"journal not creatable", 1, "create_new", "rename", 1, 2, host_after::original, false, 1},
-    {"journal not written", 1, "write", "rename", 1, 3, host_after::original, false, 1},
-    {"journal not flushed", 1, "fsync", "rename", 1, 3, host_after::original, false, 1},
-    {"journal not renamed", 1, "rename", "rename", 1, 3, host_after::original, false, 1},
-    {"journal's directory not flushed", 1, "fsync_dir", "rename", 2, 3, host_after::original, false,
-     1},
-    {"verification unreadable", 1, "read", "open_write", 1, 1, host_after::original, false, 1},
-    {"journal not removed", 1, "unlink", "open_write", 1, 1, host_after::original, false, 1},
-    {"journal's removal not flushed", 1, "fsync_dir", "open_write", 1, 0, host_after::patched, true,
-     2, true},
-    {"backup not deleted", 1, "unlink", "open_write", 2, 0, host_after::patched, true, 2, true},
-    {"saved colours not creatable", 1, "create_new", "open_write", 1, 0, host_after::patched, false,
-     2},
-    {"saved colours not written", 1, "write", "open_write", 2, 0, host_after::patched, false, 2},
-    {"saved colours not flushed", 1, "fsync", "open_write", 2, 0, host_after::patched, false, 2},
-    {"saved colours not renamed", 1, "rename", "open_write", 1, 0, host_after::patched, false, 2},
-    {"saved colours' directory not flushed", 1, "fsync_dir", "open_write", 2, 0,
-     host_after::patched, false, 2, true},
-    {"no backup: lock refused", 0, "lock", "", 1, 1, host_after::original, false, 1},
-    {"no backup: host not openable", 0, "open_write", "", 1, 1, host_after::original, false, 1},
-    {"no backup: seek", 0, "seek", "open_write", 1, 2, host_after::original, false, 1},
-    {"no backup: record not written", 0, "write", "open_write", 1, 3, host_after::original, false,
-     1},
+    {"lock: host not openable", write_mode::with_backup, "open_read", "", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"lock refused", write_mode::with_backup, "lock", "", 1, host_result::unavailable,
+     host_after::original, false, 1},
+    {"search: seek", write_mode::with_backup, "seek", "lock", 1, host_result::not_placed,
+     host_after::original, false, 1},
+    {"search: identity unknown", write_mode::with_backup, "identify", "", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"check: identity unknown", write_mode::with_backup, "identify", "", 2,
+     host_result::unavailable, host_after::original, false, 1},
+    {"free space unknown", write_mode::with_backup, "freespace", "", 1, host_result::short_transfer,
+     host_after::original, false, 1},
+    {"backup: stamp unreadable", write_mode::with_backup, "getftime", "", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"backup: not creatable", write_mode::with_backup, "create_new", "", 1, host_result::not_placed,
+     host_after::original, false, 1},
+    {"backup: read error", write_mode::with_backup, "read", "create_new", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"backup: read error later", write_mode::with_backup, "read", "create_new", 3,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"backup: write error", write_mode::with_backup, "write", "create_new", 2,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"backup: permissions", write_mode::with_backup, "copy_permissions", "", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"backup: stamp not set", write_mode::with_backup, "setftime", "", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"backup: not flushed", write_mode::with_backup, "fsync", "", 1, host_result::short_transfer,
+     host_after::original, false, 1},
+    {"backup: not closed", write_mode::with_backup, "close", "create_new", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"backup: not renamed", write_mode::with_backup, "rename", "", 1, host_result::short_transfer,
+     host_after::original, false, 1},
+    {"backup: directory not flushed", write_mode::with_backup, "fsync_dir", "", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"host not openable for writing", write_mode::with_backup, "open_write", "", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"host for writing not identified", write_mode::with_backup, "identify", "open_write", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"stamp of the host unreadable", write_mode::with_backup, "getftime", "open_write", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"seek to the record", write_mode::with_backup, "seek", "open_write", 1,
+     host_result::not_placed, host_after::original, false, 1},
+    {"record not written", write_mode::with_backup, "write", "open_write", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"stamp of the host not set", write_mode::with_backup, "setftime", "open_write", 1,
+     host_result::stamp_lost, host_after::original, false, 1},
+    {"host not flushed", write_mode::with_backup, "fsync", "open_write", 1,
+     host_result::not_flushed, host_after::original, false, 1},
+    {"journal not creatable", write_mode::with_backup, "create_new", "rename", 1,
+     host_result::not_placed, host_after::original, false, 1},
+    {"journal not written", write_mode::with_backup, "write", "rename", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"journal not flushed", write_mode::with_backup, "fsync", "rename", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"journal not renamed", write_mode::with_backup, "rename", "rename", 1,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"journal's directory not flushed", write_mode::with_backup, "fsync_dir", "rename", 2,
+     host_result::short_transfer, host_after::original, false, 1},
+    {"verification unreadable", write_mode::with_backup, "read", "open_write", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"journal not removed", write_mode::with_backup, "unlink", "open_write", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"journal's removal not flushed", write_mode::with_backup, "fsync_dir", "open_write", 1,
+     host_result::done, host_after::patched, true, 2, true},
+    {"backup not deleted", write_mode::with_backup, "unlink", "open_write", 2, host_result::done,
+     host_after::patched, true, 2, true},
+    {"saved colours not creatable", write_mode::with_backup, "create_new", "open_write", 1,
+     host_result::done, host_after::patched, false, 2},
+    {"saved colours not written", write_mode::with_backup, "write", "open_write", 2,
+     host_result::done, host_after::patched, false, 2},
+    {"saved colours not flushed", write_mode::with_backup, "fsync", "open_write", 2,
+     host_result::done, host_after::patched, false, 2},
+    {"saved colours not renamed", write_mode::with_backup, "rename", "open_write", 1,
+     host_result::done, host_after::patched, false, 2},
+    {"saved colours' directory not flushed", write_mode::with_backup, "fsync_dir", "open_write", 2,
+     host_result::done, host_after::patched, false, 2, true},
+    {"no backup: lock refused", write_mode::without_backup, "lock", "", 1, host_result::unavailable,
+     host_after::original, false, 1},
+    {"no backup: host not openable", write_mode::without_backup, "open_write", "", 1,
+     host_result::unavailable, host_after::original, false, 1},
+    {"no backup: seek", write_mode::without_backup, "seek", "open_write", 1,
+     host_result::not_placed, host_after::original, false, 1},
+    {"no backup: record not written", write_mode::without_backup, "write", "open_write", 1,
+     host_result::short_transfer, host_after::original, false, 1},
 };
 
 TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
@@ -270,19 +308,19 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
         std::remove(bak_path().c_str());
         make_host(host);
         ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
-        int result;
+        host_result result;
         const int descriptors = open_descriptors();
         {
             service_faults faults;
             auto rule = faults.at(c.service);
             if (*c.after) rule.after(c.after);
             rule.call(c.nth).fail();
-            result = write_now(c.write_mode);
+            result = write_now(c.mode);
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(status_of_result(result), c.status);
         if (c.status == 2) {
-            EXPECT_NE(last_write().note, nullptr);
+            EXPECT_NE(store().last_write().note, nullptr);
         }
         EXPECT_EQ(open_descriptors(), descriptors);
         bytes_t now = read_file(host_path());
@@ -335,8 +373,8 @@ TEST_F(host_write, MismatchRollsBackInPlaceKeepingTheHostsIdentity) {
         ASSERT_EQ(lstat(real.c_str(), &before), 0);
         service_faults faults;
         faults.at("drop_cache").run([&] { return !spoil_record(real); });
-        EXPECT_EQ(write_now(1), 1);
-        EXPECT_EQ(status_of_result(1), 1);
+        EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
+        EXPECT_EQ(status_of_result(host_result::unavailable), 1);
 
         struct stat after {};
         ASSERT_EQ(lstat(real.c_str(), &after), 0);
@@ -364,11 +402,11 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         SCOPED_TRACE("no backup");
         service_faults faults;
         faults.at("drop_cache").run([&] { return !spoil_record(); });
-        EXPECT_EQ(write_now(0), 1);
+        EXPECT_EQ(write_now(write_mode::without_backup), host_result::unavailable);
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_FALSE(file_exists(bak_path()));
         EXPECT_FALSE(file_exists(clr_path()));
-        EXPECT_NE(last_write().note, nullptr);
+        EXPECT_NE(store().last_write().note, nullptr);
     }
     {
         SCOPED_TRACE("roll-back cannot read the backup");
@@ -377,14 +415,14 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         service_faults faults;
         faults.at("drop_cache").run([&] { return !spoil_record(); });
         faults.at("open_read").after("open_write").fail();
-        EXPECT_EQ(write_now(1), 1);
-        EXPECT_EQ(status_of_result(1), 1);
+        EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
+        EXPECT_EQ(status_of_result(host_result::unavailable), 1);
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_EQ(read_file(bak_path()), original);
         EXPECT_TRUE(file_exists(scratch.file("DOVARIZ.JNL"))) << "the next run puts it back";
         EXPECT_FALSE(file_exists(clr_path()));
-        ASSERT_NE(last_write().note, nullptr);
-        EXPECT_STREQ(last_write().note,
+        ASSERT_NE(store().last_write().note, nullptr);
+        EXPECT_STREQ(store().last_write().note,
                      "VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n");
     }
 }
@@ -392,7 +430,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
 TEST_F(host_write, HostRemovedBeforeTheWriteComesBackFromTheBackup) {
     service_faults faults;
     faults.at("open_write").run([&] { return std::remove(host_path().c_str()) != 0; });
-    EXPECT_EQ(write_now(1), 1);
+    EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(bak_path()));
@@ -402,8 +440,10 @@ TEST_F(host_write, SavedColoursAreReadBeforeTheFileIsReplaced) {
     const bytes_t old_saved(161, 0x42);
     struct {
         const char* service;
-        int result;
-    } cases[] = {{"open_read", 1}, {"seek", 2}, {"read", 3}};
+        host_result result;
+    } cases[] = {{"open_read", host_result::unavailable},
+                 {"seek", host_result::not_placed},
+                 {"read", host_result::short_transfer}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
         reset_host_now();
@@ -414,7 +454,7 @@ TEST_F(host_write, SavedColoursAreReadBeforeTheFileIsReplaced) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(save_file_now(expected.data()), c.result);
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, c.result == 1 ? "Cannot open VUDIDU.EXE.\n" : "");
+        EXPECT_EQ(err, c.result == host_result::unavailable ? "Cannot open VUDIDU.EXE.\n" : "");
         EXPECT_EQ(read_file(clr_path()), old_saved);
     }
 }
@@ -427,7 +467,7 @@ TEST_F(host_write, SavedColoursFailWhenTheFileCannotBeWrittenAndTheOldStaysWhole
         ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
         service_faults faults;
         faults.at(service).after(std::string(service) == "close" ? "create_new" : "").fail();
-        EXPECT_EQ(save_file_now(expected.data()), 1);
+        EXPECT_EQ(save_file_now(expected.data()), host_result::unavailable);
         EXPECT_EQ(read_file(clr_path()), old_saved);
         EXPECT_FALSE(file_exists(scratch.file("DOVARIZ.CL~")));
     }
@@ -441,7 +481,7 @@ TEST_F(host_write, WrittenRecordHasZeroInTheUnusedBytes) {
     make_host(host);
     for (int16_t region : {int16_t{2}, int16_t{4}}) {
         edit_region(region);
-        ASSERT_EQ(write_now(1), 0);
+        ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
         bytes_t now = read_file(host_path());
         for (int unused : {6, 7, 30, 31})
             EXPECT_EQ(now[host.offset + 40 * region + unused], 0) << region << " " << unused;
@@ -450,9 +490,10 @@ TEST_F(host_write, WrittenRecordHasZeroInTheUnusedBytes) {
 
 TEST_F(host_write, NoHostNoWrite) {
     std::remove(host_path().c_str());
-    for (char write_mode : {char{0}, char{1}, char{2}}) {
-        SCOPED_TRACE(static_cast<int>(write_mode));
-        EXPECT_EQ(write_now(write_mode), 1);
+    for (write_mode mode :
+         {write_mode::without_backup, write_mode::with_backup, write_mode::restore}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        EXPECT_EQ(write_now(mode), host_result::unavailable);
         EXPECT_FALSE(file_exists(bak_path()));
         EXPECT_FALSE(file_exists(clr_path()));
     }
@@ -480,7 +521,7 @@ TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
                 seen_inside = signals_seen;
                 return false;
             });
-            EXPECT_EQ(write_now(1), 0);
+            EXPECT_EQ(write_now(write_mode::with_backup), host_result::done);
         }
         EXPECT_EQ(seen_inside, 0);
         EXPECT_EQ(signals_seen, 1);
@@ -511,12 +552,12 @@ TEST_F(host_write, SeveralRecordsGoInTogetherOrNotAtAll) {
     {
         service_faults faults;
         faults.at("write").after("open_write").fail(); // the records go in one write
-        EXPECT_EQ(write_records(table(), changes, 2, true), host_result::short_transfer);
+        EXPECT_EQ(write_records(store(), changes, 2, true), host_result::short_transfer);
     }
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_EQ(write_records(table(), changes, 2, true), host_result::done);
+    EXPECT_EQ(write_records(store(), changes, 2, true), host_result::done);
     EXPECT_EQ(read_file(host_path()), both);
     EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
     EXPECT_FALSE(file_exists(clr_path())) << "the saved colours are the caller's";

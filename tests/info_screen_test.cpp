@@ -160,7 +160,7 @@ TEST_F(info_box, reads_the_host_afresh_at_each_opening) {
 }
 
 TEST_F(info_box, covers_only_its_rectangle_and_puts_it_back) {
-    cur().horiz = 4;
+    cur().row = 4;
     open({'x'});
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
@@ -179,7 +179,7 @@ TEST_F(info_box, covers_only_its_rectangle_and_puts_it_back) {
     EXPECT_EQ(con::screen().win_left, 33);
     EXPECT_EQ(con::screen().win_bottom, 17);
 
-    cur().horiz = 12;
+    cur().row = 12;
     open({'x'});
     EXPECT_EQ(std::memcmp(con::screen().cells, background.cells, sizeof background.cells), 0);
     EXPECT_EQ(con::screen().win_left, 3);

@@ -58,7 +58,7 @@ class preview_keys : public program_test {
     void run(int row, const std::vector<int>& keys) {
         con::reset();
         distinct_colours();
-        cur().horiz = row;
+        cur().row = row;
         script_keys(keys);
         con::set_presenter([this](const con::model& m) { shown = m; });
         dispatch_key(ed(), dos_key::f2);
@@ -83,16 +83,16 @@ class preview_keys : public program_test {
 
 TEST_F(preview_keys, OpensOnTheSceneOfTheEditorRow) {
     struct row_case {
-        int horiz, line;
+        int row, line;
     };
     const row_case rows[] = {
         {12, 1}, {13, 1}, {5, 1}, {10, 1}, {11, 11}, {3, 3},
         {1, 1},  {2, 2},  {4, 4}, {6, 6},  {7, 7},   {8, 8},
     };
     for (const row_case& r : rows) {
-        run(r.horiz, {});
-        EXPECT_EQ(editing().preview_line, r.line) << "editor row " << r.horiz;
-        EXPECT_TRUE(shows_line(r.line)) << "editor row " << r.horiz;
+        run(r.row, {});
+        EXPECT_EQ(editing().preview_line, r.line) << "editor row " << r.row;
+        EXPECT_TRUE(shows_line(r.line)) << "editor row " << r.row;
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(preview_keys, MenuBoxLeavesTheFullScreenWindowAndWhiteOnBlue) {
 
 TEST_F(preview_keys, EscGivesTheEditorItsScreenAndWindowBack) {
     struct window_case {
-        int horiz, left, top, right, bottom;
+        int row, left, top, right, bottom;
     };
     const window_case windows[] = {
         {1, 33, 7, 69, 17},
@@ -214,7 +214,7 @@ TEST_F(preview_keys, EscGivesTheEditorItsScreenAndWindowBack) {
             for (int x = 1; x <= con::screen_cols; ++x)
                 con::screen().cells[y - 1][x - 1] = {static_cast<uint8_t>(x * 7 + y * 13),
                                                      static_cast<uint8_t>(x + y * 3)};
-        if (w.horiz < 12)
+        if (w.row < 12)
             con::window(3, 21, 80, 25);
         else
             con::window(33, 7, 69, 17);
@@ -225,13 +225,13 @@ TEST_F(preview_keys, EscGivesTheEditorItsScreenAndWindowBack) {
             colours_before[2 * i + 1] = cols().*colour_items[i].fore;
         }
 
-        cur().horiz = w.horiz;
+        cur().row = w.row;
         script_keys(join({ext(80), ext(30), {'H'}, {'#'}, ext(72), {0, 27}}));
         dispatch_key(ed(), dos_key::f2);
 
         const con::model& after = con::screen();
         EXPECT_EQ(std::memcmp(after.cells, before.cells, sizeof before.cells), 0)
-            << "row " << w.horiz;
+            << "row " << w.row;
         EXPECT_EQ(after.win_left, w.left);
         EXPECT_EQ(after.win_top, w.top);
         EXPECT_EQ(after.win_right, w.right);
@@ -244,7 +244,7 @@ TEST_F(preview_keys, EscGivesTheEditorItsScreenAndWindowBack) {
             EXPECT_EQ(cols().*colour_items[i].fore, colours_before[2 * i + 1])
                 << colour_items[i].fore_name;
         }
-        EXPECT_EQ(cur().horiz, w.horiz);
+        EXPECT_EQ(cur().row, w.row);
     }
 }
 

@@ -50,7 +50,7 @@ void equal_colours(int16_t back, int16_t fore) {
 // its first key.
 con::model shown_at(int line) {
     con::reset();
-    cur().horiz = line;
+    cur().row = line;
     con::model shown;
     con::set_presenter([&](const con::model& m) { shown = m; });
     dispatch_key(ed(), dos_key::f2);

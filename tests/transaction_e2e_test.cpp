@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "host/journal.h"
+#include "durable/journal.h"
 #include "sample/sample_host.h"
 #include "support/e2e_fixture.h"
 
@@ -65,7 +65,7 @@ TEST_F(transaction_e2e, AWriteThatDidNotFinishIsPutBackBeforeTheEditorReadsTheHo
         record.backup_hash =
             content_hash_of(host_before.data(), static_cast<long>(host_before.size()));
         record.host_atime = record.host_mtime = date;
-        EXPECT_EQ(make_journal(record), replace_result::done);
+        EXPECT_EQ(make_journal(store().log, record), replace_result::done);
         ASSERT_EQ(chdir(here), 0);
         dos_reset();
     }

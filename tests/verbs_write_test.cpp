@@ -13,7 +13,7 @@
 #include "colour/colour.h"
 #include "colour/schemes.h"
 #include "console/dos_keys.h"
-#include "host/history.h"
+#include "formats/history.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"

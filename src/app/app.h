@@ -18,7 +18,7 @@ struct program {
     session s;
     colours now;             // the colours being edited
     region_record as_read{}; // the edited region's record as last read from the host
-    host_table host;
+    host_store host;         // the host table, and what the store keeps for the run
     editor_state editing;
     uint8_t user_screen[con::screen_cols * con::screen_rows * 2] = {}; // saved at start
     int disk = 0;     // drive current at start, 0 = A
@@ -35,7 +35,7 @@ void set_path(const program& p);
 // Clears the screen and prints the usage text on `stream`: standard output
 // when it was asked for, standard error after a mistake. False when it could
 // not be written (a full disk, a closed pipe).
-bool get_help(std::FILE* stream);
+bool print_usage(std::FILE* stream);
 // The exit status of a command line that names no keyword.
 constexpr int usage_status = 2;
 // The keywords beyond the schemes and the regions, as get_preset compares them.
@@ -49,7 +49,7 @@ constexpr const char* noback_word = "NOBACK";
 // any, and the step that failed with its reason, on standard error once the
 // terminal is the user's again, after the lines the host store kept for the
 // user. True when a line of what went wrong was printed.
-bool report_write();
+bool report_write(host_store& store);
 
 // The user's screen back in plain colours with the normal cursor (the first
 // step of every way out of the editor), so that a message printed next stays.
@@ -69,12 +69,11 @@ extern const char* const version_failure;
 // back), the message printed so that it stays visible, the user's drive and
 // directory current again; `status` is 1 unless a write left the host
 // changed (see write_status).
-[[noreturn]] void fatal_exit(const program& p, const char* message, screen_back how,
-                             int status = 1);
+[[noreturn]] void fatal_exit(program& p, const char* message, screen_back how, int status = 1);
 
 // Ends the program: gives the terminal back if the editor held it, flushes
 // standard output and exits with `status`. Tests replace the exit itself.
-[[noreturn]] void end_program(int status);
+[[noreturn]] void end_program(program& p, int status);
 using exit_function = void (*)(int status);
 void set_exit_function(exit_function function); // nullptr: std::exit
 
@@ -85,6 +84,7 @@ using terminal_function = int (*)();
 void set_terminal_function(terminal_function function); // nullptr: the real terminal
 int open_terminal();
 
-// What the program keeps beyond its values (the terminal, the drive table,
-// the store's holds) back to how a run starts: for tests.
+// What the program keeps beyond its values (the terminal, the drive table)
+// back to how a run starts: for tests. The store's holds are the program's
+// values: a fresh program starts without them.
 void reset_program_state();

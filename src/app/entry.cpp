@@ -21,10 +21,10 @@
 #include "dos/dos.h"
 #include "editor/editor.h"
 #include "editor/windows.h"
+#include "formats/saved_check.h"
 #include "help/help.h"
 #include "host/block_write.h"
 #include "host/host.h"
-#include "host/saved_check.h"
 #include "host/written.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool read_colours(program& p) {
     clear_screen();
     print_text(read_failure);
     explain_read_failure(p.host);
-    report_write(); // the step that failed, and what a leftover write left
+    report_write(p.host); // the step that failed, and what a leftover write left
     return false;
 }
 
@@ -66,7 +66,7 @@ int open_editor(program& p) {
 // "RESTORE": silent when the saved colours are back in the host; otherwise
 // one line saying why not, and the status of what the host holds.
 int restore_keyword(program& p) {
-    hold_until_exit();
+    p.host.hold.hold_until_exit();
     restore_report report;
     const host_result result = restore_changes(p.host, report);
     if (!failed(result)) {
@@ -74,15 +74,15 @@ int restore_keyword(program& p) {
             print_text("VUDIDU.EXE already holds the saved colours of DOVARIZ.CLR; nothing was "
                        "written.\n");
         else
-            report_written("saved colours", "from DOVARIZ.CLR");
-        report_write(); // a step after the restore that failed says so
-        return write_status(result);
+            report_written(p.host.written, "saved colours", "from DOVARIZ.CLR");
+        report_write(p.host); // a step after the restore that failed says so
+        return write_status(p.host, result);
     }
     std::string why = report.refused ? report.refused : saved_fault_text(report.verdict);
     if (!why.empty()) {
         print_text(why.c_str());
-        report_write(); // the cause, when there is one
-    } else if (report_write()) {
+        report_write(p.host); // the cause, when there is one
+    } else if (report_write(p.host)) {
         // The transaction's own line said it.
     } else if (report.verdict.fault == saved_fault::not_checked) {
         // The host or its colour table is not there.
@@ -91,7 +91,7 @@ int restore_keyword(program& p) {
     } else {
         print_text(write_failure);
     }
-    return write_status(result);
+    return write_status(p.host, result);
 }
 
 // What a command line that follows the conventions asks for, on standard
@@ -102,8 +102,8 @@ int unwritten(const char* what) {
     return 1;
 }
 
-int print_usage() {
-    return get_help(stdout) ? 0 : unwritten("the usage text");
+int usage_asked_for() {
+    return print_usage(stdout) ? 0 : unwritten("the usage text");
 }
 
 int print_version() {
@@ -134,7 +134,7 @@ void set_path(const program& p) {
     if (!p.path.empty()) dos_chdir(p.path.c_str());
 }
 
-bool get_help(std::FILE* stream) {
+bool print_usage(std::FILE* stream) {
     clear_screen();
     static const char* const usage[] = {
         "\n\n",
@@ -171,14 +171,12 @@ int get_preset(program& p, char** argv) {
     for (char* c = word; *c; ++c)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
 
-    for (int scheme : {scheme_spring, scheme_summer, scheme_fall, scheme_winter, scheme_default1,
-                       scheme_default2})
-        if (same_ignoring_case(word, scheme_word(scheme))) {
-            // Written into Color1 without a screen.
-            p.s.command_line = true;
-            assign_scheme(scheme, p.now);
-            okay(p);
-        }
+    if (const int scheme = scheme_of_name(word, scheme_spelling::keyword); scheme >= 0) {
+        // Written into Color1 without a screen.
+        p.s.command_line = true;
+        assign_scheme(scheme, p.now);
+        okay(p);
+    }
 
     if (std::strcmp(word, restore_word) == 0) return restore_keyword(p);
 
@@ -186,7 +184,8 @@ int get_preset(program& p, char** argv) {
         region r = *named;
         // A host without Color2 has no record for it: edit Color1 instead.
         // Its date tells, once a write that did not finish is put back.
-        if (r == region::color2 && find_table(p.host).found() && !has_color2(p.host.version()))
+        if (r == region::color2 && find_table(p.host).found() &&
+            !has_color2(p.host.table.version()))
             r = region::color1;
         p.s.edited = r;
         p.s.display_name = facts_of(r).key_name;
@@ -200,9 +199,9 @@ int get_preset(program& p, char** argv) {
 
     // "?" asks for the usage text; anything else is a mistake that a script
     // calling the program must be able to see.
-    if (std::strcmp(word, "?") == 0) return print_usage();
+    if (std::strcmp(word, "?") == 0) return usage_asked_for();
     explain_mistake({typed});
-    get_help(stderr);
+    print_usage(stderr);
     return usage_status;
 }
 
@@ -210,7 +209,7 @@ int dovariz_main(int argc, char** argv, program& p) {
     p.s.backup = write_mode::with_backup;
     // The options every command-line program takes, alone.
     const std::string_view option = argc == 2 ? argv[1] : "";
-    if (option == "--help" || option == "-h") return print_usage();
+    if (option == "--help" || option == "-h") return usage_asked_for();
     if (option == "--version") return print_version();
     if (int status = 0; run_verb(p, argc, argv, &status)) return status;
     if (argc == 1) {
@@ -223,7 +222,7 @@ int dovariz_main(int argc, char** argv, program& p) {
         if (p.s.version == 2) {
             clear_screen();
             print_text(version_failure);
-            explain_version_failure(p.host);
+            explain_version_failure(p.host.table);
             set_path(p);
             return 1;
         }
@@ -238,7 +237,7 @@ int dovariz_main(int argc, char** argv, program& p) {
         return status;
     }
     explain_mistake(std::vector<std::string>(argv + 1, argv + argc));
-    get_help(stderr);
+    print_usage(stderr);
     return usage_status;
 }
 
@@ -253,7 +252,7 @@ void okay(program& p) {
         clear_screen();
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
-    hold_until_exit(); // the status and the lines below stay true until the end
+    p.host.hold.hold_until_exit(); // the status and the lines below stay true until the end
     const host_result result =
         write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup,
                       p.s.command_line ? write_kind::keyword : write_kind::editor);
@@ -261,13 +260,13 @@ void okay(program& p) {
     if (failed(result))
         print_text(write_failure);
     else
-        report_region_written(p.s.edited, record.data());
+        report_region_written(p.host.written, p.s.edited, record.data());
     // A host never found or never read says where it was looked for.
-    if (!report_write() && failed(result) && last_write().cause.empty())
+    if (!report_write(p.host) && failed(result) && p.host.last_write().cause.empty())
         explain_read_failure(p.host);
     if (!p.s.command_line) con::setcursortype(2);
     set_path(p);
-    end_program(write_status(result));
+    end_program(p, write_status(p.host, result));
 }
 
 void act_on(program& p, const editor_outcome& outcome) {
@@ -277,26 +276,26 @@ void act_on(program& p, const editor_outcome& outcome) {
     case editor_outcome::kind::leave: {
         restore_user_screen(p);
         // A write of the save dialog that left something undone still says so.
-        const bool undone = report_write();
+        const bool undone = report_write(p.host);
         set_path(p);
-        end_program(undone ? 2 : 0);
+        end_program(p, undone ? 2 : 0);
     }
     case editor_outcome::kind::end:
         restore_user_screen(p);
-        report_write();
+        report_write(p.host);
         set_path(p);
-        end_program(outcome.status);
+        end_program(p, outcome.status);
     case editor_outcome::kind::fail:
         break;
     }
     fatal_exit(p, outcome.message, outcome.how, outcome.status);
 }
 
-bool report_write() {
+bool report_write(host_store& store) {
     con::term_close();
-    const std::string kept = take_user_lines();
+    const std::string kept = store.log.take_user_lines();
     std::fputs(kept.c_str(), stderr);
-    const write_outcome& outcome = last_write();
+    const write_outcome& outcome = store.last_write();
     for (const char* note : outcome.notes)
         std::fputs(note, stderr);
     std::fputs(outcome.cause.c_str(), stderr);

@@ -9,8 +9,8 @@
 #include "console/shown_text.h"
 #include "dos/dos.h"
 #include "dos/user_files.h"
+#include "formats/own_files.h"
 #include "host/colour_block.h"
-#include "host/own_files.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int export_verb(program& p, const char* file) {
     const std::string text = scheme_file_text(header, block, regions);
 
     set_path(p); // the file is named from where the user is
-    std::string why = refusal(file, p.host.identity);
+    std::string why = refusal(file, p.host.table.identity);
     if (!why.empty() || !user_write_file(file, text, why)) {
         print_problem(con::shown_text(file) + ": " + why + ".  Nothing was exported.");
         return 1;

@@ -35,8 +35,9 @@ void print_cause(const std::string& line) {
 
 } // namespace
 
-void explain_read_failure(host_table& table) {
-    if (failed(find_vudidu(table))) {
+void explain_read_failure(host_store& store) {
+    const host_table& table = store.table;
+    if (failed(find_vudidu(store))) {
         print_cause("no VUDIDU.EXE in the current directory (" +
                     con::shown_text(native_current_dir()) +
                     ") or in a directory on PATH; run dovariz in QM's directory, or put that "
@@ -44,7 +45,7 @@ void explain_read_failure(host_table& table) {
         return;
     }
     // A leftover write that stopped the read says so in lines of its own.
-    if (!last_write().notes.empty()) return;
+    if (!store.last_write().notes.empty()) return;
     print_cause(shown_here(table.entry.name) +
                 " was found, but it could not be read or holds no QM colour table.");
 }

@@ -10,8 +10,8 @@
 #include "colour/colour.h"
 #include "colour/field_keys.h"
 #include "colour/scheme_names.h"
+#include "formats/history_check.h"
 #include "host/block_write.h"
-#include "host/history_check.h"
 #include "host/history_file.h"
 #include "host/host.h"
 
@@ -84,7 +84,7 @@ int undo_verb(program& p) {
         report_host_unreadable(p);
         return 1;
     }
-    hold_until_exit(); // what is reported stays true until the program has ended
+    p.host.hold.hold_until_exit(); // what is reported stays true until the program has ended
     uint8_t written[block_size];
     int regions = 0;
     const host_result result = undo_changes(p.host, written, &regions, p.s.edited);
@@ -92,9 +92,9 @@ int undo_verb(program& p) {
     const std::string name = scheme >= 0 ? scheme_title(scheme) : "";
     if (!failed(result) && regions == 0) {
         print_text("VUDIDU.EXE already holds the colours before the last write.\n");
-        return report_verb_write(result, 0, "");
+        return report_verb_write(p, result, 0, "");
     }
-    return report_verb_write(result, regions, name.empty() ? "undo" : "undo: " + name);
+    return report_verb_write(p, result, regions, name.empty() ? "undo" : "undo: " + name);
 }
 
 int history_verb(program& p) {
@@ -112,8 +112,8 @@ int history_verb(program& p) {
     }
     if (found != history_found::usable) {
         print_problem(history_refusal(found));
-        if (found == history_found::unreadable && !last_write().cause.empty())
-            print_problem(last_write().cause); // what stopped the reading
+        if (found == history_found::unreadable && !p.host.last_write().cause.empty())
+            print_problem(p.host.last_write().cause); // what stopped the reading
         return 1;
     }
     std::string text = "The colours of VUDIDU.EXE, newest first (* the ones it holds):\n\n";

@@ -11,10 +11,10 @@
 #include "colour/scheme_names.h"
 #include "console/shown_text.h"
 #include "dos/user_files.h"
+#include "formats/saved_check.h"
 #include "host/block_write.h"
 #include "host/colour_block.h"
 #include "host/host.h"
-#include "host/saved_check.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int import_verb(program& p, const char* file) {
         print_problem(name + ": no region of this VUDIDU.EXE in it.  Nothing was written.");
         return 1;
     }
-    hold_until_exit(); // what is reported stays true until the program has ended
+    p.host.hold.hold_until_exit(); // what is reported stays true until the program has ended
     // The saved colours name the last region the file sets as the one written.
     int last = 1;
     for (int number = 1; number <= region_count_max; ++number)
@@ -121,7 +121,7 @@ int import_verb(program& p, const char* file) {
         print_text(("VUDIDU.EXE already holds the colours of " + source_words(file) +
                     "; nothing was written.\n")
                        .c_str());
-        return report_verb_write(result, 0, "");
+        return report_verb_write(p, result, 0, "");
     }
-    return report_verb_write(result, changed, written_how(scheme, file, block, changed));
+    return report_verb_write(p, result, changed, written_how(scheme, file, block, changed));
 }

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv) {
     program p;
-    end_program(dovariz_main(argc, argv, p));
+    end_program(p, dovariz_main(argc, argv, p));
 }

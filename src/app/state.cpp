@@ -26,8 +26,6 @@ void reset_program_state() {
     con::term_close();
     con::reset();
     dos_reset();
-    reset_host_state();
-    forget_written();
 }
 
 void set_exit_function(exit_function function) {
@@ -42,13 +40,13 @@ int open_terminal() {
     return open_now ? open_now() : con::term_open();
 }
 
-void end_program(int status) {
+void end_program(program& p, int status) {
     con::term_close();
     // What the host store kept for the user, now that the screen is theirs.
-    std::fputs(take_user_lines().c_str(), stderr);
-    print_written(); // on the user's own screen, after everything else
+    std::fputs(p.host.log.take_user_lines().c_str(), stderr);
+    p.host.written.print(); // on the user's own screen, after everything else
     // A history moved aside is told once the terminal is the user's again.
-    if (const std::string note = take_history_note(); !note.empty())
+    if (const std::string note = p.host.log.take_history_note(); !note.empty())
         std::fputs(note.c_str(), stderr);
 
     std::fflush(stdout);
@@ -57,15 +55,15 @@ void end_program(int status) {
     std::exit(status);
 }
 
-void fatal_exit(const program& p, const char* message, screen_back how, int status) {
+void fatal_exit(program& p, const char* message, screen_back how, int status) {
     if (how == screen_back::cleared)
         clear_screen();
     else
         restore_user_screen(p);
     print_text(message);
-    report_write(); // what a write left, when the line above does not tell it
+    report_write(p.host); // what a write left, when the line above does not tell it
     set_path(p);
-    end_program(status); // a failure is never reported as success
+    end_program(p, status); // a failure is never reported as success
 }
 
 void restore_user_screen(const program& p) {

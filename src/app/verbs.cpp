@@ -108,9 +108,9 @@ std::string verb_mistake(const std::vector<std::string>& words) {
     return "";
 }
 
-int report_verb_write(host_result result, int regions, const std::string& how) {
-    const int status = write_status(result);
-    if (status != 1 && regions != 0) report_written(regions_text(regions), how);
-    if (!report_write() && failed(result)) print_problem(write_failure);
+int report_verb_write(program& p, host_result result, int regions, const std::string& how) {
+    const int status = write_status(p.host, result);
+    if (status != 1 && regions != 0) report_written(p.host.written, regions_text(regions), how);
+    if (!report_write(p.host) && failed(result)) print_problem(write_failure);
     return status;
 }

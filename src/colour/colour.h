@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "colour/record_layout.h"
+
 // clang-format off
 // X(record byte, field index, editor row, field on the row (0-3), background
 //   field, foreground field, editor row label, swatch text)
@@ -51,8 +53,6 @@
     X(39, 31, 8, 3, qmd_back_invtag, qmd_fore_invtag, "QMD, FF, Config", "Tag/Inv")
 // clang-format on
 
-constexpr int record_size = 40;
-constexpr int block_size = 160; // four region records: B&W, Color1, Laptop, Color2
 constexpr int item_count = 36;
 
 // One region record: 40 attribute bytes, background * 16 + foreground.
@@ -73,7 +73,7 @@ struct colours {
 struct colour_item {
     int record_byte;
     int field_index;
-    int editor_row;   // 1-8, 10, 11: the row of the editor box (its cursor row `horiz`)
+    int editor_row;   // 1-8, 10, 11: the row of the editor box (its cursor row)
     int row_position; // 0-3: the field's place on that row
     int16_t colours::*back;
     int16_t colours::*fore;
@@ -89,7 +89,9 @@ const colour_item& item_of_field(int field_index);
 
 // True for the record bytes that belong to no item (6, 7, 30, 31).
 constexpr bool is_unused_byte(int byte) {
-    return byte == 6 || byte == 7 || byte == 30 || byte == 31;
+    for (int unused : unused_bytes)
+        if (byte == unused) return true;
+    return false;
 }
 
 // The record of the colours (bytes 6, 7, 30, 31 zero), and the colours of a

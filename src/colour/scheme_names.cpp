@@ -24,10 +24,12 @@ const char* scheme_word(int scheme) {
     return scheme >= 0 && scheme < scheme_count ? names[scheme].word : "";
 }
 
-int scheme_of_name(std::string_view name) {
+int scheme_of_name(std::string_view name, scheme_spelling spelling) {
     std::string key;
     for (char c : name) {
-        if (c == ' ' || c == '\t' || c == '-' || c == '_' || c == '#') continue;
+        if (spelling == scheme_spelling::any &&
+            (c == ' ' || c == '\t' || c == '-' || c == '_' || c == '#'))
+            continue;
         key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     for (int scheme = 0; scheme < scheme_count; ++scheme)

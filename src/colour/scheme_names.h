@@ -9,9 +9,14 @@
 const char* scheme_title(int scheme);
 // The keyword of a scheme: "default1" ... "winter".
 const char* scheme_word(int scheme);
-// The scheme a name stands for, or -1: its keyword or its title, in any
-// case, blanks, "-", "_" and "#" aside ("Default #1", "DEFAULT1", "spring").
-int scheme_of_name(std::string_view name);
+// How strictly a name is taken for a scheme's.
+enum class scheme_spelling {
+    keyword, // the keyword itself, in any case: a command line's word
+    any,     // the keyword or the title, in any case, blanks, "-", "_" and "#" aside
+};
+// The scheme a name stands for, or -1 ("Default #1", "DEFAULT1", "spring";
+// the first only with scheme_spelling::any).
+int scheme_of_name(std::string_view name, scheme_spelling spelling = scheme_spelling::any);
 
 // The scheme a region record is byte for byte (bytes 6, 7, 30 and 31 aside,
 // which no scheme sets), or -1: what a listing may call it.

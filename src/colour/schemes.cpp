@@ -40,12 +40,6 @@ const uint8_t scheme_values[item_count][scheme_count] = {
     {0x0E, 0x0E, 0x2F, 0x3E, 0x60, 0x4F}, // 39 tree view tagged inverse
 };
 
-const char* scheme_name(int scheme) {
-    static const char* const names[scheme_count] = {"Default #1", "Default #2", "Spring",
-                                                    "Summer",     "Fall",       "Winter"};
-    return names[scheme];
-}
-
 std::array<uint8_t, record_size> scheme_record(int scheme) {
     std::array<uint8_t, record_size> record{};
     for (int i = 0; i < item_count; ++i)

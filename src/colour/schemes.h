@@ -17,8 +17,8 @@ enum scheme_id {
 };
 constexpr int scheme_count = 6;
 
-// A scheme's name as its checkbox shows it: "Default #1", ... "Winter".
-const char* scheme_name(int scheme);
+// A scheme's names (its checkbox's title, its keyword) are in
+// colour/scheme_names.h.
 
 // The bytes of a record that carry a colour item, in record order.
 constexpr std::array<int, item_count> item_bytes = {0,  1,  2,  3,  4,  5,  8,  9,  10, 11, 12, 13,

@@ -104,10 +104,7 @@ void install(int signal, void (*handler)(int), bool keep_ignored, int flags = 0)
 } // namespace
 
 sigset_t terminal_signal_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : ending_signals)
-        sigaddset(&set, s);
+    sigset_t set = ending_signal_mask();
     sigaddset(&set, SIGWINCH);
     sigaddset(&set, SIGTSTP);
     return set;

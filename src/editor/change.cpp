@@ -27,8 +27,8 @@ void change_color(editor& ed, colour_step step) {
         reset_checkbox(ed);
         ed.st.scheme_checked = false;
     }
-    con::gotoxy(at.left + 1, at.horiz);
-    const colour_item& item = item_of_field(field_index(at.horiz, at.left));
+    con::gotoxy(at.left + 1, at.row);
+    const colour_item& item = item_of_field(field_index(at.row, at.left));
     int16_t& back = ed.now.*item.back;
     int16_t& fore = ed.now.*item.fore;
     switch (step) {
@@ -43,5 +43,5 @@ void change_color(editor& ed, colour_step step) {
     }
     con::textbackground(back);
     con::textcolor(fore);
-    con::cputs(swatch_text(at.horiz, at.left));
+    con::cputs(swatch_text(at.row, at.left));
 }

@@ -53,9 +53,9 @@ void draw_checkbox(const control& c, int colour, bool highlighted) {
 void markers(const cursor& at, const char* first, const char* second) {
     con::textbackground(light_grey);
     con::textcolor(black);
-    con::gotoxy(at.left, at.horiz);
+    con::gotoxy(at.left, at.row);
     con::cputs(first);
-    con::gotoxy(at.right, at.horiz);
+    con::gotoxy(at.right, at.row);
     con::cputs(second);
 }
 

@@ -17,13 +17,13 @@ constexpr int control_count = 12; // the buttons and checkboxes of the lower are
 // Checkbox states: 14 checked, 15 unchecked (also the label's colour).
 constexpr int checked = 14, unchecked = 15;
 
-// Where the selection stands: `horiz` 1-11 a row of the editor box, 12-13 a
+// Where the selection stands: `row` 1-11 a row of the editor box, 12-13 a
 // row of the lower area; `left` and `right` the marker columns in the editor
 // box (in the lower area `left` names the highlighted control); `color_set`
 // the highlighted region checkbox (1-4); the hold_ fields the field Tab left.
 struct cursor {
-    int horiz = 0, left = 0, right = 0, color_set = 0;
-    int hold_left = 1, hold_right = 9, hold_horiz = 1;
+    int row = 0, left = 0, right = 0, color_set = 0;
+    int hold_left = 1, hold_right = 9, hold_row = 1;
 };
 
 // The editor's own state for the whole run: the cursor, every checkbox's
@@ -55,7 +55,7 @@ struct editor {
     session& s;
     colours& now;           // the colours on screen
     region_record& as_read; // the edited region's record as last read from the host
-    host_table& host;
+    host_store& host;
     editor_state& st;
     std::optional<editor_outcome> outcome = {}; // set when a key ends the editor
 

@@ -32,7 +32,7 @@ void help_key(editor& ed) {
 void preview_key(editor& ed) {
     const cursor& at = ed.at();
     preview_view view{ed.now, ed.s.display_name, ed.st.preview_line};
-    preview(view, cursor_in_grid(at) ? at.horiz : first_control_row);
+    preview(view, cursor_in_grid(at) ? at.row : first_control_row);
     editor_window(at);
 }
 
@@ -119,7 +119,7 @@ void space_bar(editor& ed) {
 
 void press_enter(editor& ed) {
     const cursor& at = ed.at();
-    if (at.horiz != controls[ctl::ok].row) return;
+    if (at.row != controls[ctl::ok].row) return;
     if (at.left == controls[ctl::ok].sets_left) press_ok(ed);
     if (!ed.outcome && at.left == controls[ctl::cancel].sets_left) leave(ed);
 }

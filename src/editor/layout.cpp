@@ -98,12 +98,12 @@ int current_control(const cursor& at) {
     if (at.left == region_column) {
         // The region column tells its boxes apart by color_set.
         for (int id = 0; id < ctl::count; ++id)
-            if (controls[id].row == at.horiz && controls[id].place != 0 &&
+            if (controls[id].row == at.row && controls[id].place != 0 &&
                 controls[id].place == at.color_set)
                 return id;
     }
     for (int id = 0; id < ctl::count; ++id)
-        if (controls[id].row == at.horiz && controls[id].sets_left != 0 &&
+        if (controls[id].row == at.row && controls[id].sets_left != 0 &&
             controls[id].sets_left == at.left)
             return id;
     return ctl::none;

@@ -46,7 +46,7 @@ struct control {
     const char* before;
     const char* hot;
     const char* after;
-    int row;        // horiz while it is highlighted
+    int row;        // the cursor row while it is highlighted
     int sets_left;  // left while it is highlighted (0: left stays, reached only in its column)
     int place;      // region column: its place, color_set 1-4; 0 otherwise
     region target;  // region column: the region it switches to
@@ -83,7 +83,7 @@ int current_control(const cursor& at);
 const control& scheme_box(int scheme);
 const control* region_box(int place);
 
-// A colour field of the editor box: its cursor row (horiz), the marker
+// A colour field of the editor box: its cursor row, the marker
 // columns left and right in the grid window, and its colour item.
 struct field {
     int row, left, right;

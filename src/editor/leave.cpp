@@ -96,22 +96,23 @@ bool save_region(editor& ed) {
 
     const region_record record = convert_to_array(ed.now);
     // An ending signal waits until the outcome is told, as after OK.
-    hold_until_exit();
+    ed.host.hold.hold_until_exit();
     const host_result result = write_changes(ed.host, ed.s.leaving, record, ed.s.backup);
     if (failed(result)) {
         ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.leaving, write_failure,
-                                    screen_back::restored, write_status(result)};
+                                    screen_back::restored, write_status(ed.host, result)};
         return false;
     }
-    report_region_written(ed.s.leaving, record.data()); // told when the editor ends
+    report_region_written(ed.host.written, ed.s.leaving,
+                          record.data()); // told when the editor ends
     if (ending_signal_waiting()) {
         // The region is written: the program ends saying so, not as one
         // that wrote nothing.
         ed.outcome = editor_outcome{editor_outcome::kind::end, ed.s.leaving, nullptr,
-                                    screen_back::restored, write_status(result)};
+                                    screen_back::restored, write_status(ed.host, result)};
         return false;
     }
-    release_hold();
+    ed.host.hold.release();
     return true;
 }
 

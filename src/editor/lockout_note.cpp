@@ -10,7 +10,7 @@
 #include "console/vga.h"
 #include "editor/lockout_note.h"
 #include "editor/windows.h"
-#include "host/saved_check.h"
+#include "formats/saved_check.h"
 
 using namespace vga;
 

@@ -15,8 +15,8 @@ namespace {
 std::vector<int> wheel(const editor& ed, const con::mouse_event& e) {
     const cursor& at = ed.st.at;
     layout_hit hit = layout_at(e.x, e.y, ed.s.version);
-    if (hit.kind != layout_hit::colour_field || !cursor_in_grid(at) ||
-        hit.colour->row != at.horiz || hit.colour->left != at.left)
+    if (hit.kind != layout_hit::colour_field || !cursor_in_grid(at) || hit.colour->row != at.row ||
+        hit.colour->left != at.left)
         return {};
     bool up = e.what == con::mouse_event::kind::wheel_up;
     if (e.shift || e.ctrl) return {0, up ? dos_key::home : dos_key::end};

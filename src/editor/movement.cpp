@@ -24,21 +24,21 @@ void move_in_lower_area(editor& ed, direction d) {
     draw_control(ed, from, false);
     if (to == ctl::menu_left || to == ctl::menu_right) {
         const field& f = menu_bar_field(to);
-        at.horiz = f.row;
+        at.row = f.row;
         at.left = f.left;
         at.right = f.right;
         grid_window();
         make_high(ed);
         return;
     }
-    at.horiz = controls[to].row;
+    at.row = controls[to].row;
     if (controls[to].place) at.color_set = controls[to].place;
     draw_control(ed, to, true);
 }
 
 void move_marker(editor& ed, int new_horiz, int new_left, int new_right) {
     remove_high(ed);
-    ed.at().horiz = new_horiz;
+    ed.at().row = new_horiz;
     ed.at().left = new_left;
     ed.at().right = new_right;
     make_high(ed);
@@ -46,9 +46,9 @@ void move_marker(editor& ed, int new_horiz, int new_left, int new_right) {
 
 void grid_down(editor& ed) {
     const cursor at = ed.at();
-    if (at.horiz <= 7 || at.horiz == 10) {
-        move_marker(ed, at.horiz + 1, at.left, at.right);
-    } else if (at.horiz == 8) {
+    if (at.row <= 7 || at.row == 10) {
+        move_marker(ed, at.row + 1, at.left, at.right);
+    } else if (at.row == 8) {
         // Normal and Inverse lead to Function Number, Tagged and Tag/Inv to
         // Function Label.
         if (at.left == 10)
@@ -59,7 +59,7 @@ void grid_down(editor& ed) {
             move_marker(ed, 10, at.left, at.right + 9);
     } else {
         remove_high(ed);
-        ed.at().horiz = first_control_row;
+        ed.at().row = first_control_row;
         control_window();
         draw_control(ed, at.left == 1 ? ctl::ok : ctl::summer, true);
     }
@@ -67,11 +67,11 @@ void grid_down(editor& ed) {
 
 void grid_up(editor& ed) {
     const cursor at = ed.at();
-    if (at.horiz == 1) return;
-    if (at.horiz == 10)
+    if (at.row == 1) return;
+    if (at.row == 10)
         move_marker(ed, 8, at.left, at.right - 9);
     else
-        move_marker(ed, at.horiz - 1, at.left, at.right);
+        move_marker(ed, at.row - 1, at.left, at.right);
 }
 
 // From the lower area into the editor box, at the field of `row` between
@@ -80,7 +80,7 @@ void enter_grid(editor& ed, int row, int new_left, int new_right) {
     int from = current_control(ed.at());
     if (from != ctl::none) draw_control(ed, from, false);
     grid_window();
-    ed.at().horiz = row;
+    ed.at().row = row;
     ed.at().left = new_left;
     ed.at().right = new_right;
     make_high(ed);
@@ -91,15 +91,15 @@ void enter_grid(editor& ed, int row, int new_left, int new_right) {
 void leftarrow(editor& ed) {
     const cursor at = ed.at();
     if (!cursor_in_grid(at)) return move_in_lower_area(ed, go_left);
-    const int step = field_step(at.horiz);
-    if (at.left != 1) move_marker(ed, at.horiz, at.left - step, at.right - step);
+    const int step = field_step(at.row);
+    if (at.left != 1) move_marker(ed, at.row, at.left - step, at.right - step);
 }
 
 void rightarrow(editor& ed) {
     const cursor at = ed.at();
     if (!cursor_in_grid(at)) return move_in_lower_area(ed, go_right);
-    const int step = field_step(at.horiz);
-    if (at.right != 36) move_marker(ed, at.horiz, at.left + step, at.right + step);
+    const int step = field_step(at.row);
+    if (at.right != 36) move_marker(ed, at.row, at.left + step, at.right + step);
 }
 
 void uparrow(editor& ed) {
@@ -117,14 +117,14 @@ void tab(editor& ed) {
     if (cursor_in_grid(at)) {
         at.hold_left = at.left;
         at.hold_right = at.right;
-        at.hold_horiz = at.horiz;
+        at.hold_row = at.row;
         remove_high(ed);
         control_window();
         draw_control(ed, ctl::ok, true);
-        at.horiz = first_control_row;
+        at.row = first_control_row;
         return;
     }
-    enter_grid(ed, at.hold_horiz, at.hold_left, at.hold_right);
+    enter_grid(ed, at.hold_row, at.hold_left, at.hold_right);
 }
 
 void select_field(editor& ed, int row, int new_left, int new_right) {
@@ -142,7 +142,7 @@ void select_control(editor& ed, int id) {
     } else if (int from = current_control(at); from != ctl::none) {
         draw_control(ed, from, false);
     }
-    at.horiz = to.row;
+    at.row = to.row;
     if (to.sets_left == 0)
         at.left = region_column; // B&W, Color2: set by the box the arrows come from
     if (to.place) at.color_set = to.place;

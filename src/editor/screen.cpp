@@ -251,7 +251,7 @@ void init_screen(editor& ed) {
     grid_window();
     const field* first = nullptr;
     fields_on_row(1, &first);
-    ed.at().horiz = first->row;
+    ed.at().row = first->row;
     ed.at().left = first->left;
     ed.at().right = first->right;
     make_high(ed);

@@ -7,7 +7,7 @@ void set_window(const screen_rect& r) {
 }
 
 bool cursor_in_grid(const cursor& at) {
-    return at.horiz < first_control_row;
+    return at.row < first_control_row;
 }
 
 void screen_window() {

@@ -17,7 +17,7 @@ void show_help_page(int page);
 
 // The info box until a key; nullptr, or the line that ends the program when
 // the host cannot be found any more (the box is then left as it is).
-const char* info_screen(host_table& table);
+const char* info_screen(host_store& store);
 // The info box's line about the host: "VUDIDU.EXE   size  date  time  OFFSET:
 // offset", with narrower gaps, and then "VUDIDU" alone, for values so wide
 // (hosts of many megabytes) that it would reach the box's frame.

@@ -72,7 +72,7 @@ std::string info_host_line(int64_t size, const char* date, const char* time, int
     return std::string(line).substr(0, host_line_room);
 }
 
-const char* info_screen(host_table& table) {
+const char* info_screen(host_store& store) {
     uint8_t under[info_rect.cells() * 2]; // the editor screen under the box
     con::gettext(box_left, box_top, box_right, box_bottom, under);
     con::window(box_left, box_top, box_right, box_bottom);
@@ -89,7 +89,7 @@ const char* info_screen(host_table& table) {
     con::cprintf("DOVARIZ.EXE  Version %s", qmeversion);
 
     host_info host;
-    if (failed(get_info(table, host))) return not_found; // a host that vanished is a failure
+    if (failed(get_info(store, host))) return not_found; // a host that vanished is a failure
     put_at(host_line_col, 10,
            info_host_line(host.size, host.date.c_str(), host.time.c_str(), host.offset));
 

@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "colour/colour.h"
+#include "find/find.h"
 #include "host/host.h"
-#include "host/host_io.h"
 
-host_result read_colour_block(host_table& table, uint8_t* block, int* regions) {
+host_result read_colour_block(host_store& store, uint8_t* block, int* regions) {
     std::memset(block, 0, block_size);
     *regions = 0;
-    if (!find_table(table).found()) return host_result::unavailable;
+    if (!find_table(store).found()) return host_result::unavailable;
+    const host_table& table = store.table;
     host_file host(dos_open_read(host_name(table)));
     if (!host.ok()) return host_result::unavailable;
     const int count = table.regions();

@@ -10,4 +10,4 @@
 // does not have stays zeros) and their number into *regions (3 or 4). Done;
 // unavailable: the host or its table not found, or the host not openable;
 // short_transfer: the records are not all in the file.
-host_result read_colour_block(host_table& table, uint8_t* block, int* regions);
+host_result read_colour_block(host_store& store, uint8_t* block, int* regions);

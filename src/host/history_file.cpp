@@ -3,20 +3,19 @@
 // through a link.
 #include "host/history_file.h"
 
+#include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "find/find.h"
+#include "find/owner_rule.h"
 #include "host/colour_block.h"
 #include "host/host.h"
-#include "host/host_io.h"
-#include "host/owner_rule.h"
 
 namespace {
 
-constexpr const char* history_temporary = "DOVARIZ.HI~";
+constexpr const char* history_temporary = own_file::history_temporary;
 constexpr int history_mode = 0666; // as any new file: the umask decides
-
-std::string pending_note;
 
 int64_t now() {
     return static_cast<int64_t>(std::time(nullptr));
@@ -29,31 +28,31 @@ std::string aside_note(const history_step& step, bool written) {
 
 // Moves a history that cannot be used out of the way, keeping it whole. The
 // line says so; that a new history begins is added once the write is done.
-bool set_aside(history_found found, history_step& step) {
+bool set_aside(store_log& log, history_found found, history_step& step) {
     for (char n = '1'; n <= '9'; ++n) {
-        const std::string aside = std::string("DOVARIZ.HI") + n;
+        const std::string aside = std::string(own_file::history_aside_stem) + n;
         dos_identity entry;
         if (dos_entry(aside.c_str(), &entry) == 0) continue;
         if (dos_rename(history_name, aside.c_str()) != 0) {
-            note_cause((std::string("Renaming DOVARIZ.HIS to ") + aside).c_str());
+            log.note_cause((std::string("Renaming DOVARIZ.HIS to ") + aside).c_str());
             return false;
         }
         dos_fsync_dir();
         step.aside = aside;
         step.aside_why = found;
-        pending_note = aside_note(step, false);
+        log.set_history_note(aside_note(step, false));
         return true;
     }
-    note_cause_text("dovariz: DOVARIZ.HI1 to DOVARIZ.HI9 are all taken; move them away.\n");
+    log.note_cause_text("dovariz: DOVARIZ.HI1 to DOVARIZ.HI9 are all taken; move them away.\n");
     return false;
 }
 
-history_found read_history(int file, const history_owner& owner, history& h) {
+history_found read_history(store_log& log, int file, const history_owner& owner, history& h) {
     const auto limit = static_cast<long>(largest_history_file());
     std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
     const long length = read_full(file, bytes.data(), limit + 1);
     if (length < 0) {
-        note_cause("Reading DOVARIZ.HIS");
+        log.note_cause("Reading DOVARIZ.HIS");
         return history_found::unreadable;
     }
     if (length > limit || !decode_history(bytes.data(), static_cast<size_t>(length), h))
@@ -62,11 +61,12 @@ history_found read_history(int file, const history_owner& owner, history& h) {
 }
 
 // DOVARIZ.HIS for the host whose owner is `host`, tied to the table `owner`.
-history_found load_for(const history_owner& owner, const dos_identity& host, history& h) {
+history_found load_for(store_log& log, const history_owner& owner, const dos_identity& host,
+                       history& h) {
     host_file file(-1);
-    switch (open_own_file(history_name, host, file)) {
+    switch (open_own_file(log, history_name, host, file)) {
     case own_file_found::opened:
-        return read_history(file.get(), owner, h);
+        return read_history(log, file.get(), owner, h);
     case own_file_found::none:
         return history_found::none;
     case own_file_found::link:
@@ -82,10 +82,10 @@ history_found load_for(const history_owner& owner, const dos_identity& host, his
 
 // What a history of the host open at `handle` must match: its table, and the
 // owner of the host's file.
-bool history_host_of(const host_table& table, int handle, history_owner& owner,
+bool history_host_of(store_log& log, const host_table& table, int handle, history_owner& owner,
                      dos_identity& host) {
     if (history_owner_of(table, handle, owner) && dos_identify(handle, &host) == 0) return true;
-    note_cause("Reading VUDIDU.EXE");
+    log.note_cause("Reading VUDIDU.EXE");
     return false;
 }
 
@@ -98,16 +98,17 @@ bool history_owner_of(const host_table& table, int handle, history_owner& owner)
     return read_at(handle, table.offset, owner.lead.data(), record_size);
 }
 
-history_found load_history(const host_table& table, int host, history& h) {
+history_found load_history(store_log& log, const host_table& table, int host, history& h) {
     history_owner owner;
     dos_identity host_entry;
-    if (!history_host_of(table, host, owner, host_entry)) return history_found::host_unreadable;
-    return load_for(owner, host_entry, h);
+    if (!history_host_of(log, table, host, owner, host_entry))
+        return history_found::host_unreadable;
+    return load_for(log, owner, host_entry, h);
 }
 
-replace_result save_history(const history& h) {
+replace_result save_history(store_log& log, const history& h) {
     const std::vector<uint8_t> bytes = encode_history(h);
-    return replace_file(history_name, history_temporary, history_mode, [&](int file) {
+    return replace_file(log, history_name, history_temporary, history_mode, [&](int file) {
         const auto length = static_cast<long>(bytes.size());
         return write_full(file, bytes.data(), length) == length;
     });
@@ -191,23 +192,23 @@ const planted_file* planted_history_file(const dos_identity& host) {
 
 } // namespace
 
-bool history_before_write(const host_table& table, int host, const uint8_t* before,
+bool history_before_write(store_log& log, const host_table& table, int host, const uint8_t* before,
                           history_step& step) {
     step.begun = step.kept = false;
     step.not_kept = nullptr;
     history_owner owner;
     dos_identity host_entry;
-    if (!history_host_of(table, host, owner, host_entry)) {
-        note_failure(history_refusal_note(history_found::host_unreadable));
+    if (!history_host_of(log, table, host, owner, host_entry)) {
+        log.note_failure(history_refusal_note(history_found::host_unreadable));
         return false;
     }
     history& h = step.past;
     const planted_file* planted = planted_history_file(host_entry);
-    history_found found = planted ? history_found::strangers : load_for(owner, host_entry, h);
+    history_found found = planted ? history_found::strangers : load_for(log, owner, host_entry, h);
     if (found == history_found::strangers) {
         if (!planted) planted = &planted_files[0]; // put there since the look
         if (step.kind == write_kind::undo) {
-            note_failure(planted->undo ? planted->undo : history_refusal_note(found));
+            log.note_failure(planted->undo ? planted->undo : history_refusal_note(found));
             return false;
         }
         step.not_kept = planted->not_kept;
@@ -215,13 +216,13 @@ bool history_before_write(const host_table& table, int host, const uint8_t* befo
     }
     if (found == history_found::unreadable || found == history_found::host_unreadable) {
         // Its bytes may well be whole: it is neither moved nor written over.
-        note_failure(history_refusal_note(found));
+        log.note_failure(history_refusal_note(found));
         return false;
     }
     if (found == history_found::damaged || found == history_found::foreign ||
         found == history_found::not_plain) {
-        if (!set_aside(found, step)) {
-            note_failure("DOVARIZ.HIS cannot be used or moved aside.  Nothing was written.\n");
+        if (!set_aside(log, found, step)) {
+            log.note_failure("DOVARIZ.HIS cannot be used or moved aside.  Nothing was written.\n");
             return false;
         }
         found = history_found::none;
@@ -231,8 +232,8 @@ bool history_before_write(const host_table& table, int host, const uint8_t* befo
         h = start_history(owner, before, now());
     else
         changed = keep_before_write(h, before, now());
-    if (changed && save_history(h) != replace_result::done) {
-        note_failure("DOVARIZ.HIS could not be written.  Nothing was written.\n");
+    if (changed && save_history(log, h) != replace_result::done) {
+        log.note_failure("DOVARIZ.HIS could not be written.  Nothing was written.\n");
         return false;
     }
     step.begun = found == history_found::none;
@@ -240,39 +241,44 @@ bool history_before_write(const host_table& table, int host, const uint8_t* befo
     return true;
 }
 
-bool history_after_write(history& h, const uint8_t* after, write_kind kind) {
+bool history_after_write(store_log& log, history& h, const uint8_t* after, write_kind kind) {
     if (kind == write_kind::undo)
         record_undo(h, now());
     else
         record_write(h, after, kind, now());
-    return save_history(h) == replace_result::done;
+    return save_history(log, h) == replace_result::done;
 }
 
-bool finish_history(history_step& step) {
-    if (!step.aside.empty()) pending_note = aside_note(step, step.begun);
+bool history_step::keep(store_log& log, const host_table& table, int host, const uint8_t* before,
+                        const uint8_t* colours_after) {
+    if (!history_before_write(log, table, host, before, *this)) return false;
+    std::memcpy(after, colours_after, block_size);
+    return true;
+}
+
+void history_step::forget() {
+    if (begun) dos_unlink(history_name);
+}
+
+bool finish_history(store_log& log, history_step& step) {
+    if (!step.aside.empty()) log.set_history_note(aside_note(step, step.begun));
     if (!step.kept) {
-        if (step.not_kept) note_failure(step.not_kept);
+        if (step.not_kept) log.note_failure(step.not_kept);
         return true;
     }
-    return history_after_write(step.past, step.after, step.kind);
+    return history_after_write(log, step.past, step.after, step.kind);
 }
 
-std::string take_history_note() {
-    std::string note;
-    note.swap(pending_note);
-    return note;
-}
-
-history_found read_host_history(host_table& table, history& h, uint8_t* block_now,
+history_found read_host_history(host_store& store, history& h, uint8_t* block_now,
                                 bool* host_found) {
     *host_found = false;
     int regions = 0;
-    if (failed(read_colour_block(table, block_now, &regions))) return history_found::damaged;
-    host_file host(dos_open_read(host_name(table)));
+    if (failed(read_colour_block(store, block_now, &regions))) return history_found::damaged;
+    host_file host(dos_open_read(host_name(store.table)));
     if (!host.ok()) return history_found::damaged;
     // The cause told with the history's is its own, not one of a step before.
-    outcome().cause.clear();
-    const history_found found = load_history(table, host.get(), h);
+    store.log.outcome.cause.clear();
+    const history_found found = load_history(store.log, store.table, host.get(), h);
     *host_found = found != history_found::host_unreadable;
     return *host_found ? found : history_found::damaged;
 }

@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <string>
 
-#include "host/history.h"
+#include "durable/transaction.h"
+#include "find/find.h"
+#include "formats/history.h"
+#include "formats/own_files.h"
 #include "host/host.h"
-#include "host/host_io.h"
 
-constexpr const char* history_name = "DOVARIZ.HIS";
+constexpr const char* history_name = own_file::history;
+
+// The line of a write whose history could not be saved once the host held it.
+constexpr const char* history_not_saved_line =
+    "VUDIDU.EXE was written, but DOVARIZ.HIS could not be saved.\n";
 
 enum class history_found {
     none,            // there is no DOVARIZ.HIS
@@ -29,9 +35,9 @@ bool history_owner_of(const host_table& table, int handle, history_owner& owner)
 
 // Reads DOVARIZ.HIS from the current directory (the host's), for the host
 // open at `host`: only a plain file of the user or of the host's owner.
-history_found load_history(const host_table& table, int host, history& h);
+history_found load_history(store_log& log, const host_table& table, int host, history& h);
 // Replaces DOVARIZ.HIS by `h` in one step.
-replace_result save_history(const history& h);
+replace_result save_history(store_log& log, const history& h);
 // Why a history cannot be used, in one line; "" when it can.
 std::string history_refusal(history_found found);
 // The same followed by "  Nothing was written." and the line end.
@@ -47,17 +53,18 @@ struct history_step;
 // why), except an undo, which is a step through the history. False when the
 // colours before the write could not be kept: then nothing may be written
 // (the outcome's note says why).
-bool history_before_write(const host_table& table, int host, const uint8_t* before,
+bool history_before_write(store_log& log, const host_table& table, int host, const uint8_t* before,
                           history_step& step);
 // After a verified write that left the host holding `after`: recorded as a
 // write of `kind` (an undo: the state before the current one is current
 // now). False when DOVARIZ.HIS could not be saved.
-bool history_after_write(history& h, const uint8_t* after, write_kind kind);
+bool history_after_write(store_log& log, history& h, const uint8_t* after, write_kind kind);
 
 // The history's part in one write: what wrote it, the history as kept before
 // the write (by the transaction, between the backup and the first byte
-// written), and the colours the host holds after it.
-struct history_step {
+// written), and the colours the host holds after it. The transaction keeps
+// it at its step for the history.
+struct history_step final : write_history {
     write_kind kind = write_kind::editor;
     history past;
     bool begun = false; // DOVARIZ.HIS was made by this write
@@ -69,20 +76,19 @@ struct history_step {
     std::string aside;
     history_found aside_why = history_found::none;
     uint8_t after[block_size] = {};
+
+    bool keep(store_log& log, const host_table& table, int host, const uint8_t* before,
+              const uint8_t* colours_after) override;
+    void forget() override;
 };
 // Records the write once the host holds its colours; true also when the
 // transaction kept no history (its line noted, when another user's file kept
 // it from keeping one). False when DOVARIZ.HIS could not be saved.
-bool finish_history(history_step& step);
-
-// A line about the history that the program prints once the terminal is the
-// user's again (a history moved aside); empty when there is none. Taking it
-// clears it.
-std::string take_history_note();
+bool finish_history(store_log& log, history_step& step);
 
 // The history of the host (found as every operation finds it) and the
 // colours it holds now (160 bytes). none when the host has no history yet;
 // damaged also when the host or its table cannot be read (then *host_found
-// is false); unreadable with the cause in last_write().cause.
-history_found read_host_history(host_table& table, history& h, uint8_t* block_now,
+// is false); unreadable with the cause in the store's last_write().cause.
+history_found read_host_history(host_store& store, history& h, uint8_t* block_now,
                                 bool* host_found);

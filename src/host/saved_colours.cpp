@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "colour/colour.h"
+#include "find/find.h"
+#include "find/owner_rule.h"
+#include "formats/own_files.h"
+#include "formats/saved_check.h"
 #include "host/host.h"
-#include "host/host_io.h"
-#include "host/owner_rule.h"
-#include "host/saved_check.h"
 
 namespace {
 
-constexpr long saved_size = 1 + block_size;
-constexpr const char* saved_name = "DOVARIZ.CLR";
-constexpr const char* saved_temporary = "DOVARIZ.CL~";
+constexpr const char* saved_name = own_file::saved_colours;
+constexpr const char* saved_temporary = own_file::saved_colours_temporary;
 constexpr int saved_mode = 0666; // as any new file: the umask decides
 
 // Another user's file at the saved colours' name or its temporary one, and
@@ -29,47 +29,25 @@ constexpr struct {
                       "to another user and is left as it is.\n"},
 };
 
-// The runs of records a restore writes: only those the host has, and none
-// saved as zeros (the missing fourth record of a three-region host). A record
-// that does not lie wholly within the file is left out, so that a table near
-// the end of the file never makes the host grow.
-struct record_run {
-    int first, end; // records first .. end - 1, 0 = B&W
-};
-int restore_runs(const uint8_t* block, const host_table& table, int64_t host_size,
-                 record_run* runs) {
-    const int64_t whole_records = (host_size - block_offset(table.offset)) / record_size;
-    const int regions = static_cast<int>(std::clamp<int64_t>(whole_records, 0, table.regions()));
-    int count = 0;
-    for (int first = 0; first < regions;) {
-        if (unsaved_record(block + record_size * first)) {
-            ++first;
-            continue;
-        }
-        int end = first + 1;
-        while (end < regions && !unsaved_record(block + record_size * end))
-            ++end;
-        runs[count++] = {first, end};
-        first = end;
-    }
-    return count;
-}
-
-// Whether the host holds every one of the records already.
-bool host_holds(const host_table& table, const host_lock& lock, const record_change* changes,
-                int count) {
-    uint8_t now[block_size];
-    if (!read_block(table, lock, now)) return false;
-    for (int i = 0; i < count; ++i)
-        if (std::memcmp(now + block_place(changes[i].target), changes[i].bytes, record_size) != 0)
-            return false;
-    return true;
+// The regions a restore writes (bit n - 1: region n): only those the host
+// has, and none saved as zeros (the missing fourth record of a three-region
+// host). A record that does not lie wholly within the file is left out, so
+// that a table near the end of the file never makes the host grow.
+int restore_regions(const uint8_t* block, const host_table& table) {
+    const int64_t whole_records = (table.identity.size - block_offset(table.offset)) / record_size;
+    const int records = static_cast<int>(std::clamp<int64_t>(whole_records, 0, table.regions()));
+    int regions = 0;
+    for (int record = 0; record < records; ++record)
+        if (!unsaved_record(block + record_size * record)) regions |= 1 << record;
+    return regions;
 }
 
 } // namespace
 
-saved_file_result save_colour_file(host_table& table, region r, const region_record& record) {
-    const table_lookup found = find_table(table);
+saved_file_result save_colour_file(host_store& store, region r, const region_record& record) {
+    store_log& log = store.log;
+    const host_table& table = store.table;
+    const table_lookup found = find_table(store);
     if (!found.found()) return {host_result::unavailable};
 
     // Everything is read from the host before DOVARIZ.CLR is touched. A host
@@ -82,17 +60,17 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
     {
         host_file host(dos_open_read(host_name(table)));
         if (!host.ok() || dos_identify(host.get(), &host_id) != 0) {
-            note_cause("Opening VUDIDU.EXE");
-            tell_user("Cannot open VUDIDU.EXE.\n");
+            log.note_cause("Opening VUDIDU.EXE");
+            log.tell_user(cannot_open_host_line);
             return {host_result::unavailable};
         }
         const int64_t at = block_offset(found.offset);
         if (dos_seek(host.get(), at, SEEK_SET) != at) {
-            note_cause("Seeking in VUDIDU.EXE");
+            log.note_cause("Seeking in VUDIDU.EXE");
             return {host_result::not_placed};
         }
         if (read_full(host.get(), block, regions_size) != regions_size) {
-            note_cause("Reading VUDIDU.EXE");
+            log.note_cause("Reading VUDIDU.EXE");
             return {host_result::short_transfer};
         }
     }
@@ -109,7 +87,7 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
     // A new file renamed over the old one: should the write fail, the colours
     // saved before stay whole.
     const replace_result replaced =
-        replace_file(saved_name, saved_temporary, saved_mode,
+        replace_file(log, saved_name, saved_temporary, saved_mode,
                      [&](int file) { return write_full(file, saved, saved_size) == saved_size; });
     if (replaced == replace_result::done) return {};
     // In place, but the directory not flushed.
@@ -117,69 +95,43 @@ saved_file_result save_colour_file(host_table& table, region r, const region_rec
     return {host_result::unavailable};
 }
 
-host_result restore_colors(host_table& table, restore_report& report, history_step* step) {
-    signal_hold hold;
-
-    // The whole saved file is read and checked before the host is opened for
-    // writing; only a plain file of the user or of the host's owner (the host
-    // as the transaction found it) is read.
+int restore_changes_of(host_store& store, restore_report& report, record_change* changes) {
+    store_log& log = store.log;
+    const host_table& table = store.table;
+    // The whole saved file is read and checked before the host is written;
+    // only a plain file of the user or of the host's owner (the host as the
+    // transaction found it) is read.
     uint8_t saved[saved_size];
     long saved_length = -1;
     {
         host_file file(-1);
-        switch (open_own_file(saved_name, table.identity, file)) {
+        switch (open_own_file(log, saved_name, table.identity, file)) {
         case own_file_found::opened:
             saved_length = read_full(file.get(), saved, saved_size);
-            if (saved_length < 0) note_cause("Reading DOVARIZ.CLR");
+            if (saved_length < 0) log.note_cause("Reading DOVARIZ.CLR");
             break;
         case own_file_found::none:
         case own_file_found::not_plain:
-            note_cause("Opening DOVARIZ.CLR");
+            log.note_cause("Opening DOVARIZ.CLR");
             break;
         case own_file_found::unreadable:
             break; // its cause is noted
         case own_file_found::link:
             report.refused = "Nothing restored: DOVARIZ.CLR is a link, which DOVARIZ never "
                              "follows.\n";
-            return host_result::unavailable;
+            return 0;
         case own_file_found::strangers:
             report.refused = "Nothing restored: DOVARIZ.CLR belongs to another user, so it is "
                              "not used.\n";
-            return host_result::unavailable;
+            return 0;
         }
     }
     report.verdict = check_saved_colours(saved, saved_length);
-    if (report.verdict.fault != saved_fault::none) return host_result::unavailable;
+    if (report.verdict.fault != saved_fault::none) return 0;
     report.saved_region = saved[0];
     const uint8_t* block = saved + 1;
 
-    // The host's directory entry tells how many records it has.
-    if (!find_table(table).found()) return host_result::unavailable;
-    host_lock lock(table);
-    if (!lock.held()) return host_result::unavailable;
-    dos_identity host;
-    if (dos_identify(lock.handle(), &host) != 0 || !host.same_file(table.identity)) {
-        note_failure("VUDIDU.EXE has changed since it was read.  Nothing was written.\n");
-        return host_result::unavailable;
-    }
-    record_run runs[4];
-    const int count = restore_runs(block, table, host.size, runs);
-    if (count == 0) {
-        report.verdict.fault = saved_fault::nothing_fits;
-        return host_result::unavailable;
-    }
-    // The same transaction as every write: backup, journal, read back, roll-back.
-    record_change changes[4];
-    int changed = 0;
-    for (int i = 0; i < count; ++i)
-        for (int record = runs[i].first; record < runs[i].end; ++record) {
-            changes[changed].target = static_cast<region>(record + 1);
-            std::memcpy(changes[changed].bytes, block + record_size * record, record_size);
-            ++changed;
-        }
-    if (host_holds(table, lock, changes, changed)) {
-        report.unchanged = true; // no backup, no saved colours, no history
-        return host_result::done;
-    }
-    return transact(lock, table, changes, changed, true, step);
+    const int count = changes_of(table, block, restore_regions(block, table), changes);
+    if (count == 0) report.verdict.fault = saved_fault::nothing_fits;
+    return count;
 }

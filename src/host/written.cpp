@@ -1,24 +1,14 @@
 #include "host/written.h"
 
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include "colour/schemes.h"
+#include "colour/scheme_names.h"
 
 namespace {
 
-std::vector<std::string>& kept_lines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
+// A record that is a predefined scheme (every record written has 0 in the
+// unused bytes, as the schemes do) is labelled with the scheme's title.
 std::string scheme_label(const uint8_t* record) {
-    for (int scheme = 0; scheme < scheme_count; ++scheme) {
-        auto bytes = scheme_record(scheme);
-        if (std::memcmp(bytes.data(), record, bytes.size()) == 0) return scheme_name(scheme);
-    }
-    return "";
+    const int scheme = scheme_of_record(record);
+    return scheme >= 0 ? scheme_title(scheme) : "";
 }
 
 } // namespace
@@ -29,21 +19,10 @@ std::string written_line(const std::string& what, const std::string& how) {
     return line + ".\n";
 }
 
-void report_written(const std::string& what, const std::string& how) {
-    kept_lines().push_back(written_line(what, how));
+void report_written(written_lines& lines, const std::string& what, const std::string& how) {
+    lines.add(written_line(what, how));
 }
 
-void report_region_written(region r, const uint8_t* record) {
-    report_written(facts_of(r).name, scheme_label(record));
-}
-
-void print_written() {
-    for (const std::string& line : kept_lines())
-        std::fputs(line.c_str(), stdout);
-    kept_lines().clear();
-    std::fflush(stdout);
-}
-
-void forget_written() {
-    kept_lines().clear();
+void report_region_written(written_lines& lines, region r, const uint8_t* record) {
+    report_written(lines, facts_of(r).name, scheme_label(record));
 }

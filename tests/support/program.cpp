@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "dos/dos.h"
-#include "host/host_io.h"
+#include "find/find.h"
 
 run_result run_printing(const std::vector<std::string>& args) {
     testing::internal::CaptureStdout();

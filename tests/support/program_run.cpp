@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "console/console.h"
-#include "host/host_io.h"
+#include "find/find.h"
 #include "support/run_values.h"
 
 namespace {
@@ -39,7 +39,8 @@ int run_entry(const std::vector<std::string>& args) {
         argv.push_back(word.data());
     argv.push_back(nullptr);
     return status_of([&] {
-        end_program(dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
+        end_program(the_program(),
+                    dovariz_main(static_cast<int>(words.size()), argv.data(), the_program()));
     });
 }
 
@@ -170,49 +171,48 @@ int open_descriptors() {
     return count;
 }
 
-int find_now() {
-    return static_cast<int>(find_vudidu(table()));
+host_result find_now() {
+    return find_vudidu(store());
 }
 
 int64_t offset_now() {
-    const table_lookup found = find_offset(table());
+    const table_lookup found = find_offset(store());
     return found.found() ? found.offset : static_cast<int64_t>(found.result);
 }
 
-int read_now() {
-    return static_cast<int>(get_colors(table(), sess(), the_program().as_read, cols()));
+host_result read_now() {
+    return get_colors(store(), sess(), the_program().as_read, cols());
 }
 
-int write_now(int mode) {
-    if (mode == 2) {
-        const host_result result = restore_changes(table(), restored);
+host_result write_now(write_mode mode) {
+    if (mode == write_mode::restore) {
+        const host_result result = restore_changes(store(), restored);
         if (restored.saved_region >= 1 && restored.saved_region <= 4)
             edit_region(restored.saved_region);
-        return static_cast<int>(result);
+        return result;
     }
-    return static_cast<int>(write_changes(table(), sess().edited, convert_to_array(cols()),
-                                          static_cast<write_mode>(mode)));
+    return write_changes(store(), sess().edited, convert_to_array(cols()), mode);
 }
 
-int read_record_now(uint8_t* record) {
+host_result read_record_now(uint8_t* record) {
     region_record read{};
-    const host_result result = read_region(table(), sess().edited, read);
+    const host_result result = read_region(store(), sess().edited, read);
     std::copy(read.begin(), read.end(), record);
-    return static_cast<int>(result);
+    return result;
 }
 
-int save_file_now(const uint8_t* record) {
+host_result save_file_now(const uint8_t* record) {
     region_record saved{};
     std::copy(record, record + record_size, saved.begin());
-    return static_cast<int>(save_colour_file(table(), sess().edited, saved).result);
+    return save_colour_file(store(), sess().edited, saved).result;
 }
 
-int restore_file_now() {
-    return static_cast<int>(restore_colors(table(), restored));
+host_result restore_file_now() {
+    return restore_changes(store(), restored);
 }
 
-int backup_now() {
-    return static_cast<int>(backup(table()));
+host_result backup_now() {
+    return backup(store());
 }
 
 const restore_report& last_restore() {
@@ -220,6 +220,5 @@ const restore_report& last_restore() {
 }
 
 void reset_host_now() {
-    reset_host_state();
-    table() = host_table{};
+    store().reset();
 }

@@ -24,6 +24,10 @@ inline colours& cols() {
     return the_program().now;
 }
 inline host_table& table() {
+    return the_program().host.table;
+}
+// The run's store: the table, and what the store keeps for the run.
+inline host_store& store() {
     return the_program().host;
 }
 // The edited region's record as last read from the host.
@@ -71,27 +75,26 @@ inline int edited_region() {
 inline void edit_region(int number) {
     sess().edited = static_cast<region>(number);
 }
-// The store's operations on the run's values, their results as the codes of
-// the store's table (0 done, 1-3 the failed step): the host found, the
-// table's offset (or the code of the failure), the edited region read, and
-// the colours written into it (mode 0 without a backup, 1 with one, 2 a
-// restore, whose region byte becomes the edited region).
-int find_now();
+// The store's operations on the run's values and their results: the host
+// found, the table's offset (or the code of the failure), the edited region
+// read, and the colours written into it (a restore's region byte becomes the
+// edited region).
+host_result find_now();
 int64_t offset_now();
-int read_now();
-int write_now(int mode);
+host_result read_now();
+host_result write_now(write_mode mode);
 // The same for the steps on their own: the edited region's record read into
 // `record` (40 bytes), DOVARIZ.CLR saved with `record` as the edited region,
 // the saved colours put back, the backup copy made.
-int read_record_now(uint8_t* record);
-int save_file_now(const uint8_t* record);
-int restore_file_now();
-int backup_now();
-// write_status of a result code.
-inline int status_of_result(int code) {
-    return write_status(static_cast<host_result>(code));
+host_result read_record_now(uint8_t* record);
+host_result save_file_now(const uint8_t* record);
+host_result restore_file_now();
+host_result backup_now();
+// write_status of a result.
+inline int status_of_result(host_result result) {
+    return write_status(store(), result);
 }
-// What the last write_now(2) found in DOVARIZ.CLR.
+// What the last restore found in DOVARIZ.CLR.
 const restore_report& last_restore();
 // The store's caches and holds as at the start of a run.
 void reset_host_now();

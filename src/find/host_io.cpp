@@ -1,0 +1,31 @@
+// Whole reads and writes.
+#include "find/find.h"
+
+long read_full(int handle, void* buffer, long count) {
+    auto* at = static_cast<uint8_t*>(buffer);
+    long done = 0;
+    while (done < count) {
+        long got = dos_read(handle, at + done, count - done);
+        if (got < 0) return -1;
+        if (got == 0) break; // end of file
+        done += got;
+    }
+    return done;
+}
+
+long write_full(int handle, const void* buffer, long count) {
+    const auto* at = static_cast<const uint8_t*>(buffer);
+    long done = 0;
+    while (done < count) {
+        long put = dos_write(handle, at + done, count - done);
+        if (put < 0) return -1;
+        if (put == 0) break; // the platform takes no more (disk full)
+        done += put;
+    }
+    return done;
+}
+
+bool read_at(int handle, int64_t offset, void* buffer, long count) {
+    return dos_seek(handle, offset, SEEK_SET) == offset &&
+           read_full(handle, buffer, count) == count;
+}
