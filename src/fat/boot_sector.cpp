@@ -7,17 +7,23 @@
 
 namespace fat_detail {
 
-fat_result failure(int error, std::string reason) { return {error, std::move(reason)}; }
+fat_result failure(int error, std::string reason) {
+    return {error, std::move(reason)};
+}
 
 fat_result damaged(const std::string& what) {
     return failure(EUCLEAN, what + " (run fsck.fat)");
 }
 
-fat_result medium_failed() { return failure(EIO, "the image could not be read or written"); }
+fat_result medium_failed() {
+    return failure(EIO, "the image could not be read or written");
+}
 
 namespace {
 
-bool power_of_two(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
+bool power_of_two(uint32_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
 
 fat_result not_fat(const std::string& why) {
     return failure(EUCLEAN, "no FAT volume here: " + why);
@@ -33,9 +39,12 @@ fat_kind kind_for(uint32_t clusters) {
 uint64_t table_bytes_needed(fat_kind kind, uint32_t clusters) {
     const uint64_t entries = uint64_t{clusters} + 2;
     switch (kind) {
-    case fat_kind::fat12: return (entries * 3 + 1) / 2;
-    case fat_kind::fat16: return entries * 2;
-    case fat_kind::fat32: return entries * 4;
+    case fat_kind::fat12:
+        return (entries * 3 + 1) / 2;
+    case fat_kind::fat16:
+        return entries * 2;
+    case fat_kind::fat32:
+        return entries * 4;
     }
     return 0;
 }
@@ -54,7 +63,8 @@ fat_result read_boot_sector(const uint8_t* s, uint64_t range_bytes, fat_layout& 
     const uint32_t fat_sectors = fat_sectors16 != 0 ? fat_sectors16 : get32(s + 36);
     if (sector < 512 || sector > 4096 || !power_of_two(sector))
         return not_fat("sector size " + std::to_string(sector));
-    if (!power_of_two(per_cluster)) return not_fat("sectors per cluster " + std::to_string(per_cluster));
+    if (!power_of_two(per_cluster))
+        return not_fat("sectors per cluster " + std::to_string(per_cluster));
     if (reserved == 0) return not_fat("no reserved sectors");
     if (fats == 0 || fats > 4) return not_fat(std::to_string(fats) + " FAT copies");
     if (fat_sectors == 0) return not_fat("a FAT of no sectors");
@@ -66,7 +76,8 @@ fat_result read_boot_sector(const uint8_t* s, uint64_t range_bytes, fat_layout& 
     const fat_kind kind = kind_for(static_cast<uint32_t>(clusters));
     if ((kind == fat_kind::fat32) != (fat_sectors16 == 0 && root_entries == 0))
         return not_fat("its sizes do not add up");
-    if (kind != fat_kind::fat32 && root_entries == 0) return not_fat("a root directory of no entries");
+    if (kind != fat_kind::fat32 && root_entries == 0)
+        return not_fat("a root directory of no entries");
     if (uint64_t{fat_sectors} * sector < table_bytes_needed(kind, static_cast<uint32_t>(clusters)))
         return not_fat("its FAT is too small for its clusters");
     if (total * sector > range_bytes)

@@ -8,7 +8,9 @@ namespace fat_detail {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Characters DOS does not allow in a name; bytes of 0x80 and above (the code
 // page's letters) are taken as they are.
@@ -48,7 +50,8 @@ std::string shown_name(const uint8_t* raw) {
     for (int i = 0; i < 8 && raw[i] != ' '; ++i)
         name += static_cast<char>(i == 0 && raw[0] == escaped_e5 ? deleted_entry : raw[i]);
     if (raw[8] != ' ') name += '.';
-    for (int i = 8; i < 11 && raw[i] != ' '; ++i) name += static_cast<char>(raw[i]);
+    for (int i = 8; i < 11 && raw[i] != ' '; ++i)
+        name += static_cast<char>(raw[i]);
     return name;
 }
 

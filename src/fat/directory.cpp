@@ -14,9 +14,10 @@ uint64_t fat_volume::cluster_offset(uint32_t cluster) const {
     return layout_.data_offset + uint64_t{cluster - 2} * layout_.cluster_bytes;
 }
 
-fat_result fat_volume::scan_directory(
-    uint32_t directory_cluster, const std::string& whose,
-    const std::function<bool(uint64_t where, const uint8_t* raw)>& each, uint32_t* last_cluster) {
+fat_result
+fat_volume::scan_directory(uint32_t directory_cluster, const std::string& whose,
+                           const std::function<bool(uint64_t where, const uint8_t* raw)>& each,
+                           uint32_t* last_cluster) {
     std::vector<uint8_t> block;
     const auto scan_block = [&](uint64_t offset, std::size_t bytes, bool& go_on) -> fat_result {
         block.resize(bytes);
@@ -29,7 +30,8 @@ fat_result fat_volume::scan_directory(
     if (directory_cluster == 0) {
         const uint64_t bytes = uint64_t{layout_.root_entries} * entry_bytes;
         for (uint64_t done = 0; go_on && done < bytes; done += layout_.sector_bytes) {
-            const auto part = static_cast<std::size_t>(std::min<uint64_t>(layout_.sector_bytes, bytes - done));
+            const auto part =
+                static_cast<std::size_t>(std::min<uint64_t>(layout_.sector_bytes, bytes - done));
             if (auto r = scan_block(layout_.root_offset + done, part, go_on); !r.ok()) return r;
         }
         return {};
@@ -91,19 +93,18 @@ fat_result fat_volume::mark_deleted(const fat_entry& entry, bool long_name_only)
     if (!range_.read(entry.where, raw, entry_bytes)) return medium_failed();
     const uint8_t sum = short_name_checksum(raw);
     std::vector<uint64_t> long_name, doomed;
-    auto scanned = scan_directory(entry.directory_cluster, entry.path,
-                                  [&](uint64_t where, const uint8_t* slot_raw) {
-                                      if (where == entry.where) {
-                                          doomed = long_name;
-                                          return false;
-                                      }
-                                      if (kind_of(slot_raw) == entry_kind::long_name &&
-                                          slot_raw[13] == sum)
-                                          long_name.push_back(where);
-                                      else
-                                          long_name.clear();
-                                      return kind_of(slot_raw) != entry_kind::end;
-                                  });
+    auto scanned = scan_directory(
+        entry.directory_cluster, entry.path, [&](uint64_t where, const uint8_t* slot_raw) {
+            if (where == entry.where) {
+                doomed = long_name;
+                return false;
+            }
+            if (kind_of(slot_raw) == entry_kind::long_name && slot_raw[13] == sum)
+                long_name.push_back(where);
+            else
+                long_name.clear();
+            return kind_of(slot_raw) != entry_kind::end;
+        });
     if (!scanned.ok()) return scanned;
     if (!long_name_only) doomed.push_back(entry.where);
     for (uint64_t where : doomed)

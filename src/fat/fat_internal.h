@@ -14,7 +14,9 @@ namespace fat_detail {
 constexpr std::size_t entry_bytes = 32;
 constexpr uint8_t end_of_directory = 0x00, deleted_entry = 0xe5, escaped_e5 = 0x05;
 
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 inline uint32_t get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;

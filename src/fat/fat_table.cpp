@@ -19,18 +19,24 @@ struct chain_marks {
 
 chain_marks marks_of(fat_kind kind) {
     switch (kind) {
-    case fat_kind::fat12: return {0xff7, 0xff8};
-    case fat_kind::fat16: return {0xfff7, 0xfff8};
-    case fat_kind::fat32: return {0x0ffffff7, 0x0ffffff8};
+    case fat_kind::fat12:
+        return {0xff7, 0xff8};
+    case fat_kind::fat16:
+        return {0xfff7, 0xfff8};
+    case fat_kind::fat32:
+        return {0x0ffffff7, 0x0ffffff8};
     }
     return {0, 0};
 }
 
 uint64_t table_offset(fat_kind kind, uint32_t cluster) {
     switch (kind) {
-    case fat_kind::fat12: return uint64_t{cluster} + cluster / 2;
-    case fat_kind::fat16: return uint64_t{cluster} * 2;
-    case fat_kind::fat32: return uint64_t{cluster} * 4;
+    case fat_kind::fat12:
+        return uint64_t{cluster} + cluster / 2;
+    case fat_kind::fat16:
+        return uint64_t{cluster} * 2;
+    case fat_kind::fat32:
+        return uint64_t{cluster} * 4;
     }
     return 0;
 }
@@ -39,9 +45,12 @@ uint64_t table_offset(fat_kind kind, uint32_t cluster) {
 
 uint32_t fat_volume::end_of_chain() const {
     switch (layout_.kind) {
-    case fat_kind::fat12: return 0xfff;
-    case fat_kind::fat16: return 0xffff;
-    case fat_kind::fat32: return 0x0fffffff;
+    case fat_kind::fat12:
+        return 0xfff;
+    case fat_kind::fat16:
+        return 0xffff;
+    case fat_kind::fat32:
+        return 0x0fffffff;
     }
     return 0;
 }
@@ -50,7 +59,8 @@ fat_result fat_volume::table_byte(uint64_t offset, uint8_t& value) {
     if (offset >= layout_.fat_bytes) return damaged("a FAT entry lies outside the FAT");
     if (offset < cache_.start || offset >= cache_.start + cache_.bytes.size()) {
         const uint64_t start = offset / cache_block * cache_block;
-        const auto length = static_cast<std::size_t>(std::min(cache_block, layout_.fat_bytes - start));
+        const auto length =
+            static_cast<std::size_t>(std::min(cache_block, layout_.fat_bytes - start));
         cache_.bytes.resize(length);
         if (!range_.read(layout_.fat_offset + start, cache_.bytes.data(), length)) {
             cache_.start = UINT64_MAX;
@@ -73,9 +83,15 @@ fat_result fat_volume::entry_of(uint32_t cluster, uint32_t& value) {
         raw |= uint32_t{byte} << (8 * i);
     }
     switch (layout_.kind) {
-    case fat_kind::fat12: value = (cluster & 1) ? raw >> 4 : raw & 0xfff; break;
-    case fat_kind::fat16: value = raw; break;
-    case fat_kind::fat32: value = raw & 0x0fffffff; break;
+    case fat_kind::fat12:
+        value = (cluster & 1) ? raw >> 4 : raw & 0xfff;
+        break;
+    case fat_kind::fat16:
+        value = raw;
+        break;
+    case fat_kind::fat32:
+        value = raw & 0x0fffffff;
+        break;
     }
     return {};
 }
@@ -89,10 +105,15 @@ fat_result fat_volume::set_entry(uint32_t cluster, uint32_t value) {
     uint32_t raw = get32(old);
     switch (layout_.kind) {
     case fat_kind::fat12:
-        raw = (cluster & 1) ? (raw & 0x000f) | (value & 0xfff) << 4 : (raw & 0xf000) | (value & 0xfff);
+        raw = (cluster & 1) ? (raw & 0x000f) | (value & 0xfff) << 4
+                            : (raw & 0xf000) | (value & 0xfff);
         break;
-    case fat_kind::fat16: raw = value & 0xffff; break;
-    case fat_kind::fat32: raw = (raw & 0xf0000000) | (value & 0x0fffffff); break;
+    case fat_kind::fat16:
+        raw = value & 0xffff;
+        break;
+    case fat_kind::fat32:
+        raw = (raw & 0xf0000000) | (value & 0x0fffffff);
+        break;
     }
     uint8_t bytes[4];
     put32(bytes, raw);

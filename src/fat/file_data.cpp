@@ -22,7 +22,9 @@ uint64_t clusters_for(uint64_t bytes, uint32_t cluster_bytes) {
 fat_result fat_volume::check_chain(const fat_entry& entry, std::vector<uint32_t>* clusters) {
     const uint64_t needed = clusters_for(entry.size, layout_.cluster_bytes);
     if (entry.first_cluster == 0) {
-        if (needed > 0) return damaged(entry.path + " has no clusters for its " + std::to_string(entry.size) + " bytes");
+        if (needed > 0)
+            return damaged(entry.path + " has no clusters for its " + std::to_string(entry.size) +
+                           " bytes");
         return {};
     }
     uint64_t count = 0;
@@ -66,8 +68,8 @@ static fat_result by_runs(const fat_layout& layout, const std::vector<uint32_t>&
     return {};
 }
 
-fat_result fat_volume::read(const fat_file& file, uint64_t offset, void* buffer,
-                            std::size_t length, std::size_t& got) {
+fat_result fat_volume::read(const fat_file& file, uint64_t offset, void* buffer, std::size_t length,
+                            std::size_t& got) {
     got = 0;
     if (offset >= file.entry.size) return {};
     const uint64_t wanted = std::min<uint64_t>(length, file.entry.size - offset);
@@ -92,9 +94,11 @@ fat_result fat_volume::write(fat_file& file, uint64_t offset, const void* data,
     while (file.clusters.size() < needed) {
         uint32_t cluster = 0;
         auto r = take_free_cluster(cluster);
-        if (r.ok() && file.clusters.size() > old_count) r = set_entry(file.clusters.back(), cluster);
+        if (r.ok() && file.clusters.size() > old_count)
+            r = set_entry(file.clusters.back(), cluster);
         if (!r.ok()) {
-            std::vector<uint32_t> taken(file.clusters.begin() + static_cast<long>(old_count), file.clusters.end());
+            std::vector<uint32_t> taken(file.clusters.begin() + static_cast<long>(old_count),
+                                        file.clusters.end());
             file.clusters.resize(old_count);
             if (!taken.empty()) free_chain(taken.front(), file.entry.path);
             write_fsinfo();
@@ -106,18 +110,20 @@ fat_result fat_volume::write(fat_file& file, uint64_t offset, const void* data,
     const uint64_t from = std::min<uint64_t>(offset, file.entry.size);
     std::vector<uint8_t> gap(static_cast<std::size_t>(offset - from), 0);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    auto r = by_runs(layout_, file.clusters, from, end - from,
-                     [&](uint64_t at, uint64_t done, std::size_t run) {
-                         bool ok = true;
-                         for (std::size_t i = 0; ok && i < run;) {
-                             const uint64_t pos = done + i;
-                             const bool in_gap = pos < gap.size();
-                             const std::size_t part = in_gap ? std::min<std::size_t>(run - i, gap.size() - pos) : run - i;
-                             ok = range_.write(at + i, in_gap ? gap.data() + pos : bytes + (pos - gap.size()), part);
-                             i += part;
-                         }
-                         return ok;
-                     });
+    auto r = by_runs(
+        layout_, file.clusters, from, end - from, [&](uint64_t at, uint64_t done, std::size_t run) {
+            bool ok = true;
+            for (std::size_t i = 0; ok && i < run;) {
+                const uint64_t pos = done + i;
+                const bool in_gap = pos < gap.size();
+                const std::size_t part =
+                    in_gap ? std::min<std::size_t>(run - i, gap.size() - pos) : run - i;
+                ok = range_.write(at + i, in_gap ? gap.data() + pos : bytes + (pos - gap.size()),
+                                  part);
+                i += part;
+            }
+            return ok;
+        });
     // Then the new clusters joined to the chain, and the entry.
     if (r.ok() && old_count > 0 && file.clusters.size() > old_count)
         r = set_entry(file.clusters[old_count - 1], file.clusters[old_count]);

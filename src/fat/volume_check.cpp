@@ -65,39 +65,41 @@ fat_result fat_volume::check() {
         const pending_directory directory = std::move(pending.back());
         pending.pop_back();
         fat_result fault;
-        auto scanned = scan_directory(directory.cluster, directory.path, [&](uint64_t, const uint8_t* raw) {
-            const entry_kind kind = kind_of(raw);
-            if (kind == entry_kind::end) return false;
-            if (kind != entry_kind::file || raw[0] == '.') return true;
-            fat_entry entry;
-            decode_entry(raw, layout_.kind, entry);
-            entry.path = (directory.path == "\\" ? "" : directory.path) + "\\" + entry.name;
-            if (!entry.is_directory()) {
-                const uint64_t needed =
-                    (uint64_t{entry.size} + layout_.cluster_bytes - 1) / layout_.cluster_bytes;
-                if (entry.first_cluster == 0)
-                    fault = needed == 0 ? fat_result{} : damaged(entry.path + " has no clusters for its size");
-                else
-                    fault = mark(entry.first_cluster, entry.path, static_cast<int64_t>(needed));
-                return fault.ok();
-            }
-            const uint32_t cluster = entry.first_cluster;
-            for (uint32_t outer : directory.inside)
-                if (cluster == outer) {
-                    fault = damaged("the directory " + entry.path + " contains itself");
+        auto scanned =
+            scan_directory(directory.cluster, directory.path, [&](uint64_t, const uint8_t* raw) {
+                const entry_kind kind = kind_of(raw);
+                if (kind == entry_kind::end) return false;
+                if (kind != entry_kind::file || raw[0] == '.') return true;
+                fat_entry entry;
+                decode_entry(raw, layout_.kind, entry);
+                entry.path = (directory.path == "\\" ? "" : directory.path) + "\\" + entry.name;
+                if (!entry.is_directory()) {
+                    const uint64_t needed =
+                        (uint64_t{entry.size} + layout_.cluster_bytes - 1) / layout_.cluster_bytes;
+                    if (entry.first_cluster == 0)
+                        fault = needed == 0 ? fat_result{}
+                                            : damaged(entry.path + " has no clusters for its size");
+                    else
+                        fault = mark(entry.first_cluster, entry.path, static_cast<int64_t>(needed));
+                    return fault.ok();
+                }
+                const uint32_t cluster = entry.first_cluster;
+                for (uint32_t outer : directory.inside)
+                    if (cluster == outer) {
+                        fault = damaged("the directory " + entry.path + " contains itself");
+                        return false;
+                    }
+                if (cluster == 0) {
+                    fault = damaged("the directory " + entry.path + " has no cluster");
                     return false;
                 }
-            if (cluster == 0) {
-                fault = damaged("the directory " + entry.path + " has no cluster");
-                return false;
-            }
-            fault = mark(cluster, entry.path, -1);
-            if (!fault.ok()) return false;
-            std::vector<uint32_t> inside = directory.inside;
-            inside.push_back(cluster);
-            pending.push_back({cluster, entry.path, std::move(inside)});
-            return true;
-        });
+                fault = mark(cluster, entry.path, -1);
+                if (!fault.ok()) return false;
+                std::vector<uint32_t> inside = directory.inside;
+                inside.push_back(cluster);
+                pending.push_back({cluster, entry.path, std::move(inside)});
+                return true;
+            });
         if (!scanned.ok()) return scanned;
         if (!fault.ok()) return fault;
     }
