@@ -75,7 +75,7 @@ TEST_P(fat_formats, ReadsWritesCreatesRenamesAndDeletesAsTheToolsSeeIt) {
     file_range range(image.path());
     auto volume = mounted(range);
     ASSERT_TRUE(volume);
-    const fat_layout& layout = volume->layout();
+    const fat_layout layout = volume->layout();
     EXPECT_EQ(layout.kind, format.kind);
     const uint32_t cb = layout.cluster_bytes;
     volume.reset();
@@ -148,6 +148,14 @@ TEST_P(fat_formats, ReadsWritesCreatesRenamesAndDeletesAsTheToolsSeeIt) {
     EXPECT_EQ(free_now, free_at_start);
     EXPECT_EQ(uint64_t{free_now} * cb, mdir_free_bytes(image));
     EXPECT_EQ(volume->find("\\QM\\DOVARIZ.HIS", entry).error, ENOENT);
+    if (layout.kind == fat_kind::fat32) { // FSInfo keeps the count the FAT has
+        const std::vector<uint8_t> bytes = file_bytes(image.path());
+        const uint64_t at = layout.fsinfo_offset + 488;
+        ASSERT_GT(layout.fsinfo_offset, 0u);
+        EXPECT_EQ(uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 |
+                      uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24,
+                  free_now);
+    }
 
     // The long name of a file left alone is still there.
     EXPECT_NE(image.dir("\\QM").find("Long File Name.txt"), std::string::npos);
