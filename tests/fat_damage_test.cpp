@@ -230,6 +230,7 @@ TEST_F(fat_damage, NamesAndPathsThatCannotBe) {
     EXPECT_EQ(volume->remove("\\QM").error, EISDIR);
     EXPECT_EQ(volume->rename("\\A.TXT", "\\QM\\A.TXT").error, EXDEV);
     EXPECT_EQ(volume->rename("\\A.TXT", "\\QM").error, EISDIR);
+    EXPECT_EQ(volume->rename("\\QM", "\\A.TXT").error, EEXIST);
     ASSERT_TRUE(volume->find("\\QM", entry).ok());
     EXPECT_EQ(volume->open(entry, file).error, EISDIR);
     EXPECT_EQ(range.writes, 0);

@@ -182,7 +182,7 @@ class fat_image {
         return dos;
     }
     static command_result tool(const std::string& line) {
-        return run_command("MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=0 " + line);
+        return run_command("MTOOLS_SKIP_CHECK=1 " + line);
     }
     std::string path_;
     std::string offset_;

@@ -111,6 +111,7 @@ fat_result fat_volume::rename(std::string_view from, std::string_view to) {
         return write_entry(source.where, raw);
     }
     if (target.is_directory()) return failure(EISDIR, target.path + " is a directory");
+    if (source.is_directory()) return failure(EEXIST, target.path + " already exists");
     if (target.attributes & fat_attribute::read_only)
         return failure(EACCES, target.path + " is read-only");
     // The file moves into the target's entry in one write; then its old entry
