@@ -273,6 +273,52 @@ TEST_F(fat_volume_test, FullVolumeRefusesTheWriteAndKeepsNoClusterOfIt) {
     expect_image(image, {{"\\BIG.DAT", ""}}, "a write the volume had no room for");
 }
 
+// The last clusters of a floppy have FAT12 entries that straddle sectors
+// (and the cache's blocks); a file that takes every free cluster uses them all.
+TEST_F(fat_volume_test, FloppyFilledToItsLastCluster) {
+    fat_image image(scratch, "floppy.img");
+    ASSERT_TRUE(image.format("", 1440));
+    ASSERT_TRUE(image.put("\\FIRST.TXT", "first"));
+    file_range range(image.path());
+    auto volume = mounted(range);
+    uint32_t free = 0;
+    ASSERT_TRUE(volume->free_clusters(free).ok());
+    const uint32_t cb = volume->layout().cluster_bytes;
+    fat_file file;
+    ASSERT_TRUE(volume->create("\\ALL.BIN", {}, file).ok());
+    const std::string all = pattern(uint64_t{free} * cb, 7);
+    ASSERT_TRUE(volume->write(file, 0, all.data(), all.size()).ok());
+    EXPECT_EQ(file.clusters.back(), volume->layout().last_cluster());
+    expect_image(image, {{"\\ALL.BIN", all}, {"\\FIRST.TXT", "first"}}, "the floppy filled");
+    EXPECT_EQ(volume->write(file, all.size(), "x", 1).error, ENOSPC);
+    fat_file more;
+    EXPECT_TRUE(volume->create("\\MORE.TXT", {}, more).ok()); // an entry needs no cluster
+    ASSERT_TRUE(volume->remove("\\ALL.BIN").ok());
+    uint32_t free_again = 0;
+    ASSERT_TRUE(volume->free_clusters(free_again).ok());
+    EXPECT_EQ(free_again, free);
+    expect_image(image, {{"\\ALL.BIN", "<missing>"}, {"\\MORE.TXT", ""}}, "the floppy emptied");
+}
+
+// FAT32 keeps the high half of a cluster number in another field of the entry.
+TEST_F(fat_volume_test, Fat32ClustersPast65535) {
+    fat_image image(scratch, "big.img");
+    ASSERT_TRUE(image.format("-F 32 -s 1", 40000));
+    const std::string fill = pattern(66000 * 512, 8);
+    ASSERT_TRUE(image.put("\\FILL.BIN", fill));
+    file_range range(image.path());
+    auto volume = mounted(range);
+    EXPECT_TRUE(read_all(*volume, "\\FILL.BIN") == fill);
+    fat_file file;
+    ASSERT_TRUE(volume->create("\\HIGH.DAT", {}, file).ok());
+    const std::string high = pattern(1500, 9);
+    ASSERT_TRUE(volume->write(file, 0, high.data(), high.size()).ok());
+    EXPECT_GT(file.entry.first_cluster, 65535u);
+    expect_image(image, {{"\\HIGH.DAT", high}}, "a file past cluster 65535");
+    volume = mounted(range);
+    EXPECT_EQ(read_all(*volume, "\\high.dat"), high);
+}
+
 TEST_F(fat_volume_test, WritePastTheEndLeavesZerosInTheGapAndTruncateFreesClusters) {
     fat_image image(scratch, "disk.img");
     ASSERT_TRUE(image.format("-F 16 -s 1", 8192));
