@@ -11,6 +11,8 @@
 // - files are created (a full subdirectory grown, a full FAT12/16 root
 //   refused), truncated, deleted (entry marked deleted, clusters freed) and
 //   renamed within their directory; an entry's date and time are read and set.
+// Reasons name files as they are spelt in the image: whoever shows one
+// escapes it first, as for any text from outside.
 // Nothing is ever followed outside the volume: a chain that loops, runs past
 // the end, ends early or late for its size, or crosses another chain is
 // refused with a reason, and before its first change the volume is checked
@@ -149,7 +151,7 @@ class fat_volume {
 
     fat_volume(byte_range& range, const fat_layout& layout);
 
-    // The FAT (fat_table.cpp).
+    // The FAT (fat_table.cpp) and its free clusters (free_space.cpp).
     fat_result entry_of(uint32_t cluster, uint32_t& value);
     fat_result set_entry(uint32_t cluster, uint32_t value);
     fat_result table_byte(uint64_t offset, uint8_t& value);
