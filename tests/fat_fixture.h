@@ -25,10 +25,11 @@ struct command_result {
     std::string out; // standard output and standard error
 };
 
-// Runs a shell command line, its output collected.
+// Runs a shell command line, its output collected. mkfs.fat, fsck.fat and
+// sfdisk live in the system directories, which a user's PATH may leave out.
 inline command_result run_command(const std::string& line) {
     command_result result;
-    FILE* pipe = popen((line + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(("PATH=\"$PATH:/usr/sbin:/sbin\"; " + line + " 2>&1").c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
