@@ -40,36 +40,34 @@ int dos_internal::open_regular(const std::string& native, int flags) {
 
 namespace {
 
-int open_by_name(dos_service service, const char* name, int flags) {
-    if (failing(service)) return -1;
-    std::string native;
-    if (!dos_resolve(name, native)) {
-        errno = ENOENT;
-        return -1;
-    }
-    return open_regular(native, flags);
-}
-
 // Tells the test observer, if any, of a call that has succeeded.
 void observed(const dos_call& call) {
     const dos_seams& seams = dos_test_seams();
     if (seams.observe) seams.observe(call);
 }
 
-std::string native_of(const char* name) {
-    std::string native;
-    return dos_resolve(name, native) ? native : std::string();
-}
-
-// A handle just opened on `name`, told to the observer.
-int observed_open(dos_service service, const char* name, int fd) {
+// A handle just opened on `file`, told to the observer.
+int observed_open(dos_service service, const dos_name& file, int fd) {
     if (fd >= 0 && dos_test_seams().observe) {
         dos_call call{service};
         call.handle = fd;
-        call.path = native_of(name);
+        call.path = file.native;
         observed(call);
     }
     return fd;
+}
+
+// Opens `name` with `flags` after the seam has had its say; a call that may
+// create an entry makes the directory's kept listing old.
+int open_by_name(dos_service service, const char* name, int flags) {
+    if (failing(service)) return -1;
+    dos_name file;
+    if (!resolve_dos_name(name, file)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (flags & O_CREAT) forget_listings();
+    return observed_open(service, file, open_regular(file.call, flags));
 }
 
 // Writes until all of `count` bytes are out, an error stops it or the
@@ -90,30 +88,28 @@ long write_all(int handle, const void* buffer, long count) {
 } // namespace
 
 int dos_open_read(const char* name) {
-    return observed_open(dos_service::open_read, name,
-                         open_by_name(dos_service::open_read, name, O_RDONLY));
+    return open_by_name(dos_service::open_read, name, O_RDONLY);
 }
 
 int dos_open_write(const char* name) {
-    return observed_open(dos_service::open_write, name,
-                         open_by_name(dos_service::open_write, name, O_WRONLY));
+    return open_by_name(dos_service::open_write, name, O_WRONLY);
 }
 
 int dos_create(const char* name) {
-    return observed_open(dos_service::create, name,
-                         open_by_name(dos_service::create, name, O_WRONLY | O_CREAT | O_TRUNC));
+    return open_by_name(dos_service::create, name, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 int dos_create_new(const char* name, int mode) {
     if (failing(dos_service::create_new)) return -1;
-    std::string native;
-    if (!dos_resolve(name, native)) {
+    dos_name file;
+    if (!resolve_dos_name(name, file)) {
         errno = ENOENT;
         return -1;
     }
-    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    forget_listings();
+    int fd = open(file.call.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode));
-    return observed_open(dos_service::create_new, name, fd);
+    return observed_open(dos_service::create_new, file, fd);
 }
 
 int64_t dos_seek(int handle, int64_t offset, int whence) {
@@ -174,14 +170,15 @@ int dos_copy_permissions(int from_handle, int to_handle) {
 
 int dos_unlink(const char* name) {
     if (failing(dos_service::unlink)) return -1;
-    std::string native;
-    if (!dos_resolve(name, native)) {
+    dos_name file;
+    if (!resolve_dos_name(name, file)) {
         errno = ENOENT;
         return -1;
     }
-    if (unlink(native.c_str()) != 0) return -1;
+    forget_listings();
+    if (unlink(file.call.c_str()) != 0) return -1;
     dos_call call{dos_service::unlink};
-    call.path = native;
+    call.path = file.native;
     observed(call);
     return 0;
 }
@@ -189,15 +186,16 @@ int dos_unlink(const char* name) {
 // POSIX rename replaces an existing target in one step.
 int dos_rename(const char* from, const char* to) {
     if (failing(dos_service::rename)) return -1;
-    std::string source, target;
-    if (!dos_resolve(from, source) || !dos_resolve(to, target)) {
+    dos_name source, target;
+    if (!resolve_dos_name(from, source) || !resolve_dos_name(to, target)) {
         errno = ENOENT;
         return -1;
     }
-    if (std::rename(source.c_str(), target.c_str()) != 0) return -1;
+    forget_listings();
+    if (std::rename(source.call.c_str(), target.call.c_str()) != 0) return -1;
     dos_call call{dos_service::rename};
-    call.path = source;
-    call.to = target;
+    call.path = source.native;
+    call.to = target.native;
     observed(call);
     return 0;
 }
@@ -286,9 +284,9 @@ int dos_identify(int handle, dos_identity* id) {
 
 int dos_entry(const char* name, dos_identity* id) {
     if (failing(dos_service::entry) || !id) return -1;
-    std::string native;
+    dos_name entry;
     struct stat st;
-    if (!dos_resolve(name, native) || lstat(native.c_str(), &st) != 0) return -1;
+    if (!resolve_dos_name(name, entry) || lstat(entry.call.c_str(), &st) != 0) return -1;
     fill_identity(st, id);
     return 0;
 }

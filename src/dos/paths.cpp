@@ -1,7 +1,6 @@
 // DOS names to native paths: drive letters, both separators, "." and "..",
 // and names matched without regard to case, one component at a time.
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -22,14 +21,12 @@ bool exists(const std::string& native) {
 }
 
 std::string join(const std::string& dir, const std::string& name) {
+    if (dir == ".") return name;
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-bool same_but_case(const char* entry, const std::string& name) {
-    size_t i = 0;
-    for (; i < name.size(); ++i)
-        if (entry[i] == '\0' || lower(entry[i]) != lower(name[i])) return false;
-    return entry[i] == '\0';
+located joined(const located& dir, const std::string& name) {
+    return {join(dir.call, name), join(dir.shown, name)};
 }
 
 // The entry of `dir` spelled like `name` but for case, when `name` itself is
@@ -41,15 +38,16 @@ bool same_but_case(const char* entry, const std::string& name) {
 std::string case_match(const std::string& dir, const std::string& name) {
     const std::string upper = ascii_upper(name);
     if (upper != name && exists(join(dir, upper))) return upper;
-    DIR* stream = opendir(dir.c_str());
-    if (!stream) return {};
-    std::string best;
-    while (dirent* entry = readdir(stream)) {
-        if (same_but_case(entry->d_name, name) && (best.empty() || best > entry->d_name))
-            best = entry->d_name;
-    }
-    closedir(stream);
-    return best;
+    return listed_case_match(dir, name);
+}
+
+// The calls' name for the directory `levels` above the working directory.
+std::string climbed(size_t levels) {
+    if (levels == 0) return ".";
+    std::string up = "..";
+    for (size_t i = 1; i < levels; ++i)
+        up += "/..";
+    return up;
 }
 
 } // namespace
@@ -93,24 +91,27 @@ void append_native_parts(std::vector<std::string>& parts, const std::string& nat
     }
 }
 
-bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
-                   std::string& native, size_t known) {
-    std::string path = base;
+located located_at(const std::string& absolute_or_relative) {
+    return {absolute_or_relative, absolute_or_relative};
+}
+
+bool resolve_under(const located& base, const std::vector<std::string>& parts, located& out) {
+    located at = base;
     for (size_t i = 0; i < parts.size(); ++i) {
-        std::string exact = join(path, parts[i]);
-        if (i < known || exists(exact)) {
-            path = exact;
+        located exact = joined(at, parts[i]);
+        if (exists(exact.call)) {
+            at = std::move(exact);
             continue;
         }
-        std::string match = case_match(path, parts[i]);
+        std::string match = case_match(at.call, parts[i]);
         if (!match.empty())
-            path = join(path, match);
+            at = joined(at, match);
         else if (i + 1 == parts.size())
-            path = exact; // a new name keeps the caller's spelling
+            at = std::move(exact); // a new name keeps the caller's spelling
         else
             return false;
     }
-    native = path;
+    out = std::move(at);
     return true;
 }
 
@@ -137,7 +138,8 @@ bool resolve_dos_name(const char* name, dos_name& out) {
     out.has_path = !text.empty();
     const std::string& root = drive_root(drive);
     std::vector<std::string> parts;
-    size_t known = 0;
+    located base = located_at(root);
+    size_t from = 0; // the parts still to look up
     if (!absolute) {
         // A relative name needs a known directory, never the root in its place;
         // the directory's own names are taken as they are, "\" and all.
@@ -145,22 +147,32 @@ bool resolve_dos_name(const char* name, dos_name& out) {
         append_native_parts(parts, below_root(drive, place.dir));
         const std::vector<std::string> own = parts;
         append_parts(parts, text);
-        // The parts still the working directory's (".." may have climbed out)
-        // are there as spelled.
-        if (place.as_read)
-            while (known < own.size() && known < parts.size() && parts[known] == own[known])
-                ++known;
+        // The parts still the working directory's (".." may have climbed
+        // out) are there as spelled: the calls start from the working
+        // directory itself, or from as far above it as the name climbs.
+        if (place.working) {
+            while (from < own.size() && from < parts.size() && parts[from] == own[from])
+                ++from;
+            base.call = climbed(own.size() - from);
+            for (size_t i = 0; i < from; ++i)
+                base.shown = join(base.shown, own[i]);
+        }
     } else {
         append_parts(parts, text);
     }
-    if (!resolve_under(root, parts, out.native, known)) return false;
+    located found;
+    if (!resolve_under(base, {parts.begin() + static_cast<long>(from), parts.end()}, found))
+        return false;
+    out.native = std::move(found.shown);
+    out.call = std::move(found.call);
     out.last = parts.empty() ? std::string() : out.native.substr(out.native.rfind('/') + 1);
     return true;
 }
 
-bool is_ordinary_file(const std::string& native, const std::string& last) {
-    struct stat st;
-    return !last.empty() && last[0] != '.' && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool is_ordinary_file(const std::string& call, const std::string& last, struct stat* st) {
+    struct stat own;
+    if (!st) st = &own;
+    return !last.empty() && last[0] != '.' && stat(call.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
 
 } // namespace dos_internal
