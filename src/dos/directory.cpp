@@ -43,12 +43,12 @@ int dos_chdir(const char* path) {
     dos_name target;
     if (!resolve_dos_name(path, target) || !target.has_path) return -1;
     struct stat st;
-    if (stat(target.call.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    if (!file_of(target.at, &st) || !S_ISDIR(st.st_mode)) return -1;
     if (target.drive != current_drive()) {
-        set_drive_dir(target.drive, target.native); // DOS only notes another drive's directory
+        set_drive_dir(target.drive, target.at.shown); // DOS only notes another drive's directory
         return 0;
     }
-    if (chdir(target.call.c_str()) != 0) return -1;
+    if (chdir(target.at.call.c_str()) != 0) return -1;
     enter_drive(target.drive);
     return 0;
 }

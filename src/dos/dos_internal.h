@@ -66,23 +66,57 @@ void append_native_parts(std::vector<std::string>& parts, const std::string& nat
 // `shown` is the absolute path, for messages.
 struct located {
     std::string call, shown;
+    // What the lookup of the last part found out about its entry, links not
+    // followed, so that the call that asked need not look again: nothing
+    // (`looked` false) when the part was matched from a listing.
+    bool looked = false, there = false;
+    struct stat entry {};
+    // The last part was matched against a listing of its directory that
+    // was current then.
+    bool listed = false;
 };
 located located_at(const std::string& absolute_or_relative);
+// The entry at `at` (links not followed) and the file it leads to (links
+// followed), as lstat and stat give them; false, errno set, when there is none.
+bool entry_of(const located& at, struct stat* st);
+bool file_of(const located& at, struct stat* st);
 // Resolves `parts` under `base`, case-insensitively component by component.
 // `out` gets the result; false when a directory part is missing.
 bool resolve_under(const located& base, const std::vector<std::string>& parts, located& out);
 
 // The first entry of the directory `dir` in byte order that equals `name`
 // but for case; "" when there is none or it cannot be listed (listings.cpp).
-std::string listed_case_match(const std::string& dir, const std::string& name);
-// Drops the kept listings: the services changed a directory, or were reset.
+// `listed` tells whether a current listing was had.
+std::string listed_case_match(const std::string& dir, const std::string& name, bool* listed);
+// Drops the kept listings: a directory changed in a way not carried into
+// them, or the services were reset.
 void forget_listings();
+// A change the services make to the entries of the directory `dir` (a
+// create, rename or unlink), carried into its kept listing so that it need
+// not be listed again. Made just before the change; told of it once it has
+// succeeded (a change that failed changed nothing). `just_listed` when the
+// lookup of the name the change is made by, a moment ago in the same
+// service, found the listing of `dir` current: it is not looked at again.
+class listing_change {
+  public:
+    listing_change(const std::string& dir, bool just_listed);
+    // `gone` left the directory, `made` entered it; either may be "".
+    void made(const std::string& gone, const std::string& made);
+
+  private:
+    std::string dir_;
+    bool kept_ = false; // a listing was current just before the change
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+// The directory that holds the entry a call path names, and the entry's name.
+std::string parent_of(const std::string& call);
+std::string entry_name(const std::string& call);
 
 struct dos_name {
     int drive = -1;        // 0 = A
     bool has_path = false; // anything after the drive letter and colon
-    std::string native;    // resolved native path, absolute
-    std::string call;      // the same as the system calls take it (see located)
+    located at;            // where it resolved to
     std::string last;      // last component as resolved ("" for a drive root)
 };
 // Parses and resolves a DOS name against the drive table. False when the
@@ -90,7 +124,7 @@ struct dos_name {
 bool resolve_dos_name(const char* name, dos_name& out);
 
 // Regular file (links followed) that is not a dot-file; `st` gets its stat.
-bool is_ordinary_file(const std::string& call, const std::string& last, struct stat* st = nullptr);
+bool is_ordinary_file(const located& at, const std::string& last, struct stat* st = nullptr);
 
 // File I/O on native paths (file_io.cpp).
 // Opens a regular file only, with `flags` (O_CLOEXEC and O_NOCTTY added).

@@ -27,9 +27,9 @@ int dos_internal::open_regular(const std::string& native, int flags) {
         kind_error = EISDIR; // POSIX opens a directory for reading; DOS does not
     else if (!S_ISREG(st.st_mode))
         kind_error = dos_not_regular;
-    int status = fcntl(fd, F_GETFL);
-    if (kind_error == 0 && (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0))
-        kind_error = errno;
+    // The status flags are those asked for: F_SETFL takes only those it can
+    // change, so the file goes on without O_NONBLOCK and nothing else moves.
+    if (kind_error == 0 && fcntl(fd, F_SETFL, flags) != 0) kind_error = errno;
     if (kind_error != 0) {
         close(fd);
         errno = kind_error;
@@ -51,7 +51,7 @@ int observed_open(dos_service service, const dos_name& file, int fd) {
     if (fd >= 0 && dos_test_seams().observe) {
         dos_call call{service};
         call.handle = fd;
-        call.path = file.native;
+        call.path = file.at.shown;
         observed(call);
     }
     return fd;
@@ -66,8 +66,11 @@ int open_by_name(dos_service service, const char* name, int flags) {
         errno = ENOENT;
         return -1;
     }
-    if (flags & O_CREAT) forget_listings();
-    return observed_open(service, file, open_regular(file.call, flags));
+    if (!(flags & O_CREAT)) return observed_open(service, file, open_regular(file.at.call, flags));
+    listing_change change(parent_of(file.at.call), file.at.listed);
+    const int fd = open_regular(file.at.call, flags);
+    if (fd >= 0) change.made("", entry_name(file.at.call));
+    return observed_open(service, file, fd);
 }
 
 // Writes until all of `count` bytes are out, an error stops it or the
@@ -83,6 +86,28 @@ long write_all(int handle, const void* buffer, long count) {
         done += put;
     }
     return done;
+}
+
+// Renames one entry over another, keeping the listing of their directory
+// (of two, both are dropped).
+bool renamed(const located& source, const located& target) {
+    const std::string dir = parent_of(source.call);
+    if (dir != parent_of(target.call)) {
+        forget_listings();
+        return std::rename(source.call.c_str(), target.call.c_str()) == 0;
+    }
+    listing_change change(dir, source.listed || target.listed);
+    if (std::rename(source.call.c_str(), target.call.c_str()) != 0) return false;
+    // Two names of one file both stay; whether they were is known from the
+    // lookups when both looked at their entries.
+    if (!source.looked || !target.looked) {
+        forget_listings();
+        return true;
+    }
+    const bool one_file = target.there && source.entry.st_dev == target.entry.st_dev &&
+                          source.entry.st_ino == target.entry.st_ino;
+    change.made(one_file ? "" : entry_name(source.call), entry_name(target.call));
+    return true;
 }
 
 } // namespace
@@ -106,9 +131,10 @@ int dos_create_new(const char* name, int mode) {
         errno = ENOENT;
         return -1;
     }
-    forget_listings();
-    int fd = open(file.call.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    listing_change change(parent_of(file.at.call), file.at.listed);
+    int fd = open(file.at.call.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode));
+    if (fd >= 0) change.made("", entry_name(file.at.call));
     return observed_open(dos_service::create_new, file, fd);
 }
 
@@ -175,10 +201,11 @@ int dos_unlink(const char* name) {
         errno = ENOENT;
         return -1;
     }
-    forget_listings();
-    if (unlink(file.call.c_str()) != 0) return -1;
+    listing_change change(parent_of(file.at.call), file.at.listed);
+    if (unlink(file.at.call.c_str()) != 0) return -1;
+    change.made(entry_name(file.at.call), "");
     dos_call call{dos_service::unlink};
-    call.path = file.native;
+    call.path = file.at.shown;
     observed(call);
     return 0;
 }
@@ -191,11 +218,10 @@ int dos_rename(const char* from, const char* to) {
         errno = ENOENT;
         return -1;
     }
-    forget_listings();
-    if (std::rename(source.call.c_str(), target.call.c_str()) != 0) return -1;
+    if (!renamed(source.at, target.at)) return -1;
     dos_call call{dos_service::rename};
-    call.path = source.native;
-    call.to = target.native;
+    call.path = source.at.shown;
+    call.to = target.at.shown;
     observed(call);
     return 0;
 }
@@ -286,7 +312,7 @@ int dos_entry(const char* name, dos_identity* id) {
     if (failing(dos_service::entry) || !id) return -1;
     dos_name entry;
     struct stat st;
-    if (!resolve_dos_name(name, entry) || lstat(entry.call.c_str(), &st) != 0) return -1;
+    if (!resolve_dos_name(name, entry) || !entry_of(entry.at, &st)) return -1;
     fill_identity(st, id);
     return 0;
 }

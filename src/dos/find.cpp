@@ -49,7 +49,7 @@ std::string upper_if_unique(const std::string& dir, const std::string& part) {
 bool leads_back(const std::string& full, const std::string& native) {
     dos_name back;
     struct stat there, here;
-    return resolve_dos_name(full.c_str(), back) && stat(back.call.c_str(), &there) == 0 &&
+    return resolve_dos_name(full.c_str(), back) && file_of(back.at, &there) &&
            stat(native.c_str(), &here) == 0 && there.st_dev == here.st_dev &&
            there.st_ino == here.st_ino;
 }
@@ -75,7 +75,10 @@ bool dos_full_name(const std::string& native, std::string& full) {
         at = at == "/" ? "/" + part : at + "/" + part;
     }
     text += '\\' + upper_if_unique(at, name);
-    if (!leads_back(text, native)) return false;
+    // Each part was just looked up as the DOS name will be, from the drive's
+    // root down; only a "\\" in a directory's name can make the DOS form
+    // lead elsewhere (the file's own name was found as a DOS name).
+    if (std::strchr(real, '\\') && !leads_back(text, native)) return false;
     full = text;
     return true;
 }
@@ -87,7 +90,7 @@ bool find_in(const std::string& dir, const std::string& name, std::string& nativ
     located found;
     if (parts.empty() || !resolve_under(located_at(dir), parts, found)) return false;
     native = found.call;
-    return is_ordinary_file(native, last_part(native));
+    return is_ordinary_file(found, last_part(native));
 }
 
 } // namespace
@@ -96,7 +99,7 @@ int dos_findfirst(const char* name, dos_dirent* found) {
     if (failing(dos_service::findfirst)) return -1;
     dos_name file;
     struct stat st;
-    if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.call, file.last, &st))
+    if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.at, file.last, &st))
         return -1;
     fill_entry(st, file.last, found);
     return 0;
@@ -105,8 +108,8 @@ int dos_findfirst(const char* name, dos_dirent* found) {
 int dos_searchpath(const char* name, std::string& full) {
     if (failing(dos_service::searchpath) || !name || !*name) return -1;
     dos_name here;
-    if (resolve_dos_name(name, here) && is_ordinary_file(here.call, here.last) &&
-        dos_full_name(here.call, full))
+    if (resolve_dos_name(name, here) && is_ordinary_file(here.at, here.last) &&
+        dos_full_name(here.at.call, full))
         return 0;
     const char* path = std::getenv("PATH");
     if (!path) return -1;

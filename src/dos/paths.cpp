@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
@@ -34,11 +35,12 @@ located joined(const located& dir, const std::string& name) {
 // none. Of all spellings of a name the one in upper case comes first in byte
 // order, so when that one is there it is the answer without listing the
 // directory (PATH directories hold thousands of entries); a name already in
-// upper case is known not to be there.
-std::string case_match(const std::string& dir, const std::string& name) {
+// upper case is known not to be there. `listed` tells whether a current
+// listing of `dir` gave the answer.
+std::string case_match(const std::string& dir, const std::string& name, bool* listed) {
     const std::string upper = ascii_upper(name);
     if (upper != name && exists(join(dir, upper))) return upper;
-    return listed_case_match(dir, name);
+    return listed_case_match(dir, name, listed);
 }
 
 // The calls' name for the directory `levels` above the working directory.
@@ -99,20 +101,49 @@ bool resolve_under(const located& base, const std::vector<std::string>& parts, l
     located at = base;
     for (size_t i = 0; i < parts.size(); ++i) {
         located exact = joined(at, parts[i]);
-        if (exists(exact.call)) {
+        exact.looked = true;
+        exact.there = lstat(exact.call.c_str(), &exact.entry) == 0;
+        if (exact.there) {
             at = std::move(exact);
             continue;
         }
-        std::string match = case_match(at.call, parts[i]);
+        bool listed = false;
+        std::string match = case_match(at.call, parts[i], &listed);
         if (!match.empty())
             at = joined(at, match);
         else if (i + 1 == parts.size())
             at = std::move(exact); // a new name keeps the caller's spelling
         else
             return false;
+        at.listed = listed;
     }
     out = std::move(at);
     return true;
+}
+
+std::string parent_of(const std::string& call) {
+    const size_t slash = call.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : call.substr(0, slash);
+}
+
+std::string entry_name(const std::string& call) {
+    return call.substr(call.rfind('/') + 1);
+}
+
+bool entry_of(const located& at, struct stat* st) {
+    if (!at.looked) return lstat(at.call.c_str(), st) == 0;
+    if (!at.there) {
+        errno = ENOENT;
+        return false;
+    }
+    *st = at.entry;
+    return true;
+}
+
+bool file_of(const located& at, struct stat* st) {
+    if (at.looked && (!at.there || !S_ISLNK(at.entry.st_mode))) return entry_of(at, st);
+    return stat(at.call.c_str(), st) == 0;
 }
 
 bool resolve_dos_name(const char* name, dos_name& out) {
@@ -160,19 +191,17 @@ bool resolve_dos_name(const char* name, dos_name& out) {
     } else {
         append_parts(parts, text);
     }
-    located found;
-    if (!resolve_under(base, {parts.begin() + static_cast<long>(from), parts.end()}, found))
+    if (!resolve_under(base, {parts.begin() + static_cast<long>(from), parts.end()}, out.at))
         return false;
-    out.native = std::move(found.shown);
-    out.call = std::move(found.call);
-    out.last = parts.empty() ? std::string() : out.native.substr(out.native.rfind('/') + 1);
+    const std::string& shown = out.at.shown;
+    out.last = parts.empty() ? std::string() : shown.substr(shown.rfind('/') + 1);
     return true;
 }
 
-bool is_ordinary_file(const std::string& call, const std::string& last, struct stat* st) {
+bool is_ordinary_file(const located& at, const std::string& last, struct stat* st) {
     struct stat own;
     if (!st) st = &own;
-    return !last.empty() && last[0] != '.' && stat(call.c_str(), st) == 0 && S_ISREG(st->st_mode);
+    return !last.empty() && last[0] != '.' && file_of(at, st) && S_ISREG(st->st_mode);
 }
 
 } // namespace dos_internal
@@ -180,6 +209,6 @@ bool is_ordinary_file(const std::string& call, const std::string& last, struct s
 bool dos_resolve(const char* name, std::string& native) {
     dos_internal::dos_name resolved;
     if (!dos_internal::resolve_dos_name(name, resolved)) return false;
-    native = resolved.native;
+    native = resolved.at.shown;
     return true;
 }
