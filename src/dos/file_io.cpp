@@ -57,8 +57,8 @@ int observed_open(dos_service service, const dos_name& file, int fd) {
     return fd;
 }
 
-// Opens `name` with `flags` after the seam has had its say; a call that may
-// create an entry makes the directory's kept listing old.
+// Opens `name` with `flags` after the seam has had its say; an entry it may
+// create is carried into the directory's kept listing.
 int open_by_name(dos_service service, const char* name, int flags) {
     if (failing(service)) return -1;
     dos_name file;

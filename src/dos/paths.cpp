@@ -101,8 +101,8 @@ bool resolve_under(const located& base, const std::vector<std::string>& parts, l
     located at = base;
     for (size_t i = 0; i < parts.size(); ++i) {
         located exact = joined(at, parts[i]);
-        exact.looked = true;
         exact.there = lstat(exact.call.c_str(), &exact.entry) == 0;
+        exact.looked = exact.there || errno == ENOENT; // another failure is the next call's to tell
         if (exact.there) {
             at = std::move(exact);
             continue;
@@ -157,12 +157,7 @@ bool resolve_dos_name(const char* name, dos_name& out) {
     }
     if (drive >= 0 && !mapped(drive)) return false;
     const bool absolute = !text.empty() && (text[0] == '\\' || text[0] == '/');
-    // The working directory is read once, and only when it counts.
-    drive_place place;
-    if (drive < 0 || !absolute)
-        place = place_on(drive);
-    else
-        place.drive = drive;
+    const drive_place place = place_on(drive); // its directory counts for a relative name
     drive = place.drive;
     if (!mapped(drive)) return false;
     out.drive = drive;
