@@ -163,6 +163,24 @@ TEST_F(dos_find, SearchSkipsWhatFindFirstWouldNotFind) {
     EXPECT_NE(dos_searchpath("vudidu.exe", full), 0);
 }
 
+// A directory whose name holds "\" has a DOS form that names another
+// directory (here one with a decoy host) or none: a host in it is no find.
+TEST_F(dos_find, SearchSkipsAHostWhoseDosNameLeadsElsewhere) {
+    make_file("q/we\\ird/VUDIDU.EXE");
+    make_file("q/we/ird/VUDIDU.EXE", "decoy");
+    make_file("good/VUDIDU.EXE");
+    std::string full;
+    setenv("PATH", at("q/we\\ird").c_str(), 1);
+    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0) << full;
+    setenv("PATH", (at("q/we\\ird") + ":" + at("good")).c_str(), 1);
+    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    EXPECT_EQ(full, "C:" + dos_root_upper() + "\\GOOD\\VUDIDU.EXE");
+    ASSERT_EQ(chdir(at("q/we\\ird").c_str()), 0); // found here, the same holds
+    dos_reset();
+    unsetenv("PATH");
+    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0) << full;
+}
+
 TEST_F(dos_find, ADirectoryNamedTwiceOnPathIsNoObstacle) {
     make_dir("a");
     make_file("b/Vudidu.Exe");

@@ -15,18 +15,12 @@ int dos_getdisk() {
 
 void dos_setdisk(int drive) {
     if (failing(dos_service::setdisk) || !mapped(drive)) return;
-    int from = current_drive();
-    if (drive == from) return;
-    std::string leaving = drive_dir(from);
+    if (drive == current_drive()) return;
     // A drive's directory may have gone since it was recorded: fall back to its root.
-    std::string target = drive_dir(drive);
-    if (chdir(target.c_str()) != 0) {
-        target = drive_root(drive);
-        if (chdir(target.c_str()) != 0) return;
-    }
-    set_drive_dir(from, leaving);
-    set_drive_dir(drive, target);
-    set_current_drive(drive);
+    const std::string target = drive_dir(drive);
+    if (target.empty() || chdir(target.c_str()) != 0)
+        if (chdir(drive_root(drive).c_str()) != 0) return;
+    enter_drive(drive);
 }
 
 int dos_getcurdir(int drive, std::string& dir) {
@@ -49,12 +43,14 @@ int dos_chdir(const char* path) {
     dos_name target;
     if (!resolve_dos_name(path, target) || !target.has_path) return -1;
     struct stat st;
-    if (stat(target.native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    if (!file_of(target.at, &st) || !S_ISDIR(st.st_mode)) return -1;
     if (target.drive != current_drive()) {
-        set_drive_dir(target.drive, target.native); // DOS only notes another drive's directory
+        set_drive_dir(target.drive, target.at.shown); // DOS only notes another drive's directory
         return 0;
     }
-    return chdir(target.native.c_str()) == 0 ? 0 : -1;
+    if (chdir(target.at.call.c_str()) != 0) return -1;
+    enter_drive(target.drive);
+    return 0;
 }
 
 int64_t dos_freespace() {

@@ -8,7 +8,11 @@
 // are taken with symbolic links resolved). A native path belongs to the drive
 // with the longest matching root, compared component by component. Each
 // drive keeps its own current directory, as DOS does; the process's working
-// directory is always the current directory of the current drive.
+// directory is always the current directory of the current drive. Where it
+// is is read when the services are first used and after each change of
+// directory they make (the program moves it only through them); names in it
+// are reached from the directory itself, so that one renamed under the
+// program is followed and one removed fails, never another put in its place.
 #pragma once
 
 #include <cstdint>

@@ -22,21 +22,24 @@ bool mapped(int drive);
 const std::string& drive_root(int drive);
 // The drive's current directory as a native absolute path; empty when it
 // is not known (a working directory that cannot be read). For the current
-// drive this is the process's working directory.
+// drive this is the process's working directory, read when the services are
+// first used and again after each change of directory they make: the
+// program is the only one that moves it.
 std::string drive_dir(int drive);
 void set_drive_dir(int drive, const std::string& native);
-// A drive and its directory from one look at the working directory: the
-// current drive when `drive` is -1. `as_read` when the directory is the
-// working directory just read, so that each of its parts is there as spelled.
+// A drive and its directory: the current drive when `drive` is -1.
+// `working` when the directory is the process's working directory, so that
+// names below it can be reached from there.
 struct drive_place {
     int drive = -1;
     std::string dir;
-    bool as_read = false;
+    bool working = false;
 };
 drive_place place_on(int drive);
-// The current drive, kept in step with the process's working directory.
 int current_drive();
-void set_current_drive(int drive);
+// Makes `drive` current after the process has moved into its tree, and
+// reads where the working directory now is.
+void enter_drive(int drive);
 // Drive whose root is the longest component-wise prefix of `native`
 // (an absolute path); -1 when none.
 int drive_of(const std::string& native);
@@ -52,29 +55,76 @@ std::string ascii_upper(std::string text);
 // Splits on "\" and "/", dropping empty and "." parts; ".." removes the part
 // before it but never climbs above the first.
 void append_parts(std::vector<std::string>& parts, const std::string& text);
-// Resolves `parts` under the native directory `base`, case-insensitively
-// component by component. `native` gets the result; false when a directory
-// part is missing.
 // Splits a native path below a drive's root on "/" only: its parts may hold
 // what DOS reads as a separator.
 void append_native_parts(std::vector<std::string>& parts, const std::string& native);
-// The first `known` parts are taken as spelled, without a look: they are
-// known to be there (the working directory's own).
-bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
-                   std::string& native, size_t known = 0);
+
+// A native place as the system calls reach it and as it is shown. `call` is
+// relative to the working directory when the place lies below it, so that
+// every call follows that directory itself even if it is renamed (or fails
+// once it is removed) and never reaches another one put in its place;
+// `shown` is the absolute path, for messages.
+struct located {
+    std::string call, shown;
+    // What the lookup of the last part found out about its entry, links not
+    // followed, so that the call that asked need not look again: nothing
+    // (`looked` false) when the part was matched from a listing.
+    bool looked = false, there = false;
+    struct stat entry {};
+    // The last part was matched against a listing of its directory that
+    // was current then.
+    bool listed = false;
+};
+located located_at(const std::string& absolute_or_relative);
+// The entry at `at` (links not followed) and the file it leads to (links
+// followed), as lstat and stat give them; false, errno set, when there is none.
+bool entry_of(const located& at, struct stat* st);
+bool file_of(const located& at, struct stat* st);
+// Resolves `parts` under `base`, case-insensitively component by component.
+// `out` gets the result; false when a directory part is missing.
+bool resolve_under(const located& base, const std::vector<std::string>& parts, located& out);
+
+// The first entry of the directory `dir` in byte order that equals `name`
+// but for case; "" when there is none or it cannot be listed (listings.cpp).
+// `listed` tells whether a current listing was had.
+std::string listed_case_match(const std::string& dir, const std::string& name, bool* listed);
+// Drops the kept listings: a directory changed in a way not carried into
+// them, or the services were reset.
+void forget_listings();
+// A change the services make to the entries of the directory `dir` (a
+// create, rename or unlink), carried into its kept listing so that it need
+// not be listed again. Made just before the change; told of it once it has
+// succeeded (a change that failed changed nothing). `just_listed` when the
+// lookup of the name the change is made by, a moment ago in the same
+// service, found the listing of `dir` current: it is not looked at again.
+class listing_change {
+  public:
+    listing_change(const std::string& dir, bool just_listed);
+    // `gone` left the directory, `made` entered it; either may be "".
+    void made(const std::string& gone, const std::string& made);
+
+  private:
+    std::string dir_;
+    bool kept_ = false; // a listing was current just before the change
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+// The directory that holds the entry a call path names, and the entry's name.
+std::string parent_of(const std::string& call);
+std::string entry_name(const std::string& call);
 
 struct dos_name {
     int drive = -1;        // 0 = A
     bool has_path = false; // anything after the drive letter and colon
-    std::string native;    // resolved native path
+    located at;            // where it resolved to
     std::string last;      // last component as resolved ("" for a drive root)
 };
 // Parses and resolves a DOS name against the drive table. False when the
 // drive is not mapped or a directory part does not resolve.
 bool resolve_dos_name(const char* name, dos_name& out);
 
-// Regular file (links followed) that is not a dot-file.
-bool is_ordinary_file(const std::string& native, const std::string& last);
+// Regular file (links followed) that is not a dot-file; `st` gets its stat.
+bool is_ordinary_file(const located& at, const std::string& last, struct stat* st = nullptr);
 
 // File I/O on native paths (file_io.cpp).
 // Opens a regular file only, with `flags` (O_CLOEXEC and O_NOCTTY added).

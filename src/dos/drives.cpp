@@ -16,7 +16,7 @@ namespace {
 
 struct drive_entry {
     std::string root; // native, absolute, no trailing slash except "/"
-    std::string dir;  // current directory while the drive is not current
+    std::string dir;  // its current directory; for the current drive, the working one
 };
 
 struct drive_table {
@@ -27,10 +27,11 @@ struct drive_table {
 
 drive_table table;
 
-// An absolute native path with "." and ".." folded and no trailing slash.
-std::string normalise_root(const std::string& text) {
+// An absolute native path with "." and ".." folded and no trailing slash; a
+// relative one is taken from the working directory `cwd`.
+std::string normalise_root(const std::string& text, const std::string& cwd) {
     std::string absolute = text;
-    if (absolute.empty() || absolute[0] != '/') absolute = working_directory() + "/" + text;
+    if (absolute.empty() || absolute[0] != '/') absolute = cwd + "/" + text;
     char real[PATH_MAX];
     if (realpath(absolute.c_str(), real)) return real; // symlinked roots map getcwd's answers
     std::vector<std::string> parts;
@@ -43,7 +44,7 @@ std::string normalise_root(const std::string& text) {
 
 // DOVARIZ_DRIVES="D=/srv/dos;E=/media/card". C: stays "/"; a later entry
 // for the same letter replaces an earlier one; malformed entries are skipped.
-void read_mappings() {
+void read_mappings(const std::string& cwd) {
     table.drives[drive_c].root.assign(1, '/');
     const char* setting = std::getenv("DOVARIZ_DRIVES");
     if (!setting) return;
@@ -59,46 +60,39 @@ void read_mappings() {
             continue;
         int drive = std::toupper(static_cast<unsigned char>(entry[0])) - 'A';
         if (drive == drive_c) continue;
-        table.drives[drive].root = normalise_root(entry.substr(2));
+        table.drives[drive].root = normalise_root(entry.substr(2), cwd);
     }
+}
+
+// Whether the native path lies in the tree of `root`, compared component by
+// component.
+bool holds(const std::string& root, const std::string& native) {
+    return root == "/" || native == root || native.compare(0, root.size() + 1, root + "/") == 0;
+}
+
+// `drive` becomes current with the working directory `cwd` as its
+// directory, unless `cwd` lies outside its tree: the drive that holds it
+// becomes current then. A working directory that cannot be read (deleted,
+// or too deep) is unknown, not the root: relative names then find nothing.
+void take_working_directory(const std::string& cwd, int drive) {
+    if (!cwd.empty() && !holds(table.drives[drive].root, cwd)) {
+        const int holder = drive_of(cwd);
+        if (holder >= 0) drive = holder;
+    }
+    table.current = drive;
+    table.drives[drive].dir = cwd;
 }
 
 void load() {
     if (table.loaded) return;
     table = drive_table{};
     table.loaded = true;
-    read_mappings();
+    const std::string cwd = working_directory();
+    read_mappings(cwd);
     for (auto& d : table.drives)
         d.dir = d.root;
-    std::string cwd = working_directory();
-    int drive = cwd.empty() ? -1 : drive_of(cwd);
-    if (drive >= 0) {
-        table.current = drive;
-        table.drives[drive].dir = cwd;
-    } else if (cwd.empty()) {
-        // A working directory that cannot be read (deleted, or too deep) is
-        // unknown, not the root: relative names then find nothing.
-        table.drives[table.current].dir.clear();
-    }
-}
-
-// The working directory is the truth for the current drive; if something
-// moved it off that drive's tree, the drive holding it becomes current.
-// Returns what it read (empty when unknown).
-std::string sync_current() {
-    load();
-    std::string cwd = working_directory();
-    if (cwd.empty()) return cwd;
-    int cur = table.current;
-    const std::string& root = table.drives[cur].root;
-    bool inside = root == "/" || cwd == root || cwd.compare(0, root.size() + 1, root + "/") == 0;
-    if (!inside) {
-        int drive = drive_of(cwd);
-        if (drive < 0) return cwd;
-        table.current = cur = drive;
-    }
-    table.drives[cur].dir = cwd;
-    return cwd;
+    const int holder = cwd.empty() ? -1 : drive_of(cwd);
+    take_working_directory(cwd, holder >= 0 ? holder : table.current);
 }
 
 } // namespace
@@ -119,16 +113,16 @@ const std::string& drive_root(int drive) {
 }
 
 std::string drive_dir(int drive) {
-    sync_current();
+    load();
     return table.drives[drive].dir;
 }
 
 drive_place place_on(int drive) {
-    const std::string cwd = sync_current();
+    load();
     drive_place place;
     place.drive = drive < 0 ? table.current : drive;
     place.dir = table.drives[place.drive].dir;
-    place.as_read = !cwd.empty() && place.dir == cwd;
+    place.working = place.drive == table.current && !place.dir.empty();
     return place;
 }
 
@@ -138,13 +132,13 @@ void set_drive_dir(int drive, const std::string& native) {
 }
 
 int current_drive() {
-    sync_current();
+    load();
     return table.current;
 }
 
-void set_current_drive(int drive) {
+void enter_drive(int drive) {
     load();
-    table.current = drive;
+    take_working_directory(working_directory(), drive);
 }
 
 int drive_of(const std::string& native) {
@@ -154,9 +148,7 @@ int drive_of(const std::string& native) {
     for (int drive = 0; drive < drive_count; ++drive) {
         const std::string& root = table.drives[drive].root;
         if (root.empty()) continue;
-        bool inside =
-            root == "/" || native == root || native.compare(0, root.size() + 1, root + "/") == 0;
-        if (inside && (best < 0 || root.size() > best_length)) {
+        if (holds(root, native) && (best < 0 || root.size() > best_length)) {
             best = drive;
             best_length = root.size();
         }
@@ -178,5 +170,6 @@ void reset_drives() {
 
 void dos_reset() {
     dos_internal::reset_drives();
+    dos_internal::forget_listings();
     dos_test_seams() = dos_seams{};
 }

@@ -27,9 +27,9 @@ int dos_internal::open_regular(const std::string& native, int flags) {
         kind_error = EISDIR; // POSIX opens a directory for reading; DOS does not
     else if (!S_ISREG(st.st_mode))
         kind_error = dos_not_regular;
-    int status = fcntl(fd, F_GETFL);
-    if (kind_error == 0 && (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0))
-        kind_error = errno;
+    // The status flags are those asked for: F_SETFL takes only those it can
+    // change, so the file goes on without O_NONBLOCK and nothing else moves.
+    if (kind_error == 0 && fcntl(fd, F_SETFL, flags) != 0) kind_error = errno;
     if (kind_error != 0) {
         close(fd);
         errno = kind_error;
@@ -40,36 +40,37 @@ int dos_internal::open_regular(const std::string& native, int flags) {
 
 namespace {
 
-int open_by_name(dos_service service, const char* name, int flags) {
-    if (failing(service)) return -1;
-    std::string native;
-    if (!dos_resolve(name, native)) {
-        errno = ENOENT;
-        return -1;
-    }
-    return open_regular(native, flags);
-}
-
 // Tells the test observer, if any, of a call that has succeeded.
 void observed(const dos_call& call) {
     const dos_seams& seams = dos_test_seams();
     if (seams.observe) seams.observe(call);
 }
 
-std::string native_of(const char* name) {
-    std::string native;
-    return dos_resolve(name, native) ? native : std::string();
-}
-
-// A handle just opened on `name`, told to the observer.
-int observed_open(dos_service service, const char* name, int fd) {
+// A handle just opened on `file`, told to the observer.
+int observed_open(dos_service service, const dos_name& file, int fd) {
     if (fd >= 0 && dos_test_seams().observe) {
         dos_call call{service};
         call.handle = fd;
-        call.path = native_of(name);
+        call.path = file.at.shown;
         observed(call);
     }
     return fd;
+}
+
+// Opens `name` with `flags` after the seam has had its say; an entry it may
+// create is carried into the directory's kept listing.
+int open_by_name(dos_service service, const char* name, int flags) {
+    if (failing(service)) return -1;
+    dos_name file;
+    if (!resolve_dos_name(name, file)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!(flags & O_CREAT)) return observed_open(service, file, open_regular(file.at.call, flags));
+    listing_change change(parent_of(file.at.call), file.at.listed);
+    const int fd = open_regular(file.at.call, flags);
+    if (fd >= 0) change.made("", entry_name(file.at.call));
+    return observed_open(service, file, fd);
 }
 
 // Writes until all of `count` bytes are out, an error stops it or the
@@ -87,33 +88,54 @@ long write_all(int handle, const void* buffer, long count) {
     return done;
 }
 
+// Renames one entry over another, keeping the listing of their directory
+// (of two, both are dropped).
+bool renamed(const located& source, const located& target) {
+    const std::string dir = parent_of(source.call);
+    if (dir != parent_of(target.call)) {
+        forget_listings();
+        return std::rename(source.call.c_str(), target.call.c_str()) == 0;
+    }
+    listing_change change(dir, source.listed || target.listed);
+    if (std::rename(source.call.c_str(), target.call.c_str()) != 0) return false;
+    // Two names of one file both stay; whether they were is known from the
+    // lookups when both looked at their entries.
+    if (!source.looked || !target.looked) {
+        forget_listings();
+        return true;
+    }
+    const bool one_file = target.there && source.entry.st_dev == target.entry.st_dev &&
+                          source.entry.st_ino == target.entry.st_ino;
+    change.made(one_file ? "" : entry_name(source.call), entry_name(target.call));
+    return true;
+}
+
 } // namespace
 
 int dos_open_read(const char* name) {
-    return observed_open(dos_service::open_read, name,
-                         open_by_name(dos_service::open_read, name, O_RDONLY));
+    return open_by_name(dos_service::open_read, name, O_RDONLY);
 }
 
 int dos_open_write(const char* name) {
-    return observed_open(dos_service::open_write, name,
-                         open_by_name(dos_service::open_write, name, O_WRONLY));
+    return open_by_name(dos_service::open_write, name, O_WRONLY);
 }
 
 int dos_create(const char* name) {
-    return observed_open(dos_service::create, name,
-                         open_by_name(dos_service::create, name, O_WRONLY | O_CREAT | O_TRUNC));
+    return open_by_name(dos_service::create, name, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 int dos_create_new(const char* name, int mode) {
     if (failing(dos_service::create_new)) return -1;
-    std::string native;
-    if (!dos_resolve(name, native)) {
+    dos_name file;
+    if (!resolve_dos_name(name, file)) {
         errno = ENOENT;
         return -1;
     }
-    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    listing_change change(parent_of(file.at.call), file.at.listed);
+    int fd = open(file.at.call.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode));
-    return observed_open(dos_service::create_new, name, fd);
+    if (fd >= 0) change.made("", entry_name(file.at.call));
+    return observed_open(dos_service::create_new, file, fd);
 }
 
 int64_t dos_seek(int handle, int64_t offset, int whence) {
@@ -174,14 +196,16 @@ int dos_copy_permissions(int from_handle, int to_handle) {
 
 int dos_unlink(const char* name) {
     if (failing(dos_service::unlink)) return -1;
-    std::string native;
-    if (!dos_resolve(name, native)) {
+    dos_name file;
+    if (!resolve_dos_name(name, file)) {
         errno = ENOENT;
         return -1;
     }
-    if (unlink(native.c_str()) != 0) return -1;
+    listing_change change(parent_of(file.at.call), file.at.listed);
+    if (unlink(file.at.call.c_str()) != 0) return -1;
+    change.made(entry_name(file.at.call), "");
     dos_call call{dos_service::unlink};
-    call.path = native;
+    call.path = file.at.shown;
     observed(call);
     return 0;
 }
@@ -189,15 +213,15 @@ int dos_unlink(const char* name) {
 // POSIX rename replaces an existing target in one step.
 int dos_rename(const char* from, const char* to) {
     if (failing(dos_service::rename)) return -1;
-    std::string source, target;
-    if (!dos_resolve(from, source) || !dos_resolve(to, target)) {
+    dos_name source, target;
+    if (!resolve_dos_name(from, source) || !resolve_dos_name(to, target)) {
         errno = ENOENT;
         return -1;
     }
-    if (std::rename(source.c_str(), target.c_str()) != 0) return -1;
+    if (!renamed(source.at, target.at)) return -1;
     dos_call call{dos_service::rename};
-    call.path = source;
-    call.to = target;
+    call.path = source.at.shown;
+    call.to = target.at.shown;
     observed(call);
     return 0;
 }
@@ -286,9 +310,9 @@ int dos_identify(int handle, dos_identity* id) {
 
 int dos_entry(const char* name, dos_identity* id) {
     if (failing(dos_service::entry) || !id) return -1;
-    std::string native;
+    dos_name entry;
     struct stat st;
-    if (!dos_resolve(name, native) || lstat(native.c_str(), &st) != 0) return -1;
+    if (!resolve_dos_name(name, entry) || !entry_of(entry.at, &st)) return -1;
     fill_identity(st, id);
     return 0;
 }

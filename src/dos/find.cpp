@@ -17,16 +17,13 @@ using namespace dos_internal;
 
 namespace {
 
-bool fill_entry(const std::string& native, const std::string& last, dos_dirent* found) {
-    struct stat st;
-    if (stat(native.c_str(), &st) != 0) return false;
+void fill_entry(const struct stat& st, const std::string& last, dos_dirent* found) {
     *found = dos_dirent{};
     found->size =
         static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), UINT32_MAX));
     dos_pack_time(st.st_mtime, &found->date, &found->time);
     size_t length = std::min(last.size(), sizeof found->name - 1);
     std::memcpy(found->name, last.data(), length);
-    return true;
 }
 
 std::string last_part(const std::string& native) {
@@ -39,8 +36,9 @@ std::string last_part(const std::string& native) {
 // leads back to the same place.
 std::string upper_if_unique(const std::string& dir, const std::string& part) {
     std::string upper = ascii_upper(part);
-    std::string native;
-    if (upper == part || (resolve_under(dir, {upper}, native) && last_part(native) == part))
+    located found;
+    if (upper == part ||
+        (resolve_under(located_at(dir), {upper}, found) && last_part(found.call) == part))
         return upper;
     return part;
 }
@@ -51,7 +49,7 @@ std::string upper_if_unique(const std::string& dir, const std::string& part) {
 bool leads_back(const std::string& full, const std::string& native) {
     dos_name back;
     struct stat there, here;
-    return resolve_dos_name(full.c_str(), back) && stat(back.native.c_str(), &there) == 0 &&
+    return resolve_dos_name(full.c_str(), back) && file_of(back.at, &there) &&
            stat(native.c_str(), &here) == 0 && there.st_dev == here.st_dev &&
            there.st_ino == here.st_ino;
 }
@@ -77,7 +75,10 @@ bool dos_full_name(const std::string& native, std::string& full) {
         at = at == "/" ? "/" + part : at + "/" + part;
     }
     text += '\\' + upper_if_unique(at, name);
-    if (!leads_back(text, native)) return false;
+    // Each part was just looked up as the DOS name will be, from the drive's
+    // root down; only a "\\" in a directory's name can make the DOS form
+    // lead elsewhere (the file's own name was found as a DOS name).
+    if (std::strchr(real, '\\') && !leads_back(text, native)) return false;
     full = text;
     return true;
 }
@@ -86,8 +87,10 @@ bool dos_full_name(const std::string& native, std::string& full) {
 bool find_in(const std::string& dir, const std::string& name, std::string& native) {
     std::vector<std::string> parts;
     append_parts(parts, name);
-    if (parts.empty() || !resolve_under(dir, parts, native)) return false;
-    return is_ordinary_file(native, last_part(native));
+    located found;
+    if (parts.empty() || !resolve_under(located_at(dir), parts, found)) return false;
+    native = found.call;
+    return is_ordinary_file(found, last_part(native));
 }
 
 } // namespace
@@ -95,16 +98,18 @@ bool find_in(const std::string& dir, const std::string& name, std::string& nativ
 int dos_findfirst(const char* name, dos_dirent* found) {
     if (failing(dos_service::findfirst)) return -1;
     dos_name file;
-    if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.native, file.last))
+    struct stat st;
+    if (!found || !resolve_dos_name(name, file) || !is_ordinary_file(file.at, file.last, &st))
         return -1;
-    return fill_entry(file.native, file.last, found) ? 0 : -1;
+    fill_entry(st, file.last, found);
+    return 0;
 }
 
 int dos_searchpath(const char* name, std::string& full) {
     if (failing(dos_service::searchpath) || !name || !*name) return -1;
     dos_name here;
-    if (resolve_dos_name(name, here) && is_ordinary_file(here.native, here.last) &&
-        dos_full_name(here.native, full))
+    if (resolve_dos_name(name, here) && is_ordinary_file(here.at, here.last) &&
+        dos_full_name(here.at.call, full))
         return 0;
     const char* path = std::getenv("PATH");
     if (!path) return -1;

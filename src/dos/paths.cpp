@@ -1,10 +1,10 @@
 // DOS names to native paths: drive letters, both separators, "." and "..",
 // and names matched without regard to case, one component at a time.
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
@@ -22,14 +22,12 @@ bool exists(const std::string& native) {
 }
 
 std::string join(const std::string& dir, const std::string& name) {
+    if (dir == ".") return name;
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-bool same_but_case(const char* entry, const std::string& name) {
-    size_t i = 0;
-    for (; i < name.size(); ++i)
-        if (entry[i] == '\0' || lower(entry[i]) != lower(name[i])) return false;
-    return entry[i] == '\0';
+located joined(const located& dir, const std::string& name) {
+    return {join(dir.call, name), join(dir.shown, name)};
 }
 
 // The entry of `dir` spelled like `name` but for case, when `name` itself is
@@ -37,19 +35,21 @@ bool same_but_case(const char* entry, const std::string& name) {
 // none. Of all spellings of a name the one in upper case comes first in byte
 // order, so when that one is there it is the answer without listing the
 // directory (PATH directories hold thousands of entries); a name already in
-// upper case is known not to be there.
-std::string case_match(const std::string& dir, const std::string& name) {
+// upper case is known not to be there. `listed` tells whether a current
+// listing of `dir` gave the answer.
+std::string case_match(const std::string& dir, const std::string& name, bool* listed) {
     const std::string upper = ascii_upper(name);
     if (upper != name && exists(join(dir, upper))) return upper;
-    DIR* stream = opendir(dir.c_str());
-    if (!stream) return {};
-    std::string best;
-    while (dirent* entry = readdir(stream)) {
-        if (same_but_case(entry->d_name, name) && (best.empty() || best > entry->d_name))
-            best = entry->d_name;
-    }
-    closedir(stream);
-    return best;
+    return listed_case_match(dir, name, listed);
+}
+
+// The calls' name for the directory `levels` above the working directory.
+std::string climbed(size_t levels) {
+    if (levels == 0) return ".";
+    std::string up = "..";
+    for (size_t i = 1; i < levels; ++i)
+        up += "/..";
+    return up;
 }
 
 } // namespace
@@ -93,25 +93,57 @@ void append_native_parts(std::vector<std::string>& parts, const std::string& nat
     }
 }
 
-bool resolve_under(const std::string& base, const std::vector<std::string>& parts,
-                   std::string& native, size_t known) {
-    std::string path = base;
+located located_at(const std::string& absolute_or_relative) {
+    return {absolute_or_relative, absolute_or_relative};
+}
+
+bool resolve_under(const located& base, const std::vector<std::string>& parts, located& out) {
+    located at = base;
     for (size_t i = 0; i < parts.size(); ++i) {
-        std::string exact = join(path, parts[i]);
-        if (i < known || exists(exact)) {
-            path = exact;
+        located exact = joined(at, parts[i]);
+        exact.there = lstat(exact.call.c_str(), &exact.entry) == 0;
+        exact.looked = exact.there || errno == ENOENT; // another failure is the next call's to tell
+        if (exact.there) {
+            at = std::move(exact);
             continue;
         }
-        std::string match = case_match(path, parts[i]);
+        bool listed = false;
+        std::string match = case_match(at.call, parts[i], &listed);
         if (!match.empty())
-            path = join(path, match);
+            at = joined(at, match);
         else if (i + 1 == parts.size())
-            path = exact; // a new name keeps the caller's spelling
+            at = std::move(exact); // a new name keeps the caller's spelling
         else
             return false;
+        at.listed = listed;
     }
-    native = path;
+    out = std::move(at);
     return true;
+}
+
+std::string parent_of(const std::string& call) {
+    const size_t slash = call.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : call.substr(0, slash);
+}
+
+std::string entry_name(const std::string& call) {
+    return call.substr(call.rfind('/') + 1);
+}
+
+bool entry_of(const located& at, struct stat* st) {
+    if (!at.looked) return lstat(at.call.c_str(), st) == 0;
+    if (!at.there) {
+        errno = ENOENT;
+        return false;
+    }
+    *st = at.entry;
+    return true;
+}
+
+bool file_of(const located& at, struct stat* st) {
+    if (at.looked && (!at.there || !S_ISLNK(at.entry.st_mode))) return entry_of(at, st);
+    return stat(at.call.c_str(), st) == 0;
 }
 
 bool resolve_dos_name(const char* name, dos_name& out) {
@@ -125,19 +157,15 @@ bool resolve_dos_name(const char* name, dos_name& out) {
     }
     if (drive >= 0 && !mapped(drive)) return false;
     const bool absolute = !text.empty() && (text[0] == '\\' || text[0] == '/');
-    // The working directory is read once, and only when it counts.
-    drive_place place;
-    if (drive < 0 || !absolute)
-        place = place_on(drive);
-    else
-        place.drive = drive;
+    const drive_place place = place_on(drive); // its directory counts for a relative name
     drive = place.drive;
     if (!mapped(drive)) return false;
     out.drive = drive;
     out.has_path = !text.empty();
     const std::string& root = drive_root(drive);
     std::vector<std::string> parts;
-    size_t known = 0;
+    located base = located_at(root);
+    size_t from = 0; // the parts still to look up
     if (!absolute) {
         // A relative name needs a known directory, never the root in its place;
         // the directory's own names are taken as they are, "\" and all.
@@ -145,22 +173,30 @@ bool resolve_dos_name(const char* name, dos_name& out) {
         append_native_parts(parts, below_root(drive, place.dir));
         const std::vector<std::string> own = parts;
         append_parts(parts, text);
-        // The parts still the working directory's (".." may have climbed out)
-        // are there as spelled.
-        if (place.as_read)
-            while (known < own.size() && known < parts.size() && parts[known] == own[known])
-                ++known;
+        // The parts still the working directory's (".." may have climbed
+        // out) are there as spelled: the calls start from the working
+        // directory itself, or from as far above it as the name climbs.
+        if (place.working) {
+            while (from < own.size() && from < parts.size() && parts[from] == own[from])
+                ++from;
+            base.call = climbed(own.size() - from);
+            for (size_t i = 0; i < from; ++i)
+                base.shown = join(base.shown, own[i]);
+        }
     } else {
         append_parts(parts, text);
     }
-    if (!resolve_under(root, parts, out.native, known)) return false;
-    out.last = parts.empty() ? std::string() : out.native.substr(out.native.rfind('/') + 1);
+    if (!resolve_under(base, {parts.begin() + static_cast<long>(from), parts.end()}, out.at))
+        return false;
+    const std::string& shown = out.at.shown;
+    out.last = parts.empty() ? std::string() : shown.substr(shown.rfind('/') + 1);
     return true;
 }
 
-bool is_ordinary_file(const std::string& native, const std::string& last) {
-    struct stat st;
-    return !last.empty() && last[0] != '.' && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool is_ordinary_file(const located& at, const std::string& last, struct stat* st) {
+    struct stat own;
+    if (!st) st = &own;
+    return !last.empty() && last[0] != '.' && file_of(at, st) && S_ISREG(st->st_mode);
 }
 
 } // namespace dos_internal
@@ -168,6 +204,6 @@ bool is_ordinary_file(const std::string& native, const std::string& last) {
 bool dos_resolve(const char* name, std::string& native) {
     dos_internal::dos_name resolved;
     if (!dos_internal::resolve_dos_name(name, resolved)) return false;
-    native = resolved.native;
+    native = resolved.at.shown;
     return true;
 }

@@ -118,6 +118,7 @@ bool user_write_file(const std::string& path, const std::string& text, std::stri
         mode = 0666 & ~mask;
     }
     const std::string directory = directory_of(path);
+    dos_internal::forget_listings(); // the directory gains and may lose entries
     std::string temporary = directory + "/.dovariz-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {

@@ -1,0 +1,195 @@
+// Where names lead while the program runs: the working directory the
+// services read once, and the listings they keep for matching names without
+// regard to case.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dos_fixture.h"
+
+namespace {
+
+using dos_places = dos_tree;
+
+bool exists(const std::string& native) {
+    struct stat st;
+    return lstat(native.c_str(), &st) == 0;
+}
+
+bool after(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits until the file system's clock has passed the directory's last
+// change, so that a change made now moves its times even where they step in
+// ticks (another process's change within the tick of one the services saw
+// is, to them, one made a moment before they looked).
+void wait_past_last_change(const std::string& dir) {
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    for (;;) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (after(now, st.st_mtim) && after(now, st.st_ctim)) return;
+        timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+std::string resolved(const char* name) {
+    std::string native;
+    return dos_resolve(name, native) ? native : "(none)";
+}
+
+// The directory the services work in is followed where it goes: renamed,
+// and another one made under its old name, every name still leads into it.
+TEST_F(dos_places, ARenamedWorkingDirectoryIsFollowedNeverReplaced) {
+    make_file("QM/VUDIDU.EXE", "host");
+    ASSERT_EQ(chdir(at("QM").c_str()), 0);
+    dos_reset();
+    dos_dirent entry;
+    ASSERT_EQ(dos_findfirst("vudidu.exe", &entry), 0);
+    ASSERT_EQ(std::rename(at("QM").c_str(), at("QM.old").c_str()), 0);
+    make_file("QM/VUDIDU.EXE", "decoy!");
+
+    ASSERT_EQ(dos_findfirst("VUDIDU.EXE", &entry), 0);
+    EXPECT_EQ(entry.size, 4u);
+    int fd = dos_open_read("vudidu.exe");
+    ASSERT_GE(fd, 0);
+    char bytes[8] = {};
+    EXPECT_EQ(dos_read(fd, bytes, sizeof bytes), 4);
+    EXPECT_STREQ(bytes, "host");
+    EXPECT_EQ(dos_close(fd), 0);
+    fd = dos_create_new("NEW.TMP", 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(dos_rename("NEW.TMP", "KEPT.DAT"), 0);
+    EXPECT_TRUE(exists(at("QM.old/KEPT.DAT")));
+    EXPECT_EQ(dos_fsync_dir(), 0);
+    EXPECT_EQ(dos_unlink("KEPT.DAT"), 0);
+    EXPECT_FALSE(exists(at("QM.old/KEPT.DAT")));
+    EXPECT_FALSE(exists(at("QM/NEW.TMP")));
+    EXPECT_FALSE(exists(at("QM/KEPT.DAT")));
+    EXPECT_EQ(read_text(at("QM/VUDIDU.EXE")), "decoy!");
+}
+
+// Removed, it fails every name in it, even once another directory stands
+// under its name.
+TEST_F(dos_places, ARemovedWorkingDirectoryFailsEveryNameInIt) {
+    make_dir("QM");
+    ASSERT_EQ(chdir(at("QM").c_str()), 0);
+    dos_reset();
+    dos_dirent entry;
+    EXPECT_NE(dos_findfirst("VUDIDU.EXE", &entry), 0);
+    ASSERT_EQ(rmdir(at("QM").c_str()), 0);
+    make_file("QM/VUDIDU.EXE", "decoy");
+
+    EXPECT_NE(dos_findfirst("VUDIDU.EXE", &entry), 0);
+    EXPECT_LT(dos_open_read("VUDIDU.EXE"), 0);
+    EXPECT_LT(dos_open_write("VUDIDU.EXE"), 0);
+    EXPECT_LT(dos_create_new("NEW.TMP", 0644), 0);
+    EXPECT_LT(dos_create("NEW.TMP"), 0);
+    EXPECT_NE(dos_rename("VUDIDU.EXE", "NEW.TMP"), 0);
+    EXPECT_NE(dos_unlink("VUDIDU.EXE"), 0);
+    EXPECT_FALSE(exists(at("QM/NEW.TMP")));
+    EXPECT_EQ(read_text(at("QM/VUDIDU.EXE")), "decoy");
+}
+
+// Another process's change to a directory already listed is seen by the
+// next lookup: a spelling that comes first, the one matched gone, the
+// directory itself replaced.
+TEST_F(dos_places, AnotherProcessesChangeIsSeenByTheNextLookup) {
+    make_file("Sub/report.txt");
+    ASSERT_EQ(resolved("SUB\\REPORT.TXT"), at("Sub/report.txt"));
+    struct step {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;
+    };
+    const std::vector<step> steps = {
+        {"an earlier spelling", [&] { make_file("Sub/Report.txt"); }, "Sub/Report.txt"},
+        {"the match removed",
+         [&] {
+             ASSERT_EQ(unlink(at("Sub/Report.txt").c_str()), 0);
+             ASSERT_EQ(unlink(at("Sub/report.txt").c_str()), 0);
+             make_file("Sub/rEPORT.TXT");
+         },
+         "Sub/rEPORT.TXT"},
+        {"none left", [&] { ASSERT_EQ(unlink(at("Sub/rEPORT.TXT").c_str()), 0); },
+         "Sub/REPORT.TXT"},
+        {"the directory replaced",
+         [&] {
+             ASSERT_EQ(std::rename(at("Sub").c_str(), at("Sub.old").c_str()), 0);
+             make_file("sub/RePort.txt");
+         },
+         "sub/RePort.txt"},
+    };
+    for (const step& s : steps) {
+        wait_past_last_change(at(""));
+        wait_past_last_change(exists(at("Sub")) ? at("Sub") : at(""));
+        s.change();
+        EXPECT_EQ(resolved("SUB\\REPORT.TXT"), at(s.expected)) << s.what;
+    }
+}
+
+// The services' own creates, renames and unlinks are seen by the very next
+// lookup, however soon it comes.
+TEST_F(dos_places, TheServicesOwnChangesAreSeenAtOnce) {
+    ASSERT_EQ(resolved("NEW.TMP"), at("NEW.TMP"));
+    struct step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, const char*>> names; // name, where it leads
+    };
+    const std::vector<step> steps = {
+        {"created new",
+         [] {
+             int fd = dos_create_new("new.tmp", 0644);
+             ASSERT_GE(fd, 0);
+             dos_close(fd);
+         },
+         {{"NEW.TMP", "new.tmp"}}},
+        {"renamed",
+         [] { ASSERT_EQ(dos_rename("new.tmp", "Kept.Dat"), 0); },
+         {{"KEPT.DAT", "Kept.Dat"}, {"NEW.TMP", "NEW.TMP"}}},
+        {"created",
+         [] {
+             int fd = dos_create("other.dat");
+             ASSERT_GE(fd, 0);
+             dos_close(fd);
+         },
+         {{"OTHER.DAT", "other.dat"}}},
+        {"renamed over another spelling",
+         [] { ASSERT_EQ(dos_rename("OTHER.DAT", "kept.dat"), 0); },
+         {{"KEPT.DAT", "Kept.Dat"}, {"OTHER.DAT", "OTHER.DAT"}}},
+        {"renamed onto another name of itself",
+         [&] {
+             wait_past_last_change(at(""));
+             ASSERT_EQ(link(at("Kept.Dat").c_str(), at("Alias.Dat").c_str()), 0);
+             ASSERT_EQ(dos_rename("Kept.Dat", "Alias.Dat"), 0);
+         },
+         {{"KEPT.DAT", "Kept.Dat"}, {"ALIAS.DAT", "Alias.Dat"}}},
+        {"unlinked",
+         [] {
+             ASSERT_EQ(dos_unlink("KEPT.DAT"), 0);
+             ASSERT_EQ(dos_unlink("alias.dat"), 0);
+         },
+         {{"KEPT.DAT", "KEPT.DAT"}, {"alias.dat", "alias.dat"}}},
+    };
+    for (const step& s : steps) {
+        s.change();
+        for (const auto& [name, native] : s.names)
+            EXPECT_EQ(resolved(name), at(native)) << s.what << ": " << name;
+    }
+}
+
+} // namespace
