@@ -119,14 +119,14 @@ TEST_F(disk_partitions, no_write_through_a_volume_changes_a_byte_outside_it) {
         const std::vector<uint8_t> after = read_file(image);
         ASSERT_EQ(after.size(), before.size());
         uint64_t changed = 0;
-        for (uint64_t i = 0; i < after.size(); ++i) {
+        for (std::size_t i = 0; i < after.size(); ++i) {
             if (after[i] == before[i]) continue;
             ASSERT_TRUE(i >= start && i < start + length) << "byte " << i << " outside changed";
             ++changed;
         }
         EXPECT_GT(changed, 0u);
-        EXPECT_EQ(after[start], 0xA5);
-        EXPECT_EQ(after[start + length - 1], 0xA5);
+        EXPECT_EQ(after[static_cast<std::size_t>(start)], 0xA5);
+        EXPECT_EQ(after[static_cast<std::size_t>(start + length - 1)], 0xA5);
     }
 }
 

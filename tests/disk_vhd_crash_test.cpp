@@ -46,7 +46,8 @@ class recording_file final : public growable_range {
     bool writable() const override { return true; }
 
     static void apply(std::vector<uint8_t>& bytes, const write_made& w) {
-        if (bytes.size() < w.offset + w.bytes.size()) bytes.resize(w.offset + w.bytes.size(), 0);
+        if (bytes.size() < w.offset + w.bytes.size())
+            bytes.resize(static_cast<std::size_t>(w.offset + w.bytes.size()), 0);
         std::copy(w.bytes.begin(), w.bytes.end(), bytes.begin() + static_cast<long>(w.offset));
     }
     // The writes between one flush and the next.
@@ -90,7 +91,8 @@ TEST(disk_vhd_crash, a_block_appended_is_all_there_or_not_at_all_wherever_a_cras
     const std::size_t first_write_epochs = file.epochs.size();
     ASSERT_GT(first_write_epochs, 2u); // the block is appended in steps, each flushed
 
-    std::vector<uint8_t> before_disk(disk->size()), after_disk(disk->size());
+    std::vector<uint8_t> before_disk(static_cast<std::size_t>(disk->size())),
+        after_disk(static_cast<std::size_t>(disk->size()));
     {
         recording_file clean(pristine);
         auto d = open_dynamic(clean, error);
@@ -115,7 +117,7 @@ TEST(disk_vhd_crash, a_block_appended_is_all_there_or_not_at_all_wherever_a_cras
             recording_file crashed(state);
             auto d = open_dynamic(crashed, error);
             ASSERT_TRUE(d) << error;
-            std::vector<uint8_t> seen(d->size());
+            std::vector<uint8_t> seen(static_cast<std::size_t>(d->size()));
             ASSERT_TRUE(d->read(0, seen.data(), seen.size()));
             EXPECT_TRUE(seen == before_disk || seen == after_disk);
         }

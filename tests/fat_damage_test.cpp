@@ -11,7 +11,8 @@
 
 namespace {
 
-void put16(std::vector<uint8_t>& bytes, uint64_t at, uint32_t value) {
+void put16(std::vector<uint8_t>& bytes, uint64_t offset, uint32_t value) {
+    const auto at = static_cast<std::size_t>(offset);
     bytes[at] = static_cast<uint8_t>(value);
     bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
@@ -99,7 +100,7 @@ TEST_F(fat_damage, EachDamageIsRefusedBeforeAnyWrite) {
          "\\QM\\VUDIDU.EXE"},
         {"directory that contains itself",
          [](const fat_damage& d, auto& v) {
-             v[d.host.where + 11] = fat_attribute::directory;
+             v[static_cast<std::size_t>(d.host.where + 11)] = fat_attribute::directory;
              put16(v, d.host.where + 26, d.qm.first_cluster);
          },
          "contains itself", nullptr},

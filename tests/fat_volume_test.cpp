@@ -150,7 +150,7 @@ TEST_P(fat_formats, ReadsWritesCreatesRenamesAndDeletesAsTheToolsSeeIt) {
     EXPECT_EQ(volume->find("\\QM\\DOVARIZ.HIS", entry).error, ENOENT);
     if (layout.kind == fat_kind::fat32) { // FSInfo keeps the count the FAT has
         const std::vector<uint8_t> bytes = file_bytes(image.path());
-        const uint64_t at = layout.fsinfo_offset + 488;
+        const auto at = static_cast<std::size_t>(layout.fsinfo_offset + 488);
         ASSERT_GT(layout.fsinfo_offset, 0u);
         EXPECT_EQ(uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 |
                       uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 3]} << 24,

@@ -223,7 +223,8 @@ TEST_F(host_crash, KilledWriteLeavesTheHostWholeOrPatched) {
         ASSERT_NE(patched, original);
 
         const long longest = std::max<long>(
-            1, std::chrono::duration_cast<std::chrono::microseconds>(run_length).count());
+            1, static_cast<long>(
+                   std::chrono::duration_cast<std::chrono::microseconds>(run_length).count()));
         std::uniform_int_distribution<long> delay(0, longest);
         int whole = 0, patched_seen = 0, backups_left = 0;
         for (int run = 0; run < c.kills; ++run) {

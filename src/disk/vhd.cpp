@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr uint64_t largest_table = uint64_t{64} << 20; // bytes of a block allocation table
+
 using vhd::sector;
 
 constexpr uint64_t largest_block = uint64_t{1} << 28;
@@ -111,7 +113,7 @@ bool dynamic_vhd::store_new_block(std::size_t block, uint64_t within, const uint
         !file_.flush())
         return false;
     // The rest of the data lies past the old end of the file and reads as zeros.
-    const std::vector<uint8_t> bitmap(bitmap_bytes_, 0xFF);
+    const std::vector<uint8_t> bitmap(static_cast<std::size_t>(bitmap_bytes_), 0xFF);
     if (!file_.write(at, bitmap.data(), bitmap.size()) ||
         !file_.write(at + bitmap_bytes_ + within, bytes, length) || !file_.flush())
         return false;
@@ -191,7 +193,15 @@ std::unique_ptr<byte_range> open_dynamic_vhd(growable_range& file, const uint8_t
         error = damaged(shown, "its allocation table lies outside the file or over its header");
         return nullptr;
     }
-    std::vector<uint8_t> raw_table(table_bytes);
+    // The table is read whole: one larger than any the usual block sizes
+    // make (2040 GiB in blocks of 128 KiB) is refused rather than read, and
+    // on a 32-bit machine its size then always fits in memory's sizes.
+    if (table_bytes > largest_table) {
+        error = damaged(shown, "its allocation table is larger than 64 MiB, which DOVARIZ does "
+                               "not read");
+        return nullptr;
+    }
+    std::vector<uint8_t> raw_table(static_cast<std::size_t>(table_bytes));
     if (!file.read(table_at, raw_table.data(), raw_table.size())) {
         error = damaged(shown, "its allocation table cannot be read");
         return nullptr;
@@ -200,7 +210,7 @@ std::unique_ptr<byte_range> open_dynamic_vhd(growable_range& file, const uint8_t
     // the header, the table and every other block: a write into one block
     // can change nothing else.
     const uint64_t stored = round_up((block_size / sector + 7) / 8, sector) + block_size;
-    std::vector<uint32_t> table(blocks);
+    std::vector<uint32_t> table(static_cast<std::size_t>(blocks));
     std::vector<uint64_t> starts;
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i] = be32(raw_table.data() + 4 * i);

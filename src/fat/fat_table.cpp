@@ -67,7 +67,7 @@ fat_result fat_volume::table_byte(uint64_t offset, uint8_t& value) {
         }
         cache_.start = start;
     }
-    value = cache_.bytes[offset - cache_.start];
+    value = cache_.bytes[static_cast<std::size_t>(offset - cache_.start)];
     return {};
 }
 
@@ -121,7 +121,7 @@ fat_result fat_volume::set_entry(uint32_t cluster, uint32_t value) {
             return medium_failed();
     for (int i = 0; i < width; ++i)
         if (at + i >= cache_.start && at + i < cache_.start + cache_.bytes.size())
-            cache_.bytes[at + i - cache_.start] = bytes[i];
+            cache_.bytes[static_cast<std::size_t>(at + i - cache_.start)] = bytes[i];
     return {};
 }
 

@@ -117,7 +117,8 @@ fat_result fat_volume::write(fat_file& file, uint64_t offset, const void* data,
                 const uint64_t pos = done + i;
                 const bool in_gap = pos < gap.size();
                 const std::size_t part =
-                    in_gap ? std::min<std::size_t>(run - i, gap.size() - pos) : run - i;
+                    in_gap ? static_cast<std::size_t>(std::min<uint64_t>(run - i, gap.size() - pos))
+                           : run - i;
                 ok = range_.write(at + i, in_gap ? gap.data() + pos : bytes + (pos - gap.size()),
                                   part);
                 i += part;

@@ -84,7 +84,7 @@ bool fix_vhd_checksum(const std::string& path, uint64_t at, bool header) {
     if (whole.size() < at + size) return false;
     uint32_t sum = 0;
     for (std::size_t i = 0; i < size; ++i)
-        if (i < field || i >= field + 4) sum += whole[at + i];
+        if (i < field || i >= field + 4) sum += whole[static_cast<std::size_t>(at + i)];
     sum = ~sum;
     return patch_file(path, at + field,
                       {static_cast<uint8_t>(sum >> 24), static_cast<uint8_t>(sum >> 16),
