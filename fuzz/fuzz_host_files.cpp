@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto restored = now;
         if (read_now() == host_result::done) {
             uint8_t record[40];
-            convert_to_array(cols(), record);
+            pack_record(cols(), record);
             const bool written = write_now(mode) == host_result::done;
             now = read_file("VUDIDU.EXE");
             FUZZ_CHECK(now.size() == host.size());

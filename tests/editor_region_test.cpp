@@ -30,7 +30,7 @@ constexpr int pgup = dos_key::page_up;
 
 std::array<uint8_t, record_size> current_record() {
     std::array<uint8_t, record_size> r;
-    convert_to_array(cols(), r.data());
+    pack_record(cols(), r.data());
     return r;
 }
 

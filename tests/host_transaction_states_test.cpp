@@ -263,7 +263,7 @@ TEST_F(transaction_states, NothingToWriteStillStepsTheHistory) {
 }
 
 TEST_F(transaction_states, AnUndoPastTheFirstColoursIsNothingToUndo) {
-    convert_to_variables(change.bytes, cols());
+    unpack_record(change.bytes, cols());
     ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     uint8_t written[block_size];
     int regions = 0;

@@ -42,7 +42,7 @@ class host_write : public program_test {
         expected = edited;
         for (int unused : {6, 7, 30, 31})
             expected[unused] = 0;
-        convert_to_variables(edited.data(), cols());
+        unpack_record(edited.data(), cols());
     }
     void TearDown() override {
         dos_test_seams() = {};

@@ -1,5 +1,5 @@
 // Program entry and command line: the keywords, the usage text, remembering the
-// user's drive and directory, and acting on how the editor ended: `okay`
+// user's drive and directory, and acting on how the editor ended: `write_and_end`
 // writes and ends the program.
 #pragma once
 
@@ -29,7 +29,7 @@ struct program {
 editor editor_of(program& p);
 
 int dovariz_main(int argc, char** argv, program& p);
-int get_preset(program& p, char** argv); // the exit status of the path taken
+int act_on_keyword(program& p, char** argv); // the exit status of the path taken
 void current_path(program& p);
 void set_path(const program& p);
 // Clears the screen and prints the usage text on `stream`: standard output
@@ -38,11 +38,11 @@ void set_path(const program& p);
 bool print_usage(std::FILE* stream);
 // The exit status of a command line that names no keyword.
 constexpr int usage_status = 2;
-// The keywords beyond the schemes and the regions, as get_preset compares them.
+// The keywords beyond the schemes and the regions, as act_on_keyword compares them.
 constexpr const char* restore_word = "RESTORE";
 constexpr const char* noback_word = "NOBACK";
 // Writes the edited region and ends the program.
-[[noreturn]] void okay(program& p);
+[[noreturn]] void write_and_end(program& p);
 // Ends the program as the editor's outcome says.
 [[noreturn]] void act_on(program& p, const editor_outcome& outcome);
 // Prints the lines naming what went wrong in the last write, if there are

@@ -48,9 +48,9 @@ void save_user_screen(program& p) {
 
 // Reads the region to be edited; false (the failure printed) when it cannot be.
 bool read_colours(program& p) {
-    if (!failed(get_colors(p.host, p.s, p.as_read, p.now))) return true;
+    if (!failed(read_edited_region(p.host, p.s, p.as_read, p.now))) return true;
     clear_screen();
-    print_text(read_failure);
+    print_text(region_unreadable_line);
     explain_read_failure(p.host);
     report_write(p.host); // the step that failed, and what a leftover write left
     return false;
@@ -86,10 +86,10 @@ int restore_keyword(program& p) {
         // The transaction's own line said it.
     } else if (report.verdict.fault == saved_fault::not_checked) {
         // The host or its colour table is not there.
-        print_text(read_failure);
+        print_text(region_unreadable_line);
         explain_read_failure(p.host);
     } else {
-        print_text(write_failure);
+        print_text(write_failed_line);
     }
     return write_status(p.host, result);
 }
@@ -164,7 +164,7 @@ bool print_usage(std::FILE* stream) {
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-int get_preset(program& p, char** argv) {
+int act_on_keyword(program& p, char** argv) {
     clear_screen();
     char* word = argv[1];
     const std::string typed = word; // as the user wrote it, for a mistake line
@@ -175,7 +175,7 @@ int get_preset(program& p, char** argv) {
         // Written into Color1 without a screen.
         p.s.command_line = true;
         assign_scheme(scheme, p.now);
-        okay(p);
+        write_and_end(p);
     }
 
     if (std::strcmp(word, restore_word) == 0) return restore_keyword(p);
@@ -232,7 +232,7 @@ int dovariz_main(int argc, char** argv, program& p) {
     }
     if (argc == 2) {
         current_path(p);
-        int status = get_preset(p, argv);
+        int status = act_on_keyword(p, argv);
         set_path(p);
         return status;
     }
@@ -241,10 +241,10 @@ int dovariz_main(int argc, char** argv, program& p) {
     return usage_status;
 }
 
-void okay(program& p) {
+void write_and_end(program& p) {
     // Colours that would hide the colour table from every later run are never
     // written; the editor refuses them before it gets here.
-    const region_record record = convert_to_array(p.now);
+    const region_record record = pack_record(p.now);
     if (p.s.command_line && hides_table(record.data(), p.s.edited))
         fatal_exit(p, lockout_failure, screen_back::cleared);
     restore_user_screen(p); // not on a command-line run
@@ -254,11 +254,11 @@ void okay(program& p) {
     }
     p.host.hold.hold_until_exit(); // the status and the lines below stay true until the end
     const host_result result =
-        write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup,
+        write_changes(p.host, p.s.edited, pack_record(p.now), p.s.backup,
                       p.s.command_line ? write_kind::keyword : write_kind::editor);
     clear_screen();
     if (failed(result))
-        print_text(write_failure);
+        print_text(write_failed_line);
     else
         report_region_written(p.host.written, p.s.edited, record.data());
     // A host never found or never read says where it was looked for.
@@ -272,7 +272,7 @@ void okay(program& p) {
 void act_on(program& p, const editor_outcome& outcome) {
     switch (outcome.what) {
     case editor_outcome::kind::write:
-        okay(p);
+        write_and_end(p);
     case editor_outcome::kind::leave: {
         restore_user_screen(p);
         // A write of the save dialog that left something undone still says so.

@@ -181,7 +181,7 @@ int64_t offset_now() {
 }
 
 host_result read_now() {
-    return get_colors(store(), sess(), the_program().as_read, cols());
+    return read_edited_region(store(), sess(), the_program().as_read, cols());
 }
 
 host_result write_now(write_mode mode) {
@@ -191,7 +191,7 @@ host_result write_now(write_mode mode) {
             edit_region(restored.saved_region);
         return result;
     }
-    return write_changes(store(), sess().edited, convert_to_array(cols()), mode);
+    return write_changes(store(), sess().edited, pack_record(cols()), mode);
 }
 
 host_result read_record_now(uint8_t* record) {
