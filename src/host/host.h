@@ -15,7 +15,7 @@
 #include "dos/dos.h"
 #include "durable/durable.h"
 #include "find/store.h"
-#include "formats/saved_check.h"
+#include "formats/formats.h"
 
 // The lines that end the program when the host's region cannot be read and
 // when a write failed; each ends its line.
