@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (written) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
                 // A backup whose deletion failed stays, and the write says so.
-                FUZZ_CHECK(!file_exists("VUDIDU.BAK") || !store().last_write().complete);
+                FUZZ_CHECK(!file_exists("VUDIDU.BAK") || !last_outcome().complete);
                 FUZZ_CHECK(!file_exists("DOVARIZ.JNL")); // done: nothing the next run would undo
                 const auto saved = read_file("DOVARIZ.CLR");
                 // The colours are saved when the host holds its whole block

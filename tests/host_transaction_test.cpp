@@ -171,7 +171,7 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
         for (write_mode mode : {write_mode::with_backup, write_mode::without_backup}) {
             EXPECT_EQ(write_now(mode), host_result::unavailable);
             EXPECT_EQ(status_of_result(host_result::unavailable), 1);
-            EXPECT_STREQ(store().last_write().note, changed_note);
+            EXPECT_STREQ(last_outcome().note, changed_note);
             EXPECT_EQ(read_file(host_path()), replaced);
             EXPECT_FALSE(file_exists(bak_path()));
             EXPECT_FALSE(file_exists(clr_path()));
@@ -187,7 +187,7 @@ TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-    EXPECT_STREQ(store().last_write().note,
+    EXPECT_STREQ(last_outcome().note,
                  "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was written.\n");
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_FALSE(file_exists(bak_path()));

@@ -45,11 +45,23 @@ constexpr const char* noback_word = "NOBACK";
 [[noreturn]] void write_and_end(program& p);
 // Ends the program as the editor's outcome says.
 [[noreturn]] void act_on(program& p, const editor_outcome& outcome);
-// Prints the lines naming what went wrong in the last write, if there are
-// any, and the step that failed with its reason, on standard error once the
-// terminal is the user's again, after the lines the host store kept for the
-// user. True when a line of what went wrong was printed.
-bool report_write(host_store& store);
+// Prints the lines naming what went wrong in the write `written` (none when
+// it is nullptr) and in the reads since, if there are any, and the step that
+// failed with its reason, on standard error once the terminal is the user's
+// again, after the lines the host store kept for the user. True when a line
+// of what went wrong was printed.
+bool report_write(host_store& store, const write_outcome* written);
+// The same for a write's report, and for the reads alone.
+inline bool report_write(host_store& store, const write_report& report) {
+    return report_write(store, &report.outcome);
+}
+inline bool report_notes(host_store& store) {
+    return report_write(store, nullptr);
+}
+// The same for the editor's run: its save dialog's last write, if any.
+inline bool report_editor_end(program& p) {
+    return report_write(p.host, p.editing.saved ? &p.editing.saved->outcome : nullptr);
+}
 
 // The user's screen back in plain colours with the normal cursor (the first
 // step of every way out of the editor), so that a message printed next stays.

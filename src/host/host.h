@@ -36,9 +36,10 @@ host_result read_region(host_store& store, region r, region_record& record);
 // host's version (a version found lower is never raised again).
 host_result read_edited_region(host_store& store, session& s, region_record& as_read, colours& now);
 host_result verify_changes(host_store& store, region r, const region_record& record);
-// One write as a transaction; `mode` with or without the backup copy.
-host_result write_changes(host_store& store, region r, const region_record& record,
-                          write_mode mode);
+// One write as a transaction; `mode` with or without the backup copy. Every
+// write returns its report (find/store.h): its result and outcome.
+write_report write_changes(host_store& store, region r, const region_record& record,
+                           write_mode mode);
 // What a restore found in DOVARIZ.CLR: its verdict and its region byte.
 struct restore_report {
     saved_verdict verdict;
@@ -47,7 +48,7 @@ struct restore_report {
     bool unchanged = false;        // the host holds the saved colours already: nothing was written
 };
 // The saved colours back into the host, as one transaction.
-host_result restore_changes(host_store& store, restore_report& report);
+write_report restore_changes(host_store& store, restore_report& report);
 
 // The program's own files beside the host.
 // How saving DOVARIZ.CLR ended: done, or the step that failed; when done,
