@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto restored = now;
         if (read_now() == host_result::done) {
             uint8_t record[40];
-            convert_to_array(cols(), record);
+            pack_record(cols(), record);
             const bool written = write_now(mode) == host_result::done;
             now = read_file("VUDIDU.EXE");
             FUZZ_CHECK(now.size() == host.size());
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (written) {
                 FUZZ_CHECK(std::memcmp(&now[at], record, 40) == 0);
                 // A backup whose deletion failed stays, and the write says so.
-                FUZZ_CHECK(!file_exists("VUDIDU.BAK") || !store().last_write().complete);
+                FUZZ_CHECK(!file_exists("VUDIDU.BAK") || !last_outcome().complete);
                 FUZZ_CHECK(!file_exists("DOVARIZ.JNL")); // done: nothing the next run would undo
                 const auto saved = read_file("DOVARIZ.CLR");
                 // The colours are saved when the host holds its whole block

@@ -11,11 +11,11 @@ TEST(colour_model, TopBitByteSplitsIntoBackgroundNineForegroundFifteen) {
     colours c;
     uint8_t record[40] = {};
     record[0] = 0x9F;
-    convert_to_variables(record, c);
+    unpack_record(record, c);
     EXPECT_EQ(c.panel_back, 9);
     EXPECT_EQ(c.panel_fore, 15);
     uint8_t back[40];
-    convert_to_array(c, back);
+    pack_record(c, back);
     EXPECT_EQ(back[0], 0x9F);
 }
 
@@ -24,9 +24,9 @@ TEST(colour_model, RoundTripKeepsEveryItemByteAndZeroesTheUnusedOnes) {
     for (int i = 0; i < 40; ++i)
         record[i] = static_cast<uint8_t>(0xA0 + i * 3);
     colours c;
-    convert_to_variables(record, c);
+    unpack_record(record, c);
     uint8_t back[40];
-    convert_to_array(c, back);
+    pack_record(c, back);
     for (int i = 0; i < 40; ++i) {
         if (is_unused_byte(i))
             EXPECT_EQ(back[i], 0) << "byte " << i;

@@ -100,12 +100,12 @@ const field_case field_cases[] = {
 TEST_F(editor_colour, EachPositionChangesItsOwnField) {
     for (const field_case& c : field_cases) {
         uint8_t zero[record_size] = {};
-        convert_to_variables(zero, cols());
+        unpack_record(zero, cols());
         select(c.row, c.left, c.right);
         dispatch_key(ed(), pgup);
         dispatch_key(ed(), home);
         uint8_t record[record_size];
-        convert_to_array(cols(), record);
+        pack_record(cols(), record);
         SCOPED_TRACE(testing::Message() << "row " << c.row << " left " << c.left);
         for (int b = 0; b < record_size; ++b)
             EXPECT_EQ(record[b], b == c.record_byte ? 0x11 : 0) << "byte " << b;
@@ -139,7 +139,7 @@ TEST_F(editor_colour, FirstChangeUnchecksTheSchemeBoxLaterOnesLeaveIt) {
 TEST_F(editor_colour, KeysOnControlsChangeNothing) {
     dispatch_key(ed(), 18); // Alt-E: Default #1 checked
     uint8_t before[record_size];
-    convert_to_array(cols(), before);
+    pack_record(cols(), before);
     std::string screen_before;
     for (int y = 1; y <= 25; ++y)
         screen_before += text_at(1, y, 80);
@@ -151,7 +151,7 @@ TEST_F(editor_colour, KeysOnControlsChangeNothing) {
             dispatch_key(ed(), k);
     }
     uint8_t after[record_size];
-    convert_to_array(cols(), after);
+    pack_record(cols(), after);
     EXPECT_EQ(std::memcmp(before, after, record_size), 0);
     EXPECT_EQ(scheme_checked(), 1);
     EXPECT_EQ(box(ctl::def1), 14);

@@ -20,7 +20,7 @@ namespace {
 
 region_record current_record() {
     region_record r;
-    convert_to_array(cols(), r.data());
+    pack_record(cols(), r.data());
     return r;
 }
 

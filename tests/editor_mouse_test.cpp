@@ -137,7 +137,7 @@ class mouse_actions : public program_test {
 
 region_record current_record() {
     region_record r;
-    convert_to_array(cols(), r.data());
+    pack_record(cols(), r.data());
     return r;
 }
 

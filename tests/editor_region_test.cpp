@@ -1,6 +1,7 @@
 // Switching region on a sample host: no question without an unsaved change,
 // the save dialog with its keys, writing the region being left, a refused
-// switch, the region names, and a reload that fails.
+// switch, the region names, a reload that fails, and the save dialog's write
+// told when the editor ends.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -30,7 +32,7 @@ constexpr int pgup = dos_key::page_up;
 
 std::array<uint8_t, record_size> current_record() {
     std::array<uint8_t, record_size> r;
-    convert_to_array(cols(), r.data());
+    pack_record(cols(), r.data());
     return r;
 }
 
@@ -412,6 +414,48 @@ TEST_F(editor_region, FailingWriteInTheDialogEndsWithItsMessage) {
     EXPECT_EQ(con::at(40, 12).ch, 'u'); // the user's screen is back
     EXPECT_EQ(con::at(40, 12).attr, 0x4E);
     EXPECT_EQ(host_record(2), cleaned(host.regions[1]));
+}
+
+// A write of the save dialog that put the colours in but could not save
+// DOVARIZ.CLR is told when the editor ends, after the region switch it made
+// and the read of the new region, and the program ends with 2; a write that
+// left nothing undone ends with 0.
+TEST_F(editor_region, TheSaveDialogsWriteIsToldWhenTheEditorEnds) {
+    for (const bool clr_lost : {true, false}) {
+        SCOPED_TRACE(clr_lost ? "DOVARIZ.CLR lost" : "every step done");
+        open_editor();
+        change_first_field();
+        const auto edited = current_record();
+        // The rename that follows making DOVARIZ.CL~ is the one that puts it in place.
+        auto clr_made = std::make_shared<bool>(false);
+        if (clr_lost) {
+            dos_test_seams().observe = [clr_made](const dos_call& call) {
+                if (call.path.find("DOVARIZ.CL~") != std::string::npos) *clr_made = true;
+            };
+            dos_test_seams().fail = [clr_made](dos_service service) {
+                return service == dos_service::rename && std::exchange(*clr_made, false);
+            };
+        }
+        answer({13});
+        dispatch_key(ed(), alt_l);
+        dos_test_seams().fail = nullptr;
+        dos_test_seams().observe = nullptr;
+        ASSERT_EQ(host_record(2), as_record(edited)) << "the host holds the new colours";
+        ASSERT_EQ(edited_region(), 3);
+        testing::internal::CaptureStderr();
+        const int status = status_of([] { act_on(the_program(), editor_outcome{}); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (clr_lost) {
+            EXPECT_EQ(status, 2);
+            EXPECT_NE(err.find("VUDIDU.EXE was written, but DOVARIZ.CLR could not be saved.\n"),
+                      std::string::npos)
+                << err;
+        } else {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err, "");
+        }
+        fresh_program();
+    }
 }
 
 } // namespace

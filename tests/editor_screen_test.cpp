@@ -45,7 +45,7 @@ void sample_colours() {
     for (int b = 0; b < record_size; ++b)
         record[b] = static_cast<uint8_t>(((b * 3) % 8) << 4 | ((b * 7 + 1) % 16));
     record[0] = 0x9E;
-    convert_to_variables(record, cols());
+    unpack_record(record, cols());
 }
 
 class editor_screen : public program_test {

@@ -409,12 +409,10 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
             EXPECT_EQ(read_now(), host_result::unavailable);
             EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
         }
-        ASSERT_NE(store().last_write().note, nullptr);
-        EXPECT_STREQ(store().last_write().note,
-                     "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
-                     "by a write that did not finish.\n");
-        EXPECT_EQ(store().last_write().cause.rfind("dovariz: ", 0), 0u)
-            << store().last_write().cause;
+        ASSERT_NE(last_outcome().note, nullptr);
+        EXPECT_STREQ(last_outcome().note, "VUDIDU.EXE could not be put back from VUDIDU.BAK, left "
+                                          "by a write that did not finish.\n");
+        EXPECT_EQ(last_outcome().cause.rfind("dovariz: ", 0), 0u) << last_outcome().cause;
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
         EXPECT_TRUE(file_exists(path("DOVARIZ.JNL")));
     }
@@ -477,10 +475,9 @@ TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
                       host_result::unavailable); // without backup: no directory write of its own
         }
         EXPECT_TRUE(host_as_it_was()) << "written after the put back";
-        ASSERT_NE(store().last_write().note, nullptr);
-        EXPECT_STREQ(store().last_write().note, c.line);
-        EXPECT_EQ(store().last_write().cause.rfind("dovariz: ", 0), 0u)
-            << store().last_write().cause;
+        ASSERT_NE(last_outcome().note, nullptr);
+        EXPECT_STREQ(last_outcome().note, c.line);
+        EXPECT_EQ(last_outcome().cause.rfind("dovariz: ", 0), 0u) << last_outcome().cause;
         EXPECT_EQ(read_file(path("VUDIDU.BAK")), original);
     }
     reset_run();

@@ -71,7 +71,7 @@ class host_restore : public program_test {
 TEST_F(host_restore, RestoreAfterReinstallWritesAtTheNewTableOffset) {
     // A write keeps the colour block; then the host is reinstalled elsewhere
     // in a larger file with other colours, and a new run restores.
-    convert_to_variables(record_of(0x21).data(), cols());
+    unpack_record(record_of(0x21).data(), cols());
     edit_region(3);
     ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     const bytes_t saved = read_file(clr_path());
@@ -167,7 +167,7 @@ TEST_F(host_restore, ThreeRegionHostSavesZerosForTheFourthRecord) {
     ASSERT_TRUE(
         std::none_of(after_table.begin(), after_table.end(), [](uint8_t b) { return b == 0; }));
 
-    convert_to_variables(record_of(0x21).data(), cols());
+    unpack_record(record_of(0x21).data(), cols());
     edit_region(1);
     ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     bytes_t saved = read_file(clr_path());

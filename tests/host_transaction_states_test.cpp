@@ -34,8 +34,11 @@ class transaction_states : public program_test {
     }
     bool host_as_it_was() const { return read_file(scratch.file("VUDIDU.EXE")) == original; }
     bool left(const char* name) const { return file_exists(scratch.file(name)); }
-    bool noted(const std::string& text) const {
-        for (const char* note : store().last_write().notes)
+    // Whether a line of `outcome` (that of the transaction under way by
+    // default) holds `text`.
+    static bool noted(const std::string& text,
+                      const write_outcome& outcome = store().last_write()) {
+        for (const char* note : outcome.notes)
             if (std::string(note).find(text) != std::string::npos) return true;
         return false;
     }
@@ -263,18 +266,18 @@ TEST_F(transaction_states, NothingToWriteStillStepsTheHistory) {
 }
 
 TEST_F(transaction_states, AnUndoPastTheFirstColoursIsNothingToUndo) {
-    convert_to_variables(change.bytes, cols());
+    unpack_record(change.bytes, cols());
     ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     uint8_t written[block_size];
     int regions = 0;
-    EXPECT_EQ(undo_changes(store(), written, &regions, region::color1), host_result::done)
-        << (store().last_write().note ? store().last_write().note : "");
+    const write_report undone = undo_changes(store(), written, &regions, region::color1);
+    EXPECT_EQ(undone.result, host_result::done) << (undone.outcome.note ? undone.outcome.note : "");
     EXPECT_EQ(regions, 1 << (record_index(region::color1) - 1));
     EXPECT_TRUE(host_as_it_was());
-    EXPECT_EQ(undo_changes(store(), written, &regions, region::color1),
-              host_result::nothing_to_undo);
+    const write_report none = undo_changes(store(), written, &regions, region::color1);
+    EXPECT_EQ(none.result, host_result::nothing_to_undo);
     EXPECT_EQ(regions, 0);
-    EXPECT_TRUE(noted("Nothing left to undo"));
+    EXPECT_TRUE(noted("Nothing left to undo", none.outcome));
     EXPECT_TRUE(host_as_it_was());
     EXPECT_FALSE(left("VUDIDU.BAK"));
 }

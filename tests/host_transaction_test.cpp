@@ -47,7 +47,7 @@ class host_transaction : public program_test {
         region_record colours{};
         for (int i = 0; i < 40; ++i)
             colours[i] = static_cast<uint8_t>(0x21 + i);
-        convert_to_variables(colours.data(), cols());
+        unpack_record(colours.data(), cols());
     }
 
     std::string host_path() const { return scratch.file("VUDIDU.EXE"); }
@@ -171,7 +171,7 @@ TEST_F(host_transaction, AHostReplacedSinceItsTableWasFoundIsNotWritten) {
         for (write_mode mode : {write_mode::with_backup, write_mode::without_backup}) {
             EXPECT_EQ(write_now(mode), host_result::unavailable);
             EXPECT_EQ(status_of_result(host_result::unavailable), 1);
-            EXPECT_STREQ(store().last_write().note, changed_note);
+            EXPECT_STREQ(last_outcome().note, changed_note);
             EXPECT_EQ(read_file(host_path()), replaced);
             EXPECT_FALSE(file_exists(bak_path()));
             EXPECT_FALSE(file_exists(clr_path()));
@@ -187,7 +187,7 @@ TEST_F(host_transaction, ASecondWriterWaitsABoundedTimeThenFails) {
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-    EXPECT_STREQ(store().last_write().note,
+    EXPECT_STREQ(last_outcome().note,
                  "VUDIDU.EXE is being written by another DOVARIZ.  Nothing was written.\n");
     EXPECT_EQ(read_file(host_path()), original);
     EXPECT_FALSE(file_exists(bak_path()));
@@ -249,7 +249,7 @@ TEST_F(host_transaction, ASignalHeldAcrossACompletedWriteDoesNotMakeItAFailure) 
                 return false;
             });
             testing::internal::CaptureStdout();
-            status = status_of([] { okay(the_program()); });
+            status = status_of([] { write_and_end(the_program()); });
             testing::internal::GetCapturedStdout();
         }
         EXPECT_EQ(status, 0);
@@ -303,7 +303,7 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
             if (*c.service) faults.at(c.service).after(c.after).fail();
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
-            status = status_of([] { okay(the_program()); });
+            status = status_of([] { write_and_end(the_program()); });
             out = testing::internal::GetCapturedStdout();
             err = testing::internal::GetCapturedStderr();
         }
@@ -352,7 +352,7 @@ TEST_F(host_transaction, OffsetsAbove4GiBNeverWrap) {
         ::close(fd);
         EXPECT_EQ(st.st_size, c.size);
         uint8_t record[40];
-        convert_to_array(cols(), record);
+        pack_record(cols(), record);
         EXPECT_EQ(std::memcmp(written, record, 40) == 0, c.usable);
         if ((c.table + 80) >> 32) {
             EXPECT_TRUE(std::all_of(wrapped, wrapped + 40, [](uint8_t b) { return b == 0; }))

@@ -97,7 +97,7 @@ TEST_F(host_user_lines, LinesSaidWhileTheEditorHoldsTheTerminalWaitForItsEnd) {
     }
     EXPECT_EQ(tty.error_output(), "") << "said onto the editor's screen";
     // The way out gives the terminal back, then says it.
-    report_write(store());
+    report_notes(store());
     EXPECT_FALSE(con::term_is_open());
     EXPECT_EQ(tty.error_output(), "Cannot open VUDIDU.EXE.\n"
                                   "dovariz: Opening VUDIDU.EXE failed: Input/output error.\n");

@@ -42,7 +42,7 @@ class host_write : public program_test {
         expected = edited;
         for (int unused : {6, 7, 30, 31})
             expected[unused] = 0;
-        convert_to_variables(edited.data(), cols());
+        unpack_record(edited.data(), cols());
     }
     void TearDown() override {
         dos_test_seams() = {};
@@ -320,7 +320,7 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(status_of_result(result), c.status);
         if (c.status == 2) {
-            EXPECT_NE(store().last_write().note, nullptr);
+            EXPECT_NE(last_outcome().note, nullptr);
         }
         EXPECT_EQ(open_descriptors(), descriptors);
         bytes_t now = read_file(host_path());
@@ -406,7 +406,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         EXPECT_EQ(read_file(host_path()), spoiled());
         EXPECT_FALSE(file_exists(bak_path()));
         EXPECT_FALSE(file_exists(clr_path()));
-        EXPECT_NE(store().last_write().note, nullptr);
+        EXPECT_NE(last_outcome().note, nullptr);
     }
     {
         SCOPED_TRACE("roll-back cannot read the backup");
@@ -421,8 +421,8 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         EXPECT_EQ(read_file(bak_path()), original);
         EXPECT_TRUE(file_exists(scratch.file("DOVARIZ.JNL"))) << "the next run puts it back";
         EXPECT_FALSE(file_exists(clr_path()));
-        ASSERT_NE(store().last_write().note, nullptr);
-        EXPECT_STREQ(store().last_write().note,
+        ASSERT_NE(last_outcome().note, nullptr);
+        EXPECT_STREQ(last_outcome().note,
                      "VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n");
     }
 }

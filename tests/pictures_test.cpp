@@ -53,7 +53,7 @@ class shots : public program_test {
     // The screen as the host's Color1 colours draw it.
     con::model model_of(const char* screen) const {
         picture_colours c;
-        c.now = convert_to_variables(host.regions[1].data());
+        c.now = unpack_record(host.regions[1].data());
         return draw_picture_screen(picture_screen_of(screen), c);
     }
     // Files in the scratch directory other than those the test made.

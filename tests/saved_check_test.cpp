@@ -215,14 +215,14 @@ TEST_F(saved_colours_check, AFailedRestoreWriteIsReported) {
     EXPECT_EQ(r.out, "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n");
 }
 
-// The keyword paths write through okay, which refuses such a record as well.
+// The keyword paths write through write_and_end, which refuses such a record as well.
 TEST_F(saved_colours_check, AKeywordNeverWritesARecordThatHidesTheTable) {
     sess().command_line = true;
-    convert_to_variables(record_of(0x21).data(), cols());
+    unpack_record(record_of(0x21).data(), cols());
     cols().dialog_back_inv = cols().dialog_fore_inv = 0;
     current_path(the_program());
     testing::internal::CaptureStdout();
-    int status = status_of([] { okay(the_program()); });
+    int status = status_of([] { write_and_end(the_program()); });
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(

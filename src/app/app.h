@@ -1,5 +1,5 @@
 // Program entry and command line: the keywords, the usage text, remembering the
-// user's drive and directory, and acting on how the editor ended: `okay`
+// user's drive and directory, and acting on how the editor ended: `write_and_end`
 // writes and ends the program.
 #pragma once
 
@@ -29,7 +29,7 @@ struct program {
 editor editor_of(program& p);
 
 int dovariz_main(int argc, char** argv, program& p);
-int get_preset(program& p, char** argv); // the exit status of the path taken
+int act_on_keyword(program& p, char** argv); // the exit status of the path taken
 void current_path(program& p);
 void set_path(const program& p);
 // Clears the screen and prints the usage text on `stream`: standard output
@@ -38,18 +38,30 @@ void set_path(const program& p);
 bool print_usage(std::FILE* stream);
 // The exit status of a command line that names no keyword.
 constexpr int usage_status = 2;
-// The keywords beyond the schemes and the regions, as get_preset compares them.
+// The keywords beyond the schemes and the regions, as act_on_keyword compares them.
 constexpr const char* restore_word = "RESTORE";
 constexpr const char* noback_word = "NOBACK";
 // Writes the edited region and ends the program.
-[[noreturn]] void okay(program& p);
+[[noreturn]] void write_and_end(program& p);
 // Ends the program as the editor's outcome says.
 [[noreturn]] void act_on(program& p, const editor_outcome& outcome);
-// Prints the lines naming what went wrong in the last write, if there are
-// any, and the step that failed with its reason, on standard error once the
-// terminal is the user's again, after the lines the host store kept for the
-// user. True when a line of what went wrong was printed.
-bool report_write(host_store& store);
+// Prints the lines naming what went wrong in the write `written` (none when
+// it is nullptr) and in the reads since, if there are any, and the step that
+// failed with its reason, on standard error once the terminal is the user's
+// again, after the lines the host store kept for the user. True when a line
+// of what went wrong was printed.
+bool report_write(host_store& store, const write_outcome* written);
+// The same for a write's report, and for the reads alone.
+inline bool report_write(host_store& store, const write_report& report) {
+    return report_write(store, &report.outcome);
+}
+inline bool report_notes(host_store& store) {
+    return report_write(store, nullptr);
+}
+// The same for the editor's run: its save dialog's last write, if any.
+inline bool report_editor_end(program& p) {
+    return report_write(p.host, p.editing.saved ? &p.editing.saved->outcome : nullptr);
+}
 
 // The user's screen back in plain colours with the normal cursor (the first
 // step of every way out of the editor), so that a message printed next stays.

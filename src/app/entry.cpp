@@ -1,4 +1,5 @@
 // The entry point, the keyword table and the usage text.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,11 +49,11 @@ void save_user_screen(program& p) {
 
 // Reads the region to be edited; false (the failure printed) when it cannot be.
 bool read_colours(program& p) {
-    if (!failed(get_colors(p.host, p.s, p.as_read, p.now))) return true;
+    if (!failed(read_edited_region(p.host, p.s, p.as_read, p.now))) return true;
     clear_screen();
-    print_text(read_failure);
+    print_text(region_unreadable_line);
     explain_read_failure(p.host);
-    report_write(p.host); // the step that failed, and what a leftover write left
+    report_notes(p.host); // the step that failed, and what a leftover write left
     return false;
 }
 
@@ -68,30 +69,30 @@ int open_editor(program& p) {
 int restore_keyword(program& p) {
     p.host.hold.hold_until_exit();
     restore_report report;
-    const host_result result = restore_changes(p.host, report);
-    if (!failed(result)) {
+    const write_report written = restore_changes(p.host, report);
+    if (!failed(written.result)) {
         if (report.unchanged)
             print_text("VUDIDU.EXE already holds the saved colours of DOVARIZ.CLR; nothing was "
                        "written.\n");
         else
             report_written(p.host.written, "saved colours", "from DOVARIZ.CLR");
-        report_write(p.host); // a step after the restore that failed says so
-        return write_status(p.host, result);
+        report_write(p.host, written); // a step after the restore that failed says so
+        return write_status(written);
     }
     std::string why = report.refused ? report.refused : saved_fault_text(report.verdict);
     if (!why.empty()) {
         print_text(why.c_str());
-        report_write(p.host); // the cause, when there is one
-    } else if (report_write(p.host)) {
+        report_write(p.host, written); // the cause, when there is one
+    } else if (report_write(p.host, written)) {
         // The transaction's own line said it.
     } else if (report.verdict.fault == saved_fault::not_checked) {
         // The host or its colour table is not there.
-        print_text(read_failure);
+        print_text(region_unreadable_line);
         explain_read_failure(p.host);
     } else {
-        print_text(write_failure);
+        print_text(write_failed_line);
     }
-    return write_status(p.host, result);
+    return write_status(written);
 }
 
 // What a command line that follows the conventions asks for, on standard
@@ -164,7 +165,7 @@ bool print_usage(std::FILE* stream) {
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-int get_preset(program& p, char** argv) {
+int act_on_keyword(program& p, char** argv) {
     clear_screen();
     char* word = argv[1];
     const std::string typed = word; // as the user wrote it, for a mistake line
@@ -175,7 +176,7 @@ int get_preset(program& p, char** argv) {
         // Written into Color1 without a screen.
         p.s.command_line = true;
         assign_scheme(scheme, p.now);
-        okay(p);
+        write_and_end(p);
     }
 
     if (std::strcmp(word, restore_word) == 0) return restore_keyword(p);
@@ -232,7 +233,7 @@ int dovariz_main(int argc, char** argv, program& p) {
     }
     if (argc == 2) {
         current_path(p);
-        int status = get_preset(p, argv);
+        int status = act_on_keyword(p, argv);
         set_path(p);
         return status;
     }
@@ -241,10 +242,10 @@ int dovariz_main(int argc, char** argv, program& p) {
     return usage_status;
 }
 
-void okay(program& p) {
+void write_and_end(program& p) {
     // Colours that would hide the colour table from every later run are never
     // written; the editor refuses them before it gets here.
-    const region_record record = convert_to_array(p.now);
+    const region_record record = pack_record(p.now);
     if (p.s.command_line && hides_table(record.data(), p.s.edited))
         fatal_exit(p, lockout_failure, screen_back::cleared);
     restore_user_screen(p); // not on a command-line run
@@ -253,36 +254,36 @@ void okay(program& p) {
         print_text("Writing changes to VUDIDU.EXE.  Please wait...\n");
     }
     p.host.hold.hold_until_exit(); // the status and the lines below stay true until the end
-    const host_result result =
-        write_changes(p.host, p.s.edited, convert_to_array(p.now), p.s.backup,
+    const write_report written =
+        write_changes(p.host, p.s.edited, pack_record(p.now), p.s.backup,
                       p.s.command_line ? write_kind::keyword : write_kind::editor);
     clear_screen();
-    if (failed(result))
-        print_text(write_failure);
+    if (failed(written.result))
+        print_text(write_failed_line);
     else
         report_region_written(p.host.written, p.s.edited, record.data());
     // A host never found or never read says where it was looked for.
-    if (!report_write(p.host) && failed(result) && p.host.last_write().cause.empty())
+    if (!report_write(p.host, written) && failed(written.result) && written.outcome.cause.empty())
         explain_read_failure(p.host);
     if (!p.s.command_line) con::setcursortype(2);
     set_path(p);
-    end_program(p, write_status(p.host, result));
+    end_program(p, write_status(written));
 }
 
 void act_on(program& p, const editor_outcome& outcome) {
     switch (outcome.what) {
     case editor_outcome::kind::write:
-        okay(p);
+        write_and_end(p);
     case editor_outcome::kind::leave: {
         restore_user_screen(p);
         // A write of the save dialog that left something undone still says so.
-        const bool undone = report_write(p.host);
+        const bool undone = report_editor_end(p);
         set_path(p);
         end_program(p, undone ? 2 : 0);
     }
     case editor_outcome::kind::end:
         restore_user_screen(p);
-        report_write(p.host);
+        report_editor_end(p);
         set_path(p);
         end_program(p, outcome.status);
     case editor_outcome::kind::fail:
@@ -291,14 +292,21 @@ void act_on(program& p, const editor_outcome& outcome) {
     fatal_exit(p, outcome.message, outcome.how, outcome.status);
 }
 
-bool report_write(host_store& store) {
+bool report_write(host_store& store, const write_outcome* written) {
     con::term_close();
     const std::string kept = store.log.take_user_lines();
     std::fputs(kept.c_str(), stderr);
-    const write_outcome& outcome = store.last_write();
-    for (const char* note : outcome.notes)
+    // The write's lines first, then those the reads since added, each once;
+    // the first cause noted is the one told.
+    const write_outcome& since = store.last_write();
+    std::vector<const char*> notes;
+    if (written) notes = written->notes;
+    for (const char* note : since.notes)
+        if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+    for (const char* note : notes)
         std::fputs(note, stderr);
-    std::fputs(outcome.cause.c_str(), stderr);
+    const std::string& cause = written && !written->cause.empty() ? written->cause : since.cause;
+    std::fputs(cause.c_str(), stderr);
     std::fflush(stderr);
-    return !outcome.notes.empty();
+    return !notes.empty();
 }

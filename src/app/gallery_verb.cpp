@@ -60,7 +60,7 @@ int gallery_verb(program& p, const picture_arguments& args) {
         picture_colours colours;
         region_record record{};
         if (!record_of_scheme(g.scheme, fallback.data(), record)) continue;
-        colours.now = convert_to_variables(record.data());
+        colours.now = unpack_record(record.data());
         gallery_entry e{g.stem,
                         g.scheme.name,
                         g.scheme.description,

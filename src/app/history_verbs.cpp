@@ -87,14 +87,14 @@ int undo_verb(program& p) {
     p.host.hold.hold_until_exit(); // what is reported stays true until the program has ended
     uint8_t written[block_size];
     int regions = 0;
-    const host_result result = undo_changes(p.host, written, &regions, p.s.edited);
+    const write_report undone = undo_changes(p.host, written, &regions, p.s.edited);
     const int scheme = scheme_of_regions(written, regions);
     const std::string name = scheme >= 0 ? scheme_title(scheme) : "";
-    if (!failed(result) && regions == 0) {
+    if (!failed(undone.result) && regions == 0) {
         print_text("VUDIDU.EXE already holds the colours before the last write.\n");
-        return report_verb_write(p, result, 0, "");
+        return report_verb_write(p, undone, 0, "");
     }
-    return report_verb_write(p, result, regions, name.empty() ? "undo" : "undo: " + name);
+    return report_verb_write(p, undone, regions, name.empty() ? "undo" : "undo: " + name);
 }
 
 int history_verb(program& p) {

@@ -115,13 +115,13 @@ int import_verb(program& p, const char* file) {
     for (int number = 1; number <= region_count_max; ++number)
         if (imported >> (number - 1) & 1) last = number;
     int changed = 0;
-    const host_result result = write_regions(p.host, write_kind::import, block, imported,
-                                             static_cast<region>(last), &changed);
-    if (!failed(result) && changed == 0) {
+    const write_report written = write_regions(p.host, write_kind::import, block, imported,
+                                               static_cast<region>(last), &changed);
+    if (!failed(written.result) && changed == 0) {
         print_text(("VUDIDU.EXE already holds the colours of " + source_words(file) +
                     "; nothing was written.\n")
                        .c_str());
-        return report_verb_write(p, result, 0, "");
+        return report_verb_write(p, written, 0, "");
     }
-    return report_verb_write(p, result, changed, written_how(scheme, file, block, changed));
+    return report_verb_write(p, written, changed, written_how(scheme, file, block, changed));
 }

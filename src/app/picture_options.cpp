@@ -82,7 +82,7 @@ bool picture_colours_of(program& p, const picture_arguments& args, picture_colou
             report_host_unreadable(p);
             return false;
         }
-        out.now = convert_to_variables(host_colour1);
+        out.now = unpack_record(host_colour1);
         return true;
     }
     // Without a host the fields a scheme leaves out are Default #1's.
@@ -95,7 +95,7 @@ bool picture_colours_of(program& p, const picture_arguments& args, picture_colou
     const int got = read_named_scheme(name, named, why);
     if (got != 0) {
         if (const int builtin = scheme_of_name(name); builtin >= 0 && got == 1) {
-            out.now = convert_to_variables(scheme_record(builtin).data());
+            out.now = unpack_record(scheme_record(builtin).data());
             return true;
         }
         print_problem(
@@ -115,7 +115,7 @@ bool picture_colours_of(program& p, const picture_arguments& args, picture_colou
         print_problem(named.shown + ": no region in it ([Color1], ...).");
         return false;
     }
-    out.now = convert_to_variables(record.data());
+    out.now = unpack_record(record.data());
     return true;
 }
 

@@ -61,7 +61,7 @@ void fatal_exit(program& p, const char* message, screen_back how, int status) {
     else
         restore_user_screen(p);
     print_text(message);
-    report_write(p.host); // what a write left, when the line above does not tell it
+    report_editor_end(p); // what a write left, when the line above does not tell it
     set_path(p);
     end_program(p, status); // a failure is never reported as success
 }

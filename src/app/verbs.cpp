@@ -62,7 +62,7 @@ int print_listing(const std::string& text) {
 }
 
 void report_host_unreadable(program& p) {
-    print_problem(read_failure);
+    print_problem(region_unreadable_line);
     explain_read_failure(p.host);
 }
 
@@ -108,9 +108,10 @@ std::string verb_mistake(const std::vector<std::string>& words) {
     return "";
 }
 
-int report_verb_write(program& p, host_result result, int regions, const std::string& how) {
-    const int status = write_status(p.host, result);
+int report_verb_write(program& p, const write_report& written, int regions,
+                      const std::string& how) {
+    const int status = write_status(written);
     if (status != 1 && regions != 0) report_written(p.host.written, regions_text(regions), how);
-    if (!report_write(p.host) && failed(result)) print_problem(write_failure);
+    if (!report_write(p.host, written) && failed(written.result)) print_problem(write_failed_line);
     return status;
 }

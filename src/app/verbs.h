@@ -46,4 +46,4 @@ void report_host_unreadable(program& p);
 // Tells how a verb's write ended: the line naming the regions written (and
 // `how`, when there is one) on standard output at the end when the host
 // holds them, the line of what went wrong on standard error. The exit status.
-int report_verb_write(program& p, host_result result, int regions, const std::string& how);
+int report_verb_write(program& p, const write_report& written, int regions, const std::string& how);

@@ -19,28 +19,28 @@ const colour_item& item_of_field(int field_index) {
     return *by_field[static_cast<std::size_t>(field_index)];
 }
 
-void convert_to_array(const colours& from, uint8_t* record) {
+void pack_record(const colours& from, uint8_t* record) {
     for (int byte = 0; byte < record_size; ++byte)
         record[byte] = 0;
     for (const colour_item& item : colour_items)
         record[item.record_byte] = static_cast<uint8_t>((from.*item.back << 4) + from.*item.fore);
 }
 
-region_record convert_to_array(const colours& from) {
+region_record pack_record(const colours& from) {
     region_record record{};
-    convert_to_array(from, record.data());
+    pack_record(from, record.data());
     return record;
 }
 
-void convert_to_variables(const uint8_t* record, colours& to) {
+void unpack_record(const uint8_t* record, colours& to) {
     for (const colour_item& item : colour_items) {
         to.*item.back = static_cast<int16_t>(record[item.record_byte] >> 4);
         to.*item.fore = static_cast<int16_t>(record[item.record_byte] & 0x0F);
     }
 }
 
-colours convert_to_variables(const uint8_t* record) {
+colours unpack_record(const uint8_t* record) {
     colours to;
-    convert_to_variables(record, to);
+    unpack_record(record, to);
     return to;
 }

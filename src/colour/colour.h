@@ -96,7 +96,7 @@ constexpr bool is_unused_byte(int byte) {
 
 // The record of the colours (bytes 6, 7, 30, 31 zero), and the colours of a
 // record: background the high four bits, foreground the low four.
-void convert_to_array(const colours& from, uint8_t* record);
-region_record convert_to_array(const colours& from);
-void convert_to_variables(const uint8_t* record, colours& to);
-colours convert_to_variables(const uint8_t* record);
+void pack_record(const colours& from, uint8_t* record);
+region_record pack_record(const colours& from);
+void unpack_record(const uint8_t* record, colours& to);
+colours unpack_record(const uint8_t* record);

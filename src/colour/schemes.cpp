@@ -59,7 +59,7 @@ const std::array<uint8_t, 240>& packed_schemes() {
 }
 
 void assign_scheme(int scheme, colours& to) {
-    convert_to_variables(scheme_record(scheme).data(), to);
+    unpack_record(scheme_record(scheme).data(), to);
 }
 
 int matching_scheme(const uint8_t* record) {

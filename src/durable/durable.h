@@ -109,7 +109,8 @@ int changes_of(const host_table& table, const uint8_t* block, int regions, recor
 // Writes `count` records into the host as one transaction, under the lock,
 // after putting back what a write that did not finish left, with VUDIDU.BAK
 // and DOVARIZ.JNL around it when `with_backup`: every record or none. The
-// saved colours are the caller's; the store's last_write() tells the rest.
+// saved colours are the caller's; the store's last_write() tells the rest
+// until the caller moves it into its write_report.
 host_result write_records(host_store& store, const record_change* changes, int count,
                           bool with_backup);
 

@@ -36,6 +36,8 @@ struct editor_state {
     bool scheme_checked = false; // the colours equal the scheme whose box is checked
     int help_page = 0;           // the help viewer's page (0-6) while it is open
     int preview_line = 0;        // the preview's scene (its editor row) while it is open
+    // How the save dialog's last write ended, told when the editor ends.
+    std::optional<write_report> saved;
 };
 
 // What ends the editor: write the region (OK), leave without writing (Esc,

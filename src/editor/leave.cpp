@@ -94,13 +94,14 @@ bool save_region(editor& ed) {
     con::cputs("Please wait...");
     con::show_now(); // the backup of a large host takes a moment
 
-    const region_record record = convert_to_array(ed.now);
+    const region_record record = pack_record(ed.now);
     // An ending signal waits until the outcome is told, as after OK.
     ed.host.hold.hold_until_exit();
-    const host_result result = write_changes(ed.host, ed.s.leaving, record, ed.s.backup);
-    if (failed(result)) {
-        ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.leaving, write_failure,
-                                    screen_back::restored, write_status(ed.host, result)};
+    write_report& written =
+        ed.st.saved.emplace(write_changes(ed.host, ed.s.leaving, record, ed.s.backup));
+    if (failed(written.result)) {
+        ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.leaving, write_failed_line,
+                                    screen_back::restored, write_status(written)};
         return false;
     }
     report_region_written(ed.host.written, ed.s.leaving,
@@ -109,7 +110,7 @@ bool save_region(editor& ed) {
         // The region is written: the program ends saying so, not as one
         // that wrote nothing.
         ed.outcome = editor_outcome{editor_outcome::kind::end, ed.s.leaving, nullptr,
-                                    screen_back::restored, write_status(ed.host, result)};
+                                    screen_back::restored, write_status(written)};
         return false;
     }
     ed.host.hold.release();

@@ -72,7 +72,7 @@ void draw_note() {
 } // namespace
 
 bool refuse_lockout(const colours& now, region r) {
-    if (!hides_table(convert_to_array(now).data(), r)) return false;
+    if (!hides_table(pack_record(now).data(), r)) return false;
 
     uint8_t under[shadowed.cells() * 2];
     con::gettext(shadowed.left, shadowed.top, shadowed.right, shadowed.bottom, under);

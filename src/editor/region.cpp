@@ -15,7 +15,7 @@ namespace {
 constexpr int compared_bytes = 37;
 
 bool changed_since_read(const editor& ed) {
-    const region_record record = convert_to_array(ed.now);
+    const region_record record = pack_record(ed.now);
     return !std::equal(record.begin(), record.begin() + compared_bytes, ed.as_read.begin());
 }
 
@@ -28,8 +28,8 @@ void switch_region(editor& ed) {
         return;
     }
     if (ed.outcome) return; // the save failed: the program ends
-    if (failed(get_colors(ed.host, ed.s, ed.as_read, ed.now))) {
-        ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.edited, read_failure,
+    if (failed(read_edited_region(ed.host, ed.s, ed.as_read, ed.now))) {
+        ed.outcome = editor_outcome{editor_outcome::kind::fail, ed.s.edited, region_unreadable_line,
                                     screen_back::cleared, 1};
         return;
     }

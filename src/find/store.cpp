@@ -107,7 +107,11 @@ void host_store::reset() {
     writing = false;
 }
 
-int write_status(const host_store& store, host_result result) {
-    if (result == host_result::done && store.last_write().complete) return 0;
-    return store.last_write().host_new ? 2 : 1;
+int write_status(host_result result, const write_outcome& outcome) {
+    if (result == host_result::done && outcome.complete) return 0;
+    return outcome.host_new ? 2 : 1;
+}
+
+write_report report_of(host_store& store, host_result result) {
+    return write_report{result, std::exchange(store.log.outcome, write_outcome{})};
 }

@@ -15,8 +15,15 @@
 
 #include "find/host_table.h"
 
-// How the last operation ended, beyond its result.
+// How an operation ended, beyond its result. Moved, never copied: the notes
+// point into the texts it keeps.
 struct write_outcome {
+    write_outcome() = default;
+    write_outcome(write_outcome&&) = default;
+    write_outcome& operator=(write_outcome&&) = default;
+    write_outcome(const write_outcome&) = delete;
+    write_outcome& operator=(const write_outcome&) = delete;
+
     bool host_new = false;          // the host holds the new colours, flushed
     bool complete = false;          // and every step after that was done too
     const char* note = nullptr;     // the first line naming what went wrong, or nullptr
@@ -25,9 +32,16 @@ struct write_outcome {
     std::string cause;              // the step that failed and why, as a line, or empty
 };
 
-// What the store has to tell: the outcome of the operation under way (or the
-// last one), and lines for the user on standard error that wait for the
-// terminal or for the program's end.
+// What one write tells its caller, returned by value: how it ended and the
+// rest of its outcome, which the store no longer keeps once it is returned.
+struct write_report {
+    host_result result = host_result::done;
+    write_outcome outcome;
+};
+
+// What the store has to tell: the outcome of the operation under way (once a
+// write returns, its report holds it; a read leaves its own here), and lines for the user on
+// standard error that wait for the terminal or for the program's end.
 class store_log {
   public:
     write_outcome outcome;
@@ -126,13 +140,20 @@ struct host_store {
     // leftover.
     bool writing = false;
 
+    // What the last read (or the write under way) noted.
     const write_outcome& last_write() const { return log.outcome; }
     // Everything as at the start of a run: for tests, which go on after a
     // path that holds the lock and the signals to the program's end.
     void reset();
 };
 
-// The exit status that tells the outcome of a write that ended with `result`:
-// 0 done; 1 the host is as it was (or, after a failed roll-back, as the note
-// says); 2 the host holds the new colours but a step after the write failed.
-int write_status(const host_store& store, host_result result);
+// The exit status that tells how a write ended: 0 done; 1 the host is as it
+// was (or, after a failed roll-back, as the note says); 2 the host holds the
+// new colours but a step after the write failed.
+int write_status(host_result result, const write_outcome& outcome);
+inline int write_status(const write_report& report) {
+    return write_status(report.result, report.outcome);
+}
+// The report of the write that ended with `result`, the store's outcome
+// moved into it (the store's left empty).
+write_report report_of(host_store& store, host_result result);

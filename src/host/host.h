@@ -15,12 +15,13 @@
 #include "dos/dos.h"
 #include "durable/durable.h"
 #include "find/store.h"
-#include "formats/saved_check.h"
+#include "formats/formats.h"
 
 // The lines that end the program when the host's region cannot be read and
 // when a write failed; each ends its line.
-inline constexpr const char* read_failure = "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
-inline constexpr const char* write_failure = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
+inline constexpr const char* region_unreadable_line =
+    "Fatal Error!  Can not find or open VUDIDU.EXE.\n";
+inline constexpr const char* write_failed_line = "FATAL ERROR!  Can not find or open VUDIDU.EXE.\n";
 
 // The info box's figures of the host.
 struct host_info {
@@ -33,11 +34,12 @@ host_result get_info(host_store& store, host_info& info);
 host_result read_region(host_store& store, region r, region_record& record);
 // Reads the session's region into `as_read` and `now`; the session takes the
 // host's version (a version found lower is never raised again).
-host_result get_colors(host_store& store, session& s, region_record& as_read, colours& now);
+host_result read_edited_region(host_store& store, session& s, region_record& as_read, colours& now);
 host_result verify_changes(host_store& store, region r, const region_record& record);
-// One write as a transaction; `mode` with or without the backup copy.
-host_result write_changes(host_store& store, region r, const region_record& record,
-                          write_mode mode);
+// One write as a transaction; `mode` with or without the backup copy. Every
+// write returns its report (find/store.h): its result and outcome.
+write_report write_changes(host_store& store, region r, const region_record& record,
+                           write_mode mode);
 // What a restore found in DOVARIZ.CLR: its verdict and its region byte.
 struct restore_report {
     saved_verdict verdict;
@@ -46,7 +48,7 @@ struct restore_report {
     bool unchanged = false;        // the host holds the saved colours already: nothing was written
 };
 // The saved colours back into the host, as one transaction.
-host_result restore_changes(host_store& store, restore_report& report);
+write_report restore_changes(host_store& store, restore_report& report);
 
 // The program's own files beside the host.
 // How saving DOVARIZ.CLR ended: done, or the step that failed; when done,

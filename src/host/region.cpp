@@ -22,10 +22,11 @@ host_result read_region(host_store& store, region r, region_record& record) {
     return host_result::done;
 }
 
-host_result get_colors(host_store& store, session& s, region_record& as_read, colours& now) {
+host_result read_edited_region(host_store& store, session& s, region_record& as_read,
+                               colours& now) {
     if (failed(read_region(store, s.edited, as_read))) return host_result::unavailable;
     const host_table& table = store.table;
-    convert_to_variables(as_read.data(), now);
+    unpack_record(as_read.data(), now);
     if (table.version() < s.version) s.version = table.version();
     return host_result::done;
 }

@@ -101,27 +101,9 @@ bool host_holds(write_transaction& tx, const record_change* changes, int count) 
     return true;
 }
 
-} // namespace
-
-host_result write_changes(host_store& store, region r, const region_record& record,
-                          write_mode mode) {
-    return write_changes(store, r, record, mode, write_kind::editor);
-}
-
-host_result write_changes(host_store& store, region r, const region_record& record, write_mode mode,
-                          write_kind kind) {
-    if (mode == write_mode::restore) {
-        restore_report ignored;
-        return restore_changes(store, ignored);
-    }
-    write_transaction tx(store);
-    if (host_result opened = tx.open(); failed(opened)) return opened;
-    record_change change{r, {}};
-    std::copy(record.begin(), record.end(), change.bytes);
-    return write_kept(tx, store, &change, 1, mode == write_mode::with_backup, kind, r);
-}
-
-host_result restore_changes(host_store& store, restore_report& report) {
+// Each write's own steps, its outcome left in the store's log; the entry
+// points below return it in their report.
+host_result restore_saved(host_store& store, restore_report& report) {
     report = {};
     write_transaction tx(store);
     if (host_result opened = tx.open(); failed(opened)) return opened;
@@ -142,8 +124,21 @@ host_result restore_changes(host_store& store, restore_report& report) {
     return restored;
 }
 
-host_result write_regions(host_store& store, write_kind kind, const uint8_t* block, int regions,
-                          region saved, int* changed) {
+host_result write_edited(host_store& store, region r, const region_record& record, write_mode mode,
+                         write_kind kind) {
+    if (mode == write_mode::restore) {
+        restore_report ignored;
+        return restore_saved(store, ignored);
+    }
+    write_transaction tx(store);
+    if (host_result opened = tx.open(); failed(opened)) return opened;
+    record_change change{r, {}};
+    std::copy(record.begin(), record.end(), change.bytes);
+    return write_kept(tx, store, &change, 1, mode == write_mode::with_backup, kind, r);
+}
+
+host_result write_block(host_store& store, write_kind kind, const uint8_t* block, int regions,
+                        region saved, int* changed) {
     *changed = 0;
     write_transaction tx(store);
     if (host_result opened = tx.open(); failed(opened)) return opened;
@@ -165,7 +160,7 @@ host_result write_regions(host_store& store, write_kind kind, const uint8_t* blo
     return write_kept(tx, store, changes, count, true, kind, saved);
 }
 
-host_result undo_changes(host_store& store, uint8_t* written, int* regions, region saved) {
+host_result undo_last(host_store& store, uint8_t* written, int* regions, region saved) {
     std::memset(written, 0, block_size);
     *regions = 0;
     write_transaction tx(store);
@@ -189,4 +184,29 @@ host_result undo_changes(host_store& store, uint8_t* written, int* regions, regi
     if (failed(tx.keep_history_only(before, step))) return host_result::unavailable;
     finish_write(store, saved, record_at(written, saved), step);
     return host_result::done;
+}
+
+} // namespace
+
+write_report write_changes(host_store& store, region r, const region_record& record,
+                           write_mode mode) {
+    return write_changes(store, r, record, mode, write_kind::editor);
+}
+
+write_report write_changes(host_store& store, region r, const region_record& record,
+                           write_mode mode, write_kind kind) {
+    return report_of(store, write_edited(store, r, record, mode, kind));
+}
+
+write_report restore_changes(host_store& store, restore_report& report) {
+    return report_of(store, restore_saved(store, report));
+}
+
+write_report write_regions(host_store& store, write_kind kind, const uint8_t* block, int regions,
+                           region saved, int* changed) {
+    return report_of(store, write_block(store, kind, block, regions, saved, changed));
+}
+
+write_report undo_changes(host_store& store, uint8_t* written, int* regions, region saved) {
+    return report_of(store, undo_last(store, written, regions, saved));
 }

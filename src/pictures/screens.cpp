@@ -29,7 +29,7 @@ void draw_editor(const picture_colours& c) {
     s.version = c.version;
     s.display_name = facts_of(region::color1).key_name;
     colours now = c.now;
-    region_record as_read = convert_to_array(now);
+    region_record as_read = pack_record(now);
     host_store host;
     editor_state st;
     editor ed{s, now, as_read, host, st};

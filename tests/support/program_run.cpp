@@ -17,6 +17,13 @@ namespace {
 std::unique_ptr<program> run_values = std::make_unique<program>();
 std::unique_ptr<editor> editor_view;
 restore_report restored;
+write_outcome last_written;
+
+// The result of a write, its outcome kept for last_outcome().
+host_result kept(write_report report) {
+    last_written = std::move(report.outcome);
+    return report.result;
+}
 
 [[noreturn]] void throw_end(int status) {
     throw program_ended{status};
@@ -51,6 +58,7 @@ program& the_program() {
 void fresh_program() {
     editor_view.reset();
     run_values = std::make_unique<program>();
+    last_written = write_outcome{};
 }
 
 editor& ed() {
@@ -181,17 +189,17 @@ int64_t offset_now() {
 }
 
 host_result read_now() {
-    return get_colors(store(), sess(), the_program().as_read, cols());
+    return read_edited_region(store(), sess(), the_program().as_read, cols());
 }
 
 host_result write_now(write_mode mode) {
     if (mode == write_mode::restore) {
-        const host_result result = restore_changes(store(), restored);
+        const host_result result = kept(restore_changes(store(), restored));
         if (restored.saved_region >= 1 && restored.saved_region <= 4)
             edit_region(restored.saved_region);
         return result;
     }
-    return write_changes(store(), sess().edited, convert_to_array(cols()), mode);
+    return kept(write_changes(store(), sess().edited, pack_record(cols()), mode));
 }
 
 host_result read_record_now(uint8_t* record) {
@@ -208,7 +216,7 @@ host_result save_file_now(const uint8_t* record) {
 }
 
 host_result restore_file_now() {
-    return restore_changes(store(), restored);
+    return kept(restore_changes(store(), restored));
 }
 
 host_result backup_now() {
@@ -219,6 +227,11 @@ const restore_report& last_restore() {
     return restored;
 }
 
+const write_outcome& last_outcome() {
+    return last_written;
+}
+
 void reset_host_now() {
     store().reset();
+    last_written = write_outcome{};
 }

@@ -90,9 +90,12 @@ host_result read_record_now(uint8_t* record);
 host_result save_file_now(const uint8_t* record);
 host_result restore_file_now();
 host_result backup_now();
-// write_status of a result.
+// How the last write made through the helpers above (write_now,
+// restore_file_now) ended beyond its result; empty before the first.
+const write_outcome& last_outcome();
+// write_status of a result with that outcome.
 inline int status_of_result(host_result result) {
-    return write_status(store(), result);
+    return write_status(result, last_outcome());
 }
 // What the last restore found in DOVARIZ.CLR.
 const restore_report& last_restore();
