@@ -12,7 +12,7 @@ char32_t cp437_to_unicode(uint8_t ch);
 std::string cp437_to_utf8(uint8_t ch);
 // The UTF-8 bytes of a code point of the Basic Multilingual Plane (every
 // glyph of the code page is one).
-std::string utf8_of(char32_t u);
+std::string utf8_of(char32_t code);
 // An ASCII stand-in for terminals without UTF-8.
 char cp437_to_ascii(uint8_t ch);
 
