@@ -91,6 +91,14 @@ host_result undo_target_of(store_log& log, const host_table& table, int host, co
     return host_result::done;
 }
 
+// The host's colour block as the transaction found it; false after noting
+// why it could not be read.
+bool read_before(const write_transaction& tx, store_log& log, uint8_t* block) {
+    if (tx.read_block(block)) return true;
+    log.note_cause("Reading VUDIDU.EXE");
+    return false;
+}
+
 // Whether the host holds every one of the records already.
 bool host_holds(write_transaction& tx, const record_change* changes, int count) {
     uint8_t now[block_size];
@@ -143,10 +151,7 @@ host_result write_block(host_store& store, write_kind kind, const uint8_t* block
     write_transaction tx(store);
     if (host_result opened = tx.open(); failed(opened)) return opened;
     uint8_t before[block_size];
-    if (!tx.read_block(before)) {
-        store.log.note_cause("Reading VUDIDU.EXE");
-        return host_result::short_transfer;
-    }
+    if (!read_before(tx, store.log, before)) return host_result::short_transfer;
     const int own = regions & ((1 << store.table.regions()) - 1);
     *changed = own & changed_regions(before, block, store.table.regions());
     if (own != 0 && *changed == 0) {
@@ -166,10 +171,7 @@ host_result undo_last(host_store& store, uint8_t* written, int* regions, region 
     write_transaction tx(store);
     if (host_result opened = tx.open(); failed(opened)) return opened;
     uint8_t before[block_size];
-    if (!tx.read_block(before)) {
-        store.log.note_cause("Reading VUDIDU.EXE");
-        return host_result::short_transfer;
-    }
+    if (!read_before(tx, store.log, before)) return host_result::short_transfer;
     if (host_result target =
             undo_target_of(store.log, store.table, tx.host_handle(), before, written);
         failed(target))
