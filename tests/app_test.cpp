@@ -37,6 +37,8 @@ const char* const usage_text =
     "shot [screen] file : Draws a screen as a picture (.png, .svg, .html)\n"
     "schemes        : Lists the gallery's schemes and the built-in ones\n"
     "gallery dir    : Writes a page with pictures of every gallery scheme\n"
+    "--image disk   : Works on QM inside a disk image (before the rest)\n"
+    "--dir dir      : With --image, QM's directory in it, such as 'C:\\QM'\n"
     "--help, -h     : This text, on standard output\n"
     "--version      : Prints the version of DOVARIZ\n";
 
@@ -94,8 +96,8 @@ TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake)
         {{"purple"}, "unknown keyword 'purple'"},
         {{""}, "unknown keyword ''"},
         {{"b\x1b[2J\a"}, "unknown keyword 'b\\e[2J\\x07'"},
-        {{"--hlep"}, "unknown option '--hlep' (--help, -h, --version)"},
-        {{"--HELP"}, "unknown option '--HELP' (--help, -h, --version)"},
+        {{"--hlep"}, "unknown option '--hlep' (--help, -h, --version, --image, --dir)"},
+        {{"--HELP"}, "unknown option '--HELP' (--help, -h, --version, --image, --dir)"},
         {{"a", "b"}, "unknown keyword 'a'"},
         {{"SPRING", "NOBACK"}, "'spring' takes no word after it: one keyword at a time"},
         {{"restore", "x"}, "'restore' takes no word after it: one keyword at a time"},
@@ -111,6 +113,21 @@ TEST_F(app_entry, UsageTextOnStdoutWhenAskedAndOnStderrWithStatusTwoForAMistake)
         {{"import"}, "'import' needs a word after it: a file name (- for standard input)"},
         {{"undo", "x"}, "'undo' takes no word after it"},
         {{"HISTORY", "x"}, "'history' takes no word after it"},
+        // The options before the keyword: their own mistakes, and those after them.
+        {{"--image"}, "'--image' needs a word after it: a disk image"},
+        {{"--image="}, "'--image' needs a word after it: a disk image"},
+        {{"--image", ""}, "'--image' needs a word after it: a disk image"},
+        {{"--image", "a.img", "--dir"},
+         "'--dir' needs a word after it: a DOS directory such as 'C:\\QM'"},
+        {{"--image", "a.img", "--image", "b.img"}, "'--image' is given twice"},
+        {{"--image=a.img", "--dir=C:\\QM", "--dir", "D:\\"}, "'--dir' is given twice"},
+        {{"--dir", "C:\\QM", "spring"},
+         "'--dir' goes with --image: it names QM's directory inside a disk image; without one, "
+         "run dovariz in QM's directory"},
+        {{"--dir=C:\\QM"},
+         "'--dir' goes with --image: it names QM's directory inside a disk image; without one, "
+         "run dovariz in QM's directory"},
+        {{"spring", "--image", "a.img"}, "'spring' takes no word after it: one keyword at a time"},
     };
     for (const auto& m : mistakes) {
         SCOPED_TRACE(m.args[0]);

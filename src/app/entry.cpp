@@ -157,6 +157,8 @@ bool print_usage(std::FILE* stream) {
         "shot [screen] file : Draws a screen as a picture (.png, .svg, .html)\n",
         "schemes        : Lists the gallery's schemes and the built-in ones\n",
         "gallery dir    : Writes a page with pictures of every gallery scheme\n",
+        "--image disk   : Works on QM inside a disk image (before the rest)\n",
+        "--dir dir      : With --image, QM's directory in it, such as 'C:\\QM'\n",
         "--help, -h     : This text, on standard output\n",
         "--version      : Prints the version of DOVARIZ\n",
     };

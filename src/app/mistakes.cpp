@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/run_options.h"
 #include "app/verbs.h"
 #include "colour/region.h"
 #include "colour/scheme_names.h"
@@ -110,10 +111,19 @@ std::string region_word_mistake(std::string_view word) {
 
 std::string command_line_mistake(const std::vector<std::string>& words) {
     if (words.empty()) return "";
+    // The options before the keyword: a mistake in them, or in what follows.
+    run_options options;
+    std::string in_options;
+    if (const size_t taken = take_run_options(words, options, in_options); taken > 0) {
+        if (!in_options.empty()) return in_options;
+        return command_line_mistake(std::vector<std::string>(words.begin() + taken, words.end()));
+    }
+    if (!in_options.empty()) return in_options;
     if (std::string verb = verb_mistake(words); !verb.empty()) return verb;
     const std::string& first = words[0];
     if (!first.empty() && first[0] == '-' && !is_option(first))
-        return "unknown option " + quoted_word(first) + " (--help, -h, --version)";
+        return "unknown option " + quoted_word(first) + " (--help, -h, --version, " + image_option +
+               ", " + dir_option + ")";
     const bool known = is_known(first, first_words()) || first == "?" || is_option(first);
     if (known && words.size() > 1)
         return quoted_word(ascii_lowered(first)) + " takes no word after it: one keyword at a time";
