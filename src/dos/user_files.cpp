@@ -93,6 +93,13 @@ bool user_entry(const std::string& path, dos_identity& id) {
     return true;
 }
 
+bool user_target(const std::string& path, dos_identity& id) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    dos_internal::fill_identity(st, &id);
+    return true;
+}
+
 bool user_write_file(const std::string& path, const std::string& text, std::string& why) {
     if (path == "-") {
         if (write_all(STDOUT_FILENO, text)) return true;

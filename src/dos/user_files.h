@@ -17,6 +17,8 @@ int user_read_file(const std::string& path, std::size_t limit, std::string& text
 
 // The entry at `path`, links not followed: true and `id` filled when there is one.
 bool user_entry(const std::string& path, dos_identity& id);
+// The file `path` leads to, links followed: true and `id` filled when there is one.
+bool user_target(const std::string& path, dos_identity& id);
 
 // Writes `text` as the file's whole content: a new file beside it, flushed
 // and renamed over it, so that a failure leaves the file as it was. An
