@@ -1,4 +1,4 @@
-#include "app/shown_names.h"
+#include "host/shown_names.h"
 
 #include <string_view>
 
