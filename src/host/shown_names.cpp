@@ -6,19 +6,6 @@
 
 namespace {
 
-// A DOS path with each of its parts escaped and its backslashes kept as
-// they are: they are the separators, not bytes of a name.
-std::string shown_dos_path(std::string_view path) {
-    std::string shown;
-    for (size_t start = 0;;) {
-        const size_t slash = path.find('\\', start);
-        shown += con::shown_text(path.substr(start, slash - start));
-        if (slash == std::string_view::npos) return shown;
-        shown += '\\';
-        start = slash + 1;
-    }
-}
-
 std::string shown_path(const dos_files& files, const std::string& path) {
     if (!inside_image(files)) return con::shown_text(path);
     return shown_dos_path(path) + " in " + con::shown_text(files.medium());
@@ -32,6 +19,17 @@ std::string current_dos_directory(dos_files& files) {
 }
 
 } // namespace
+
+std::string shown_dos_path(std::string_view path) {
+    std::string shown;
+    for (size_t start = 0;;) {
+        const size_t slash = path.find('\\', start);
+        shown += con::shown_text(path.substr(start, slash - start));
+        if (slash == std::string_view::npos) return shown;
+        shown += '\\';
+        start = slash + 1;
+    }
+}
 
 std::string directory_part(const std::string& path, char separator) {
     const size_t at = path.rfind(separator);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dos/dos_files.h"
 
@@ -17,6 +18,9 @@ inline bool inside_image(const dos_files& files) {
 std::string shown_file(dos_files& files, const char* name);
 // The directory a DOS name is in: the current directory for a bare name.
 std::string shown_directory(dos_files& files, const char* name);
+// A DOS path with each of its parts escaped and its backslashes kept as
+// they are: they are the separators, not bytes of a name.
+std::string shown_dos_path(std::string_view path);
 // The directory part of a resolved path, the root keeping its separator
 // ("/", "C:\"); "." when the path has none.
 std::string directory_part(const std::string& path, char separator);
