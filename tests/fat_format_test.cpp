@@ -28,9 +28,11 @@ bool make_sparse_file(const std::string& path, uint64_t bytes) {
 // The boot sector's parameter block and extended fields: all but the jump,
 // the maker's name and the code.
 std::vector<uint8_t> parameter_block(const std::string& path, uint64_t at) {
-    const std::vector<uint8_t> bytes = file_bytes(path);
-    if (bytes.size() < at + 62) return {};
-    return {bytes.begin() + static_cast<long>(at + 11), bytes.begin() + static_cast<long>(at + 62)};
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(62 - 11);
+    in.seekg(static_cast<std::streamoff>(at + 11));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return in ? bytes : std::vector<uint8_t>();
 }
 
 // A file and a directory put on the volume by the program's own code, and
