@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
+#include "dos_posix/posix_files.h"
 
 namespace {
 
@@ -190,6 +191,32 @@ TEST_F(dos_places, TheServicesOwnChangesAreSeenAtOnce) {
         for (const auto& [name, native] : s.names)
             EXPECT_EQ(resolved(name), at(native)) << s.what << ": " << name;
     }
+}
+
+// Each services object is a run of its own: the drives are read when it
+// first serves a call, not when it is made, and are then its own, as is its
+// seam. Another object made later reads them afresh and shares neither.
+TEST_F(dos_places, EachServicesObjectReadsItsDrivesAtItsFirstCallAndKeepsItsSeam) {
+    make_file("d/HOST.EXE", "on d");
+    make_file("e/HOST.EXE", "on e");
+    posix_files first;
+    setenv("DOVARIZ_DRIVES", ("D=" + at("d")).c_str(), 1);
+    std::string dir;
+    ASSERT_EQ(first.getcurdir(4, dir), 0) << "D: is read at the first call";
+    setenv("DOVARIZ_DRIVES", ("E=" + at("e")).c_str(), 1);
+    posix_files second;
+    EXPECT_EQ(second.getcurdir(4, dir), -1);
+    EXPECT_EQ(second.getcurdir(5, dir), 0);
+    EXPECT_EQ(first.getcurdir(5, dir), -1) << "the first keeps the drives it read";
+
+    first.test_seams().fail = [](dos_service) { return true; };
+    dos_dirent entry;
+    EXPECT_EQ(first.findfirst("D:\\HOST.EXE", &entry), -1);
+    EXPECT_EQ(second.findfirst("E:\\HOST.EXE", &entry), 0) << "another's seam is not this one's";
+    EXPECT_EQ(entry.size, 4u);
+    first.test_seams().fail = nullptr;
+    ASSERT_EQ(first.findfirst("D:\\HOST.EXE", &entry), 0);
+    EXPECT_EQ(entry.size, 4u);
 }
 
 } // namespace
