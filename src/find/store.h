@@ -1,5 +1,6 @@
 // What the store keeps for one run, in one object the program owns and hands
-// down to every operation: the host table found, what the last operation has
+// down to every operation: the file services chosen at start, which every
+// file is reached through, the host table found, what the last operation has
 // to tell (its outcome, the lines for the user, the history's note, the lines
 // naming what was written), what is held until the program ends (the host's
 // lock and the ending signals), how long a write waits for the lock, and
