@@ -61,7 +61,8 @@ const std::vector<std::string>& image_files::path_directories() {
     fat_entry entry;
     fat_file file;
     fat_result r = first.fat->find("\\AUTOEXEC.BAT", entry);
-    if (r.error == ENOENT) return *path_; // no start-up file: no PATH
+    if (r.error == ENOENT || (r.ok() && entry.is_directory()))
+        return *path_; // no start-up file: no PATH
     if (r.ok()) r = first.fat->open(entry, file);
     autoexec_path setting;
     std::string piece(autoexec_piece, '\0');
@@ -71,8 +72,7 @@ const std::vector<std::string>& image_files::path_directories() {
         setting.feed(std::string_view(piece).substr(0, got));
     }
     if (!r.ok()) {
-        // Told when the search finds nothing: the PATH may have led there.
-        path_failure_ = r;
+        path_failure_ = {r.error, "AUTOEXEC.BAT, which sets PATH, cannot be read: " + r.reason};
         return *path_;
     }
     *path_ = path_entries(setting.finish());
@@ -88,6 +88,13 @@ int image_files::searchpath(const char* name, std::string& full) {
         full = upper(shown(*at.on, entry.path));
         return 0;
     }
+    // What kept the search from looking somewhere (a damaged volume), told
+    // when it finds the file nowhere else.
+    fat_result trouble;
+    const auto note_trouble = [&] {
+        if (trouble.ok() && errno != ENOENT && errno != ENOTDIR) trouble = {errno, reason_};
+    };
+    note_trouble();
     std::vector<std::string> searched;
     for (const std::string& dir : path_directories()) {
         // A directory PATH names twice gives the same answer twice.
@@ -98,8 +105,10 @@ int image_files::searchpath(const char* name, std::string& full) {
             full = upper(shown(*at.on, entry.path));
             return 0;
         }
+        note_trouble();
     }
-    if (!path_failure_.ok()) return failed(path_failure_.error, path_failure_.reason);
+    if (!path_failure_.ok()) return failed(path_failure_); // the PATH may have led there
+    if (!trouble.ok()) return failed(trouble);
     return failed(ENOENT,
                   std::string(name) + " is neither in the current directory nor along PATH");
 }
