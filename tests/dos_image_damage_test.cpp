@@ -139,7 +139,7 @@ TEST_F(dos_image_test, damaged_chains_fail_the_services_that_meet_them_and_nothi
                  patch_file(disk.path(), b.disk_offset + 26,
                             {static_cast<uint8_t>(first), static_cast<uint8_t>(first >> 8)}));
          },
-         [](image_files& f) { return f.create_new("C:\\NEW.TXT", 0600); }, "fsck.fat"},
+         [](image_files& f) { return f.create_new("C:\\NEW.TXT", 0600); }, "crosses another chain"},
         {"an AUTOEXEC.BAT larger than its chain",
          [](test_disk& disk) {
              const found_entry autoexec = entry_on(disk.path(), 'C', "\\AUTOEXEC.BAT");
