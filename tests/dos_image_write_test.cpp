@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -147,6 +148,46 @@ TEST_F(dos_image_test, the_programs_write_leaves_a_clean_volume_with_the_exact_b
               "fsync_dir " + qm + " "})
             EXPECT_NE(std::find(seen.begin(), seen.end(), call), seen.end()) << call;
     }
+}
+
+TEST_F(dos_image_test, a_stamp_set_is_the_entrys_date_and_time) {
+    auto disk = made(disk_kind::fat32_logical, host);
+    // 1995-06-15 12:34:56, as FAT packs it.
+    const uint16_t date = (1995 - 1980) * 512 + 6 * 32 + 15, time = 12 * 2048 + 34 * 32 + 28;
+    timespec told{};
+    {
+        auto files = disk->open();
+        ASSERT_TRUE(files);
+        files->test_seams().observe = [&](const dos_call& call) {
+            if (std::string(call.service) == "setftime") told = call.mtime;
+        };
+        const int h = files->open_write("D:\\QM\\VUDIDU.EXE");
+        ASSERT_GE(h, 0) << files->last_reason();
+        dos_ftime stamp;
+        ASSERT_EQ(files->getftime(h, &stamp), 0);
+        stamp.date = date;
+        stamp.time = time;
+        ASSERT_EQ(files->setftime(h, &stamp), 0) << files->last_reason();
+        dos_ftime back;
+        ASSERT_EQ(files->getftime(h, &back), 0);
+        EXPECT_EQ(back.date, date);
+        EXPECT_EQ(back.time, time);
+        EXPECT_EQ(back.mtime.tv_sec, told.tv_sec);
+        std::tm local{};
+        ASSERT_TRUE(localtime_r(&back.mtime.tv_sec, &local));
+        EXPECT_EQ(local.tm_year, 95);
+        EXPECT_EQ(local.tm_sec, 56);
+        ASSERT_EQ(files->close(h), 0);
+    }
+    // On the medium, for the next run.
+    auto files = disk->open();
+    ASSERT_TRUE(files);
+    dos_dirent entry;
+    ASSERT_EQ(files->findfirst("D:\\QM\\VUDIDU.EXE", &entry), 0);
+    EXPECT_EQ(entry.date, date);
+    EXPECT_EQ(entry.time, time);
+    files.reset();
+    EXPECT_EQ(disk->volume('D').fsck_complaints(), "");
 }
 
 TEST_F(dos_image_test, handles_share_their_file_and_one_deleted_or_replaced_is_reached_no_more) {

@@ -134,7 +134,6 @@ class image_files final : public dos_files {
     // The handles open on the entry at `where` can no longer reach its file.
     void drop_handles_to(const drive& d, uint64_t where);
     void identity_of(const drive& d, const fat_entry& entry, dos_identity* id) const;
-    fat_result flush(drive& d);
 
     // The search (image_search.cpp).
     bool regular_file_at(const std::string& name, fat_entry& found, place& at);

@@ -233,17 +233,13 @@ int image_files::copy_permissions(int from_handle, int to_handle) {
     return handle_at(from_handle) && handle_at(to_handle) ? 0 : -1;
 }
 
-fat_result image_files::flush(drive& d) {
-    return d.fat->flush();
-}
-
 int image_files::fsync(int handle) {
     if (refused(dos_service::fsync)) return -1;
     open_handle* h = handle_at(handle);
     if (!h) return -1;
     // The image file is flushed whole: the file's data, its entry and the
     // FAT with it.
-    if (fat_result r = flush(*h->file->on); !r.ok()) return failed(r);
+    if (fat_result r = h->file->on->fat->flush(); !r.ok()) return failed(r);
     dos_call call{dos_service::fsync};
     call.handle = handle;
     observed(call);
@@ -253,7 +249,7 @@ int image_files::fsync(int handle) {
 int image_files::fsync_dir() {
     if (refused(dos_service::fsync_dir)) return -1;
     drive& d = *drive_numbered(current_);
-    if (fat_result r = flush(d); !r.ok()) return failed(r);
+    if (fat_result r = d.fat->flush(); !r.ok()) return failed(r);
     dos_call call{dos_service::fsync_dir};
     call.path = shown(d, d.dir);
     observed(call);
