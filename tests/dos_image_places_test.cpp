@@ -42,6 +42,19 @@ TEST_F(dos_image_test, vudidu_is_found_along_the_path_autoexec_bat_sets_on_every
     }
 }
 
+TEST_F(dos_image_test, a_path_entry_without_a_drive_is_on_the_current_drive) {
+    auto disk = made(disk_kind::fat32_logical, host);
+    ASSERT_TRUE(disk->volume('C').put("\\AUTOEXEC.BAT", "PATH \\DOS;\\QM;\\qm\r\n"));
+    auto files = disk->open();
+    ASSERT_TRUE(files);
+    std::string found;
+    EXPECT_EQ(files->searchpath("VUDIDU.EXE", found), -1); // C: has no \QM
+    EXPECT_EQ(errno, ENOENT);
+    files->setdisk(3);
+    ASSERT_EQ(files->searchpath("VUDIDU.EXE", found), 0) << files->last_reason();
+    EXPECT_EQ(found, "D:\\QM\\VUDIDU.EXE");
+}
+
 TEST_F(dos_image_test, each_drive_keeps_its_own_current_directory) {
     auto disk = made(disk_kind::fat32_logical, host);
     auto files = disk->open();
