@@ -94,6 +94,10 @@ TEST_P(fat_formats, ReadsWritesCreatesRenamesAndDeletesAsTheToolsSeeIt) {
     ASSERT_TRUE(volume);
     EXPECT_EQ(read_all(*volume, "\\qm\\vudidu.exe"), host);
     EXPECT_EQ(read_all(*volume, "qm/LONGFI~1.TXT"), long_named);
+    // A found entry's path is spelt as the image spells its names.
+    fat_entry spelt;
+    ASSERT_TRUE(volume->find("qm/vudidu.Exe", spelt).ok());
+    EXPECT_EQ(spelt.path, "\\QM\\VUDIDU.EXE");
     uint32_t free_at_start = 0;
     ASSERT_TRUE(volume->free_clusters(free_at_start).ok());
     EXPECT_EQ(uint64_t{free_at_start} * cb, mdir_free_bytes(image));

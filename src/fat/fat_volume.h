@@ -75,7 +75,7 @@ constexpr uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, volume_label =
 // range: a later change to the file rewrites the entry there, so an entry is
 // stale once the file is renamed or deleted.
 struct fat_entry {
-    std::string path; // the DOS path it was found by, for messages: "\QM\VUDIDU.EXE"
+    std::string path; // the DOS path, spelt as the image spells its names: "\QM\VUDIDU.EXE"
     std::string name; // the 8.3 name as DOS shows it: "VUDIDU.EXE"
     uint8_t attributes = 0;
     uint32_t first_cluster = 0;
