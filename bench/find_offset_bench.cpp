@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos_posix/posix_files.h"
 #include "host/host.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
@@ -153,28 +154,28 @@ bool write_host(const std::string& dir, size_t size, host_filler filler) {
 
 // ---- In process -------------------------------------------------------------
 
-double time_search(int64_t* found) {
-    host_store table; // nothing cached: the search runs
+double time_search(dos_files& files, int64_t* found) {
+    host_store table(files); // nothing cached: the search runs
     auto start = clock_type::now();
     *found = find_offset(table).offset;
     return seconds_since(start);
 }
 
 // Reads the whole file in blocks of the search's size; the bytes read.
-long plain_read(const char* name) {
-    int handle = dos_open_read(name);
+long plain_read(dos_files& files, const char* name) {
+    int handle = files.open_read(name);
     if (handle < 0) return -1;
     auto buffer = std::make_unique<uint8_t[]>(search_block);
     long total = 0;
-    for (long got; (got = dos_read(handle, buffer.get(), search_block)) > 0;)
+    for (long got; (got = files.read(handle, buffer.get(), search_block)) > 0;)
         total += got;
-    dos_close(handle);
+    files.close(handle);
     return total;
 }
 
-double time_plain_read(long* total) {
+double time_plain_read(dos_files& files, long* total) {
     auto start = clock_type::now();
-    *total = plain_read("VUDIDU.EXE");
+    *total = plain_read(files, "VUDIDU.EXE");
     return seconds_since(start);
 }
 
@@ -261,7 +262,8 @@ struct size_figures {
     bool all_found = true;
 };
 
-size_figures measure(const std::string& dir, size_t size, const std::vector<std::string>& programs,
+size_figures measure(dos_files& files, const std::string& dir, size_t size,
+                     const std::vector<std::string>& programs,
                      const std::vector<signature_code>& codes, int rounds) {
     const long expected = table_offset(size);
     std::vector<double> search, read, floor;
@@ -273,7 +275,7 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
     for (int round = -1; round < rounds; ++round) { // round -1 warms everything
         int64_t found = 0;
         long total = 0;
-        double s = time_search(&found), r = time_plain_read(&total);
+        double s = time_search(files, &found), r = time_plain_read(files, &total);
         if (found != expected || total != static_cast<long>(size)) result.all_found = false;
         process_run plain = run_process(reader, dir, nullptr);
         if (plain.status != 0) result.all_found = false;
@@ -312,10 +314,10 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
     }
     // Each restore found the table (it said so) and left it as it was.
     std::vector<uint8_t> bytes(200);
-    int handle = dos_open_read("VUDIDU.EXE");
-    dos_seek(handle, expected, SEEK_SET);
-    dos_read(handle, bytes.data(), 200);
-    dos_close(handle);
+    int handle = files.open_read("VUDIDU.EXE");
+    files.seek(handle, expected, SEEK_SET);
+    files.read(handle, bytes.data(), 200);
+    files.close(handle);
     std::vector<uint8_t> table(200);
     place_sample_table(table, 0, sample_host::default_regions(), 4);
     if (bytes != table) result.all_found = false;
@@ -324,9 +326,10 @@ size_figures measure(const std::string& dir, size_t size, const std::vector<std:
 
 // ---- Memory -----------------------------------------------------------------
 
-size_t search_peak(const std::string& dir, size_t size, long* rss_kib, const std::string& program) {
+size_t search_peak(dos_files& files, const std::string& dir, size_t size, long* rss_kib,
+                   const std::string& program) {
     if (!write_host(dir, size, host_filler::executable)) return 0;
-    host_store first, table;
+    host_store first(files), table(files);
     find_offset(first); // the services' own first-use setup is not the search's
     size_t base = heap_now;
     heap_peak = heap_now;
@@ -393,7 +396,7 @@ int main(int argc, char** argv) {
     if (chdir(dir.c_str()) != 0) return 1;
     unsetenv("DOVARIZ_DRIVES");
     setenv("PATH", "", 1);
-    dos_reset();
+    posix_files files; // the services as the program makes them
 
     std::printf("Table search against a plain read of the same file (reads of %d bytes), every\n"
                 "block searched; the median of the rounds, the contenders in turns.\n"
@@ -422,7 +425,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const int rounds = size >= (size_t(1) << 30) ? 7 : 11;
-            size_figures r = measure(dir, size, programs, codes, rounds);
+            size_figures r = measure(files, dir, size, programs, codes, rounds);
             for (size_t c = 0; c < codes.size(); ++c) {
                 if (c == 0)
                     std::printf("%-19s %5zu | %8.1f %8.1f %6.2f |", host_filler_name(filler),
@@ -455,8 +458,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nMemory of the search (its block and bitmaps), host like an executable:\n");
     long small_rss = 0, big_rss = 0;
-    size_t small_peak = search_peak(dir, size_t(1) << 20, &small_rss, programs.back());
-    size_t big_peak = search_peak(dir, size_t(1) << 30, &big_rss, programs.back());
+    size_t small_peak = search_peak(files, dir, size_t(1) << 20, &small_rss, programs.back());
+    size_t big_peak = search_peak(files, dir, size_t(1) << 30, &big_rss, programs.back());
     std::printf("  peak heap %s; resident size %+ld KiB from the small host to the large\n",
                 small_peak == big_peak ? "the same for both hosts" : "DIFFERS between the hosts",
                 big_rss - small_rss);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 #include "support/program_run.h"
 
 namespace {
@@ -58,7 +58,7 @@ double timed_rewrite(const std::vector<std::string>& files) {
     const auto start = clock_type::now();
     std::string why;
     for (size_t i = 0; i < files.size(); ++i)
-        if (!user_write_file(files[i], contents[i], why)) return -1;
+        if (!user_write_file(run_files(), files[i], contents[i], why)) return -1;
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 

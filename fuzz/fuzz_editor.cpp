@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     con::set_key_source([&] { return next < key_count ? keys[next++] : -1; });
     // Each write opens the host for writing once.
     int writes = 0;
-    dos_test_seams().fail = [&](dos_service service) {
+    run_files().test_seams().fail = [&](dos_service service) {
         if (service == dos_service::open_write) ++writes;
         return false;
     };

@@ -4,8 +4,8 @@
 // Checks besides the sanitizers: a refused mount, or a volume whose check
 // fails, is never written; every file is read without leaving its chain; on
 // a volume that checks clean, files created, written, renamed, stamped,
-// truncated and deleted read back as written, and the volume still checks
-// clean afterwards.
+// truncated and deleted read back as written, so does a file in a directory
+// made, and the volume still checks clean afterwards.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -145,6 +145,20 @@ void change(fat_volume& volume) {
     FUZZ_CHECK(volume.remove("\\FUZZ2.TXT").ok());
 }
 
+// A directory made, and a file in it, where the volume has room for them.
+void make_directory(fat_volume& volume) {
+    fat_entry there;
+    if (volume.find("\\FUZZDIR", there).error != ENOENT) return;
+    if (!volume.make_directory("\\FUZZDIR", {}).ok()) return;
+    FUZZ_CHECK(volume.find("\\FUZZDIR", there).ok() && there.is_directory());
+    FUZZ_CHECK(volume.make_directory("\\fuzzdir", {}).error == EEXIST);
+    fat_file file;
+    FUZZ_CHECK(volume.create("\\FUZZDIR\\IN.TXT", {}, file).ok());
+    const std::string bytes(1500, 'c');
+    if (volume.write(file, 0, bytes.data(), bytes.size()).ok())
+        FUZZ_CHECK(read_back(volume, "\\FUZZDIR\\IN.TXT") == bytes);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -168,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fat_file file;
         FUZZ_CHECK(!volume->create("\\FUZZ.TXT", {}, file).ok());
         FUZZ_CHECK(!volume->remove("\\FUZZ.TXT").ok());
+        FUZZ_CHECK(!volume->make_directory("\\FUZZDIR", {}).ok());
         FUZZ_CHECK(range.writes == 0);
         return 0;
     }
@@ -177,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(volume->free_clusters(free_after).ok());
     // Only a directory grown for the new entries keeps clusters.
     FUZZ_CHECK(free_after <= free_before && free_before - free_after <= 1);
+    make_directory(*volume);
+    FUZZ_CHECK(volume->free_clusters(free_after).ok());
     fat_result again;
     auto remounted = fat_volume::mount(range, again);
     FUZZ_CHECK(remounted);

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The chosen call of the file services fails; `faulted` tells whether it came.
     int calls = 0;
     bool faulted = false;
-    dos_test_seams().fail = [&](dos_service) {
+    run_files().test_seams().fail = [&](dos_service) {
         bool fail = ++calls == h[3];
         faulted = faulted || fail;
         return fail;

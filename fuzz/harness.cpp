@@ -46,7 +46,7 @@ void begin_input() {
 
 void end_input() {
     con::set_key_source(nullptr);
-    dos_test_seams().fail = nullptr;
+    run_files().test_seams().fail = nullptr;
     reset_run();
     if (chdir(scratch.c_str()) != 0) std::abort();
 }

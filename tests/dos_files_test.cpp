@@ -36,71 +36,71 @@ mode_t mode_of(const std::string& native) {
 TEST_F(dos_files, CreateKeepsTheProgramsSpellingOrTheExistingOne) {
     make_file("HOST.exe", "old contents");
     mode_t old_mask = umask(022);
-    int fd = dos_create("NewFile.Dat");
+    int fd = run_files().create("NewFile.Dat");
     umask(old_mask);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(dos_write(fd, "new", 3), 3);
-    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(run_files().write(fd, "new", 3), 3);
+    EXPECT_EQ(run_files().close(fd), 0);
     EXPECT_EQ(mode_of(at("NewFile.Dat")), 0644u);
 
-    fd = dos_create("host.EXE"); // truncates the existing file under its own name
+    fd = run_files().create("host.EXE"); // truncates the existing file under its own name
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(dos_write(fd, "ab", 2), 2);
-    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(run_files().write(fd, "ab", 2), 2);
+    EXPECT_EQ(run_files().close(fd), 0);
     EXPECT_EQ(listing(at("")), (std::set<std::string>{"HOST.exe", "NewFile.Dat"}));
     EXPECT_EQ(read_text(at("HOST.exe")), "ab");
 }
 
 TEST_F(dos_files, OpenForWritingDoesNotTruncate) {
     make_file("data.bin", "0123456789");
-    int fd = dos_open_write("DATA.BIN");
+    int fd = run_files().open_write("DATA.BIN");
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(dos_seek(fd, 4, SEEK_SET), 4);
-    EXPECT_EQ(dos_write(fd, "xy", 2), 2);
-    EXPECT_EQ(dos_seek(fd, 0, SEEK_END), 10);
+    EXPECT_EQ(run_files().seek(fd, 4, SEEK_SET), 4);
+    EXPECT_EQ(run_files().write(fd, "xy", 2), 2);
+    EXPECT_EQ(run_files().seek(fd, 0, SEEK_END), 10);
     char byte;
-    EXPECT_EQ(dos_read(fd, &byte, 1), -1); // write only
-    EXPECT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(run_files().read(fd, &byte, 1), -1); // write only
+    EXPECT_EQ(run_files().close(fd), 0);
     EXPECT_EQ(read_text(at("data.bin")), "0123xy6789");
-    EXPECT_EQ(dos_open_write("absent.bin"), -1);
+    EXPECT_EQ(run_files().open_write("absent.bin"), -1);
     EXPECT_FALSE(file_exists(at("absent.bin")));
 }
 
 TEST_F(dos_files, ReadSeekAndCloseReportFailures) {
     make_file("Data.Bin", "0123456789");
-    int fd = dos_open_read("data.bin");
+    int fd = run_files().open_read("data.bin");
     ASSERT_GE(fd, 0);
     char buffer[16] = {};
-    EXPECT_EQ(dos_seek(fd, -4, SEEK_END), 6);
-    EXPECT_EQ(dos_read(fd, buffer, 16), 4);
+    EXPECT_EQ(run_files().seek(fd, -4, SEEK_END), 6);
+    EXPECT_EQ(run_files().read(fd, buffer, 16), 4);
     EXPECT_STREQ(buffer, "6789");
-    EXPECT_EQ(dos_read(fd, buffer, 16), 0); // the end of the file
-    EXPECT_EQ(dos_seek(fd, -1, SEEK_SET), -1);
-    EXPECT_EQ(dos_write(fd, "x", 1), -1); // read only
-    EXPECT_EQ(dos_close(fd), 0);
-    EXPECT_EQ(dos_close(fd), -1);
-    EXPECT_EQ(dos_read(fd, buffer, 1), -1);
-    EXPECT_EQ(dos_seek(fd, 0, SEEK_SET), -1);
-    EXPECT_EQ(dos_open_read("nothing.bin"), -1);
+    EXPECT_EQ(run_files().read(fd, buffer, 16), 0); // the end of the file
+    EXPECT_EQ(run_files().seek(fd, -1, SEEK_SET), -1);
+    EXPECT_EQ(run_files().write(fd, "x", 1), -1); // read only
+    EXPECT_EQ(run_files().close(fd), 0);
+    EXPECT_EQ(run_files().close(fd), -1);
+    EXPECT_EQ(run_files().read(fd, buffer, 1), -1);
+    EXPECT_EQ(run_files().seek(fd, 0, SEEK_SET), -1);
+    EXPECT_EQ(run_files().open_read("nothing.bin"), -1);
     make_dir("Folder");
-    EXPECT_EQ(dos_open_read("FOLDER"), -1); // a directory is not a file to read
-    EXPECT_EQ(dos_open_write("FOLDER"), -1);
-    EXPECT_EQ(dos_create("FOLDER"), -1);
-    EXPECT_EQ(dos_open_read("NoDir\\data.bin"), -1);
+    EXPECT_EQ(run_files().open_read("FOLDER"), -1); // a directory is not a file to read
+    EXPECT_EQ(run_files().open_write("FOLDER"), -1);
+    EXPECT_EQ(run_files().create("FOLDER"), -1);
+    EXPECT_EQ(run_files().open_read("NoDir\\data.bin"), -1);
 }
 
 TEST_F(dos_files, RenameReplacesTheTargetUnderItsOwnSpelling) {
     make_file("a.tmp", "new");
     make_file("target.TXT", "old");
-    EXPECT_EQ(dos_rename("A.TMP", "TARGET.txt"), 0);
+    EXPECT_EQ(run_files().rename("A.TMP", "TARGET.txt"), 0);
     EXPECT_EQ(listing(at("")), (std::set<std::string>{"target.TXT"}));
     EXPECT_EQ(read_text(at("target.TXT")), "new");
-    EXPECT_EQ(dos_rename("target.txt", "Fresh.Name"), 0);
+    EXPECT_EQ(run_files().rename("target.txt", "Fresh.Name"), 0);
     EXPECT_EQ(listing(at("")), (std::set<std::string>{"Fresh.Name"}));
-    EXPECT_NE(dos_rename("gone.txt", "x.txt"), 0);
-    EXPECT_EQ(dos_unlink("FRESH.NAME"), 0);
+    EXPECT_NE(run_files().rename("gone.txt", "x.txt"), 0);
+    EXPECT_EQ(run_files().unlink("FRESH.NAME"), 0);
     EXPECT_TRUE(listing(at("")).empty());
-    EXPECT_NE(dos_unlink("FRESH.NAME"), 0);
+    EXPECT_NE(run_files().unlink("FRESH.NAME"), 0);
 }
 
 TEST_F(dos_files, PermissionBitsCopyBetweenOpenFiles) {
@@ -108,13 +108,13 @@ TEST_F(dos_files, PermissionBitsCopyBetweenOpenFiles) {
     make_file("to.bak");
     ASSERT_EQ(chmod(at("from.exe").c_str(), 04751), 0);
     ASSERT_EQ(chmod(at("to.bak").c_str(), 0600), 0);
-    int from = dos_open_read("FROM.EXE");
-    int to = dos_open_write("TO.BAK");
+    int from = run_files().open_read("FROM.EXE");
+    int to = run_files().open_write("TO.BAK");
     ASSERT_GE(from, 0);
     ASSERT_GE(to, 0);
-    EXPECT_EQ(dos_copy_permissions(from, to), 0);
-    dos_close(from);
-    dos_close(to);
+    EXPECT_EQ(run_files().copy_permissions(from, to), 0);
+    run_files().close(from);
+    run_files().close(to);
     EXPECT_EQ(mode_of(at("to.bak")), 04751u);
 }
 
@@ -124,18 +124,18 @@ TEST_F(dos_files, StampSurvivesAWriteToTheNanosecond) {
     timespec times[2] = {atime, mtime};
     ASSERT_EQ(utimensat(AT_FDCWD, at("VUDIDU.EXE").c_str(), times, 0), 0);
 
-    int fd = dos_open_write("vudidu.exe");
+    int fd = run_files().open_write("vudidu.exe");
     ASSERT_GE(fd, 0);
     dos_ftime stamp;
-    ASSERT_EQ(dos_getftime(fd, &stamp), 0);
+    ASSERT_EQ(run_files().getftime(fd, &stamp), 0);
     EXPECT_EQ(stamp.mtime.tv_nsec, mtime.tv_nsec);
     uint16_t date, time;
     dos_pack_time(mtime.tv_sec, &date, &time);
     EXPECT_EQ(stamp.date, date);
     EXPECT_EQ(stamp.time, time);
-    EXPECT_EQ(dos_write(fd, "abc", 3), 3);
-    ASSERT_EQ(dos_setftime(fd, &stamp), 0);
-    ASSERT_EQ(dos_close(fd), 0);
+    EXPECT_EQ(run_files().write(fd, "abc", 3), 3);
+    ASSERT_EQ(run_files().setftime(fd, &stamp), 0);
+    ASSERT_EQ(run_files().close(fd), 0);
 
     struct stat st;
     ASSERT_EQ(stat(at("VUDIDU.EXE").c_str(), &st), 0);
@@ -148,16 +148,16 @@ TEST_F(dos_files, StampSurvivesAWriteToTheNanosecond) {
 
 TEST_F(dos_files, ChangedFatFieldsSetTheModificationTime) {
     make_file("f.bin");
-    int fd = dos_open_write("f.bin");
+    int fd = run_files().open_write("f.bin");
     ASSERT_GE(fd, 0);
     dos_ftime stamp;
-    ASSERT_EQ(dos_getftime(fd, &stamp), 0);
+    ASSERT_EQ(run_files().getftime(fd, &stamp), 0);
     stamp.date = (2005 - 1980) * 512 + 6 * 32 + 30;
     stamp.time = 8 * 2048 + 9 * 32 + 5;
-    ASSERT_EQ(dos_setftime(fd, &stamp), 0);
-    dos_close(fd);
+    ASSERT_EQ(run_files().setftime(fd, &stamp), 0);
+    run_files().close(fd);
     dos_dirent entry;
-    ASSERT_EQ(dos_findfirst("F.BIN", &entry), 0);
+    ASSERT_EQ(run_files().findfirst("F.BIN", &entry), 0);
     EXPECT_EQ(entry.date, stamp.date);
     EXPECT_EQ(entry.time, stamp.time);
 }
@@ -213,89 +213,89 @@ const seam_case seam_cases[] = {
     {"findfirst",
      [](const std::string&) {
          dos_dirent entry;
-         EXPECT_EQ(dos_findfirst("HOST.EXE", &entry), -1);
+         EXPECT_EQ(run_files().findfirst("HOST.EXE", &entry), -1);
      }},
     {"searchpath",
      [](const std::string&) {
          std::string full;
-         EXPECT_EQ(dos_searchpath("HOST.EXE", full), -1);
+         EXPECT_EQ(run_files().searchpath("HOST.EXE", full), -1);
      }},
     {"setdisk",
      [](const std::string& dir) {
-         dos_setdisk(3);
-         EXPECT_EQ(dos_getdisk(), 2);
+         run_files().setdisk(3);
+         EXPECT_EQ(run_files().getdisk(), 2);
          EXPECT_EQ(cwd(), dir);
      }},
     {"getcurdir",
      [](const std::string&) {
          std::string text = "kept";
-         EXPECT_EQ(dos_getcurdir(0, text), -1);
+         EXPECT_EQ(run_files().getcurdir(0, text), -1);
          EXPECT_EQ(text, "kept");
      }},
     {"chdir",
      [](const std::string& dir) {
-         EXPECT_EQ(dos_chdir("SUB"), -1);
-         EXPECT_EQ(dos_chdir("D:\\"), -1);
+         EXPECT_EQ(run_files().chdir("SUB"), -1);
+         EXPECT_EQ(run_files().chdir("D:\\"), -1);
          EXPECT_EQ(cwd(), dir);
      }},
     {"freespace",
      [](const std::string&) {
-         dos_test_seams().freespace = [] { return int64_t{1} << 40; };
-         EXPECT_EQ(dos_freespace(), -1);
+         run_files().test_seams().freespace = [] { return int64_t{1} << 40; };
+         EXPECT_EQ(run_files().freespace(), -1);
      }},
-    {"open_read", [](const std::string&) { EXPECT_EQ(dos_open_read("HOST.EXE"), -1); }},
-    {"open_write", [](const std::string&) { EXPECT_EQ(dos_open_write("HOST.EXE"), -1); }},
+    {"open_read", [](const std::string&) { EXPECT_EQ(run_files().open_read("HOST.EXE"), -1); }},
+    {"open_write", [](const std::string&) { EXPECT_EQ(run_files().open_write("HOST.EXE"), -1); }},
     {"create",
      [](const std::string& dir) {
-         EXPECT_EQ(dos_create("HOST.EXE"), -1);
-         EXPECT_EQ(dos_create("NEW.BAK"), -1);
+         EXPECT_EQ(run_files().create("HOST.EXE"), -1);
+         EXPECT_EQ(run_files().create("NEW.BAK"), -1);
          EXPECT_EQ(read_text(dir + "/Host.Exe"), "0123456789");
          EXPECT_FALSE(file_exists(dir + "/NEW.BAK"));
      }},
     {"seek",
      [](const std::string&) {
-         int fd = dos_open_read("HOST.EXE");
-         EXPECT_EQ(dos_seek(fd, 4, SEEK_SET), -1);
+         int fd = run_files().open_read("HOST.EXE");
+         EXPECT_EQ(run_files().seek(fd, 4, SEEK_SET), -1);
          EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
-         dos_close(fd);
+         run_files().close(fd);
      }},
     {"read",
      [](const std::string&) {
-         int fd = dos_open_read("HOST.EXE");
+         int fd = run_files().open_read("HOST.EXE");
          char buffer[4];
-         EXPECT_EQ(dos_read(fd, buffer, 4), -1);
+         EXPECT_EQ(run_files().read(fd, buffer, 4), -1);
          EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
-         dos_close(fd);
+         run_files().close(fd);
      }},
     {"write",
      [](const std::string& dir) {
-         int fd = dos_open_write("HOST.EXE");
-         EXPECT_EQ(dos_write(fd, "ab", 2), -1);
-         dos_close(fd);
+         int fd = run_files().open_write("HOST.EXE");
+         EXPECT_EQ(run_files().write(fd, "ab", 2), -1);
+         run_files().close(fd);
          EXPECT_EQ(read_text(dir + "/Host.Exe"), "0123456789");
      }},
     {"close",
      [](const std::string&) {
-         int fd = dos_open_read("HOST.EXE");
-         EXPECT_EQ(dos_close(fd), -1);
+         int fd = run_files().open_read("HOST.EXE");
+         EXPECT_EQ(run_files().close(fd), -1);
          EXPECT_EQ(fcntl(fd, F_GETFD), -1); // closed all the same
      }},
     {"getftime",
      [](const std::string&) {
-         int fd = dos_open_read("HOST.EXE");
+         int fd = run_files().open_read("HOST.EXE");
          dos_ftime stamp;
-         EXPECT_EQ(dos_getftime(fd, &stamp), -1);
-         dos_close(fd);
+         EXPECT_EQ(run_files().getftime(fd, &stamp), -1);
+         run_files().close(fd);
      }},
     {"setftime",
      [](const std::string& dir) {
          timespec before = mtime_of(dir + "/Host.Exe");
-         int fd = dos_open_write("HOST.EXE");
+         int fd = run_files().open_write("HOST.EXE");
          dos_ftime stamp;
          stamp.mtime = {1000000000, 0};
          dos_pack_time(stamp.mtime.tv_sec, &stamp.date, &stamp.time);
-         EXPECT_EQ(dos_setftime(fd, &stamp), -1);
-         dos_close(fd);
+         EXPECT_EQ(run_files().setftime(fd, &stamp), -1);
+         run_files().close(fd);
          timespec after = mtime_of(dir + "/Host.Exe");
          EXPECT_EQ(after.tv_sec, before.tv_sec);
          EXPECT_EQ(after.tv_nsec, before.tv_nsec);
@@ -304,21 +304,21 @@ const seam_case seam_cases[] = {
      [](const std::string& dir) {
          ASSERT_EQ(chmod((dir + "/Host.Exe").c_str(), 0600), 0);
          ASSERT_EQ(chmod((dir + "/Other.Exe").c_str(), 0755), 0);
-         int from = dos_open_read("OTHER.EXE");
-         int to = dos_open_write("HOST.EXE");
-         EXPECT_EQ(dos_copy_permissions(from, to), -1);
-         dos_close(from);
-         dos_close(to);
+         int from = run_files().open_read("OTHER.EXE");
+         int to = run_files().open_write("HOST.EXE");
+         EXPECT_EQ(run_files().copy_permissions(from, to), -1);
+         run_files().close(from);
+         run_files().close(to);
          EXPECT_EQ(mode_of(dir + "/Host.Exe"), 0600u);
      }},
     {"unlink",
      [](const std::string& dir) {
-         EXPECT_EQ(dos_unlink("HOST.EXE"), -1);
+         EXPECT_EQ(run_files().unlink("HOST.EXE"), -1);
          EXPECT_TRUE(file_exists(dir + "/Host.Exe"));
      }},
     {"rename",
      [](const std::string& dir) {
-         EXPECT_EQ(dos_rename("HOST.EXE", "OTHER.EXE"), -1);
+         EXPECT_EQ(run_files().rename("HOST.EXE", "OTHER.EXE"), -1);
          EXPECT_EQ(read_text(dir + "/Host.Exe"), "0123456789");
          EXPECT_EQ(read_text(dir + "/Other.Exe"), "other");
      }},
@@ -333,14 +333,14 @@ TEST_P(dos_seam, FailsByItsOwnNameAndChangesNothing) {
     mount("D=Sub");
     const seam_case& c = GetParam();
     std::vector<std::string> asked;
-    dos_test_seams().fail = [&](dos_service service) {
+    run_files().test_seams().fail = [&](dos_service service) {
         asked.emplace_back(service_name(service));
         return std::strcmp(service_name(service), c.service) == 0;
     };
     c.check(at(""));
     EXPECT_NE(std::find(asked.begin(), asked.end(), c.service), asked.end());
-    dos_reset();
-    EXPECT_FALSE(dos_test_seams().fail) << "dos_reset clears the seams";
+    fresh_files();
+    EXPECT_FALSE(run_files().test_seams().fail) << "fresh services have no seams";
 }
 
 INSTANTIATE_TEST_SUITE_P(services, dos_seam, ::testing::ValuesIn(seam_cases),
@@ -353,12 +353,12 @@ TEST(dos_seam_names, EveryServiceIsFoundByItsNameAndAMisspeltNameFailsAtOnce) {
         ASSERT_TRUE(service_named(service_name(service), &found)) << service_name(service);
         EXPECT_EQ(found, service);
     }
-    service_faults faults;
+    service_faults faults(run_files());
     EXPECT_THROW(faults.at("opne_write"), std::invalid_argument);
     EXPECT_THROW(faults.at("write").after("Write"), std::invalid_argument);
     EXPECT_THROW((void)faults.count("fsyncdir"), std::invalid_argument);
     faults.at(dos_service::fsync).fail();
-    EXPECT_EQ(dos_fsync(-1), -1);
+    EXPECT_EQ(run_files().fsync(-1), -1);
     EXPECT_EQ(faults.count(dos_service::fsync), 1);
     EXPECT_EQ(faults.count("fsync"), 1);
 }

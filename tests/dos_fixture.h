@@ -77,7 +77,7 @@ class dos_tree : public program_test {
             text += (text.empty() ? "" : ";") + entry;
         }
         setenv("DOVARIZ_DRIVES", text.c_str(), 1);
-        dos_reset();
+        fresh_files();
     }
     std::string root_;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
+#include "dos_posix/posix_files.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void wait_past_last_change(const std::string& dir) {
 
 std::string resolved(const char* name) {
     std::string native;
-    return dos_resolve(name, native) ? native : "(none)";
+    return run_files().resolve(name, native) ? native : "(none)";
 }
 
 // The directory the services work in is followed where it goes: renamed,
@@ -55,27 +56,27 @@ std::string resolved(const char* name) {
 TEST_F(dos_places, ARenamedWorkingDirectoryIsFollowedNeverReplaced) {
     make_file("QM/VUDIDU.EXE", "host");
     ASSERT_EQ(chdir(at("QM").c_str()), 0);
-    dos_reset();
+    fresh_files();
     dos_dirent entry;
-    ASSERT_EQ(dos_findfirst("vudidu.exe", &entry), 0);
+    ASSERT_EQ(run_files().findfirst("vudidu.exe", &entry), 0);
     ASSERT_EQ(std::rename(at("QM").c_str(), at("QM.old").c_str()), 0);
     make_file("QM/VUDIDU.EXE", "decoy!");
 
-    ASSERT_EQ(dos_findfirst("VUDIDU.EXE", &entry), 0);
+    ASSERT_EQ(run_files().findfirst("VUDIDU.EXE", &entry), 0);
     EXPECT_EQ(entry.size, 4u);
-    int fd = dos_open_read("vudidu.exe");
+    int fd = run_files().open_read("vudidu.exe");
     ASSERT_GE(fd, 0);
     char bytes[8] = {};
-    EXPECT_EQ(dos_read(fd, bytes, sizeof bytes), 4);
+    EXPECT_EQ(run_files().read(fd, bytes, sizeof bytes), 4);
     EXPECT_STREQ(bytes, "host");
-    EXPECT_EQ(dos_close(fd), 0);
-    fd = dos_create_new("NEW.TMP", 0644);
+    EXPECT_EQ(run_files().close(fd), 0);
+    fd = run_files().create_new("NEW.TMP", 0644);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(dos_close(fd), 0);
-    EXPECT_EQ(dos_rename("NEW.TMP", "KEPT.DAT"), 0);
+    EXPECT_EQ(run_files().close(fd), 0);
+    EXPECT_EQ(run_files().rename("NEW.TMP", "KEPT.DAT"), 0);
     EXPECT_TRUE(exists(at("QM.old/KEPT.DAT")));
-    EXPECT_EQ(dos_fsync_dir(), 0);
-    EXPECT_EQ(dos_unlink("KEPT.DAT"), 0);
+    EXPECT_EQ(run_files().fsync_dir(), 0);
+    EXPECT_EQ(run_files().unlink("KEPT.DAT"), 0);
     EXPECT_FALSE(exists(at("QM.old/KEPT.DAT")));
     EXPECT_FALSE(exists(at("QM/NEW.TMP")));
     EXPECT_FALSE(exists(at("QM/KEPT.DAT")));
@@ -87,19 +88,19 @@ TEST_F(dos_places, ARenamedWorkingDirectoryIsFollowedNeverReplaced) {
 TEST_F(dos_places, ARemovedWorkingDirectoryFailsEveryNameInIt) {
     make_dir("QM");
     ASSERT_EQ(chdir(at("QM").c_str()), 0);
-    dos_reset();
+    fresh_files();
     dos_dirent entry;
-    EXPECT_NE(dos_findfirst("VUDIDU.EXE", &entry), 0);
+    EXPECT_NE(run_files().findfirst("VUDIDU.EXE", &entry), 0);
     ASSERT_EQ(rmdir(at("QM").c_str()), 0);
     make_file("QM/VUDIDU.EXE", "decoy");
 
-    EXPECT_NE(dos_findfirst("VUDIDU.EXE", &entry), 0);
-    EXPECT_LT(dos_open_read("VUDIDU.EXE"), 0);
-    EXPECT_LT(dos_open_write("VUDIDU.EXE"), 0);
-    EXPECT_LT(dos_create_new("NEW.TMP", 0644), 0);
-    EXPECT_LT(dos_create("NEW.TMP"), 0);
-    EXPECT_NE(dos_rename("VUDIDU.EXE", "NEW.TMP"), 0);
-    EXPECT_NE(dos_unlink("VUDIDU.EXE"), 0);
+    EXPECT_NE(run_files().findfirst("VUDIDU.EXE", &entry), 0);
+    EXPECT_LT(run_files().open_read("VUDIDU.EXE"), 0);
+    EXPECT_LT(run_files().open_write("VUDIDU.EXE"), 0);
+    EXPECT_LT(run_files().create_new("NEW.TMP", 0644), 0);
+    EXPECT_LT(run_files().create("NEW.TMP"), 0);
+    EXPECT_NE(run_files().rename("VUDIDU.EXE", "NEW.TMP"), 0);
+    EXPECT_NE(run_files().unlink("VUDIDU.EXE"), 0);
     EXPECT_FALSE(exists(at("QM/NEW.TMP")));
     EXPECT_EQ(read_text(at("QM/VUDIDU.EXE")), "decoy");
 }
@@ -153,35 +154,35 @@ TEST_F(dos_places, TheServicesOwnChangesAreSeenAtOnce) {
     const std::vector<step> steps = {
         {"created new",
          [] {
-             int fd = dos_create_new("new.tmp", 0644);
+             int fd = run_files().create_new("new.tmp", 0644);
              ASSERT_GE(fd, 0);
-             dos_close(fd);
+             run_files().close(fd);
          },
          {{"NEW.TMP", "new.tmp"}}},
         {"renamed",
-         [] { ASSERT_EQ(dos_rename("new.tmp", "Kept.Dat"), 0); },
+         [] { ASSERT_EQ(run_files().rename("new.tmp", "Kept.Dat"), 0); },
          {{"KEPT.DAT", "Kept.Dat"}, {"NEW.TMP", "NEW.TMP"}}},
         {"created",
          [] {
-             int fd = dos_create("other.dat");
+             int fd = run_files().create("other.dat");
              ASSERT_GE(fd, 0);
-             dos_close(fd);
+             run_files().close(fd);
          },
          {{"OTHER.DAT", "other.dat"}}},
         {"renamed over another spelling",
-         [] { ASSERT_EQ(dos_rename("OTHER.DAT", "kept.dat"), 0); },
+         [] { ASSERT_EQ(run_files().rename("OTHER.DAT", "kept.dat"), 0); },
          {{"KEPT.DAT", "Kept.Dat"}, {"OTHER.DAT", "OTHER.DAT"}}},
         {"renamed onto another name of itself",
          [&] {
              wait_past_last_change(at(""));
              ASSERT_EQ(link(at("Kept.Dat").c_str(), at("Alias.Dat").c_str()), 0);
-             ASSERT_EQ(dos_rename("Kept.Dat", "Alias.Dat"), 0);
+             ASSERT_EQ(run_files().rename("Kept.Dat", "Alias.Dat"), 0);
          },
          {{"KEPT.DAT", "Kept.Dat"}, {"ALIAS.DAT", "Alias.Dat"}}},
         {"unlinked",
          [] {
-             ASSERT_EQ(dos_unlink("KEPT.DAT"), 0);
-             ASSERT_EQ(dos_unlink("alias.dat"), 0);
+             ASSERT_EQ(run_files().unlink("KEPT.DAT"), 0);
+             ASSERT_EQ(run_files().unlink("alias.dat"), 0);
          },
          {{"KEPT.DAT", "KEPT.DAT"}, {"alias.dat", "alias.dat"}}},
     };
@@ -190,6 +191,32 @@ TEST_F(dos_places, TheServicesOwnChangesAreSeenAtOnce) {
         for (const auto& [name, native] : s.names)
             EXPECT_EQ(resolved(name), at(native)) << s.what << ": " << name;
     }
+}
+
+// Each services object is a run of its own: the drives are read when it
+// first serves a call, not when it is made, and are then its own, as is its
+// seam. Another object made later reads them afresh and shares neither.
+TEST_F(dos_places, EachServicesObjectReadsItsDrivesAtItsFirstCallAndKeepsItsSeam) {
+    make_file("d/HOST.EXE", "on d");
+    make_file("e/HOST.EXE", "on e");
+    posix_files first;
+    setenv("DOVARIZ_DRIVES", ("D=" + at("d")).c_str(), 1);
+    std::string dir;
+    ASSERT_EQ(first.getcurdir(4, dir), 0) << "D: is read at the first call";
+    setenv("DOVARIZ_DRIVES", ("E=" + at("e")).c_str(), 1);
+    posix_files second;
+    EXPECT_EQ(second.getcurdir(4, dir), -1);
+    EXPECT_EQ(second.getcurdir(5, dir), 0);
+    EXPECT_EQ(first.getcurdir(5, dir), -1) << "the first keeps the drives it read";
+
+    first.test_seams().fail = [](dos_service) { return true; };
+    dos_dirent entry;
+    EXPECT_EQ(first.findfirst("D:\\HOST.EXE", &entry), -1);
+    EXPECT_EQ(second.findfirst("E:\\HOST.EXE", &entry), 0) << "another's seam is not this one's";
+    EXPECT_EQ(entry.size, 4u);
+    first.test_seams().fail = nullptr;
+    ASSERT_EQ(first.findfirst("D:\\HOST.EXE", &entry), 0);
+    EXPECT_EQ(entry.size, 4u);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(dos_names, ResolvesCaseInsensitivelyPreferringExactThenByteOrder) {
     };
     for (const row& r : rows) {
         std::string native;
-        bool ok = dos_resolve(r.name, native);
+        bool ok = run_files().resolve(r.name, native);
         if (!r.native) {
             EXPECT_FALSE(ok) << r.name;
             continue;
@@ -53,7 +53,7 @@ TEST_F(dos_names, ResolvesCaseInsensitivelyPreferringExactThenByteOrder) {
         EXPECT_EQ(native, at(r.native)) << r.name;
     }
     std::string native;
-    ASSERT_TRUE(dos_resolve(("C:" + dos_root() + "\\SUB DIR").c_str(), native));
+    ASSERT_TRUE(run_files().resolve(("C:" + dos_root() + "\\SUB DIR").c_str(), native));
     EXPECT_EQ(native, at("Sub Dir"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(dos_names, ClimbingOutOfTheWorkingDirectoryMatchesEachPartAgain) {
     };
     for (const auto& [name, expected] : rows) {
         std::string native;
-        ASSERT_TRUE(dos_resolve(name, native)) << name;
+        ASSERT_TRUE(run_files().resolve(name, native)) << name;
         EXPECT_EQ(native, at(expected)) << name;
     }
 }
@@ -82,9 +82,9 @@ TEST_F(dos_names, DotDotNeverClimbsAboveTheDriveRoot) {
     make_file("dosd/Top.txt");
     mount("D=dosd");
     std::string native;
-    ASSERT_TRUE(dos_resolve("D:\\..\\..\\..\\TOP.TXT", native));
+    ASSERT_TRUE(run_files().resolve("D:\\..\\..\\..\\TOP.TXT", native));
     EXPECT_EQ(native, at("dosd/Top.txt"));
-    ASSERT_TRUE(dos_resolve("C:\\..\\..", native));
+    ASSERT_TRUE(run_files().resolve("C:\\..\\..", native));
     EXPECT_EQ(native, "/");
 }
 
@@ -111,7 +111,7 @@ TEST_F(dos_find, FindsOnlyOrdinaryFilesUnderTheirOwnSpelling) {
     };
     for (const row& r : rows) {
         dos_dirent entry;
-        int result = dos_findfirst(r.name, &entry);
+        int result = run_files().findfirst(r.name, &entry);
         if (!r.found) {
             EXPECT_NE(result, 0) << r.name;
             continue;
@@ -130,7 +130,7 @@ TEST_F(dos_find, EntryCarriesTheLocalModificationTimeInFatForm) {
     timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, at("QM/VUDIDU.EXE").c_str(), times, 0), 0);
     dos_dirent entry;
-    ASSERT_EQ(dos_findfirst("qm\\vudidu.exe", &entry), 0);
+    ASSERT_EQ(run_files().findfirst("qm\\vudidu.exe", &entry), 0);
     EXPECT_EQ(entry.date, (1993 - 1980) * 512 + 5 * 32 + 14);
     EXPECT_EQ(entry.time, 15 * 2048 + 22 * 32 + 3);
 }
@@ -140,11 +140,11 @@ TEST_F(dos_find, SearchLooksHereThenAlongPathInOrder) {
     make_file("second/VUDIDU.EXE");
     std::string full;
     setenv("PATH", (at("missing") + "::" + at("second") + ":" + at("first")).c_str(), 1);
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\SECOND\\VUDIDU.EXE");
 
     make_file("VuDiDu.Exe"); // the current directory comes before PATH
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\VUDIDU.EXE");
 }
 
@@ -155,12 +155,12 @@ TEST_F(dos_find, SearchSkipsWhatFindFirstWouldNotFind) {
     make_file("c/Vudidu.exe");
     setenv("PATH", (at("a") + ":" + at("b") + ":" + at("c")).c_str(), 1);
     std::string full;
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\C\\VUDIDU.EXE");
     setenv("PATH", (at("a") + ":" + at("b")).c_str(), 1);
-    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0);
+    EXPECT_NE(run_files().searchpath("vudidu.exe", full), 0);
     unsetenv("PATH");
-    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0);
+    EXPECT_NE(run_files().searchpath("vudidu.exe", full), 0);
 }
 
 // A directory whose name holds "\" has a DOS form that names another
@@ -171,14 +171,14 @@ TEST_F(dos_find, SearchSkipsAHostWhoseDosNameLeadsElsewhere) {
     make_file("good/VUDIDU.EXE");
     std::string full;
     setenv("PATH", at("q/we\\ird").c_str(), 1);
-    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0) << full;
+    EXPECT_NE(run_files().searchpath("vudidu.exe", full), 0) << full;
     setenv("PATH", (at("q/we\\ird") + ":" + at("good")).c_str(), 1);
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\GOOD\\VUDIDU.EXE");
     ASSERT_EQ(chdir(at("q/we\\ird").c_str()), 0); // found here, the same holds
-    dos_reset();
+    fresh_files();
     unsetenv("PATH");
-    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0) << full;
+    EXPECT_NE(run_files().searchpath("vudidu.exe", full), 0) << full;
 }
 
 TEST_F(dos_find, ADirectoryNamedTwiceOnPathIsNoObstacle) {
@@ -187,10 +187,10 @@ TEST_F(dos_find, ADirectoryNamedTwiceOnPathIsNoObstacle) {
     ASSERT_EQ(symlink(at("a").c_str(), at("link").c_str()), 0);
     std::string full;
     setenv("PATH", (at("link") + ":" + at("a") + ":" + at("link") + ":" + at("b")).c_str(), 1);
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\B\\VUDIDU.EXE");
     setenv("PATH", (at("link") + ":" + at("a")).c_str(), 1);
-    EXPECT_NE(dos_searchpath("vudidu.exe", full), 0);
+    EXPECT_NE(run_files().searchpath("vudidu.exe", full), 0);
     unsetenv("PATH");
 }
 
@@ -199,22 +199,22 @@ TEST_F(dos_find, EmptyAndRelativePathEntriesMeanTheCurrentDirectory) {
     make_dir("elsewhere");
     setenv("PATH", ":rel/bin", 1);
     std::string full;
-    ASSERT_EQ(dos_searchpath("VUDIDU.EXE", full), 0);
+    ASSERT_EQ(run_files().searchpath("VUDIDU.EXE", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\REL\\BIN\\VUDIDU.EXE");
     setenv("PATH", "", 1); // one empty entry: the current directory only
-    EXPECT_NE(dos_searchpath("VUDIDU.EXE", full), 0);
+    EXPECT_NE(run_files().searchpath("VUDIDU.EXE", full), 0);
     ASSERT_EQ(chdir(at("rel/bin").c_str()), 0);
-    dos_reset();
-    ASSERT_EQ(dos_searchpath("VUDIDU.EXE", full), 0);
+    fresh_files();
+    ASSERT_EQ(run_files().searchpath("VUDIDU.EXE", full), 0);
 }
 
 // What the host finder does with the answer: cut the file name, change to
 // the directory (adding "\" to a bare drive), make the drive current.
 std::string enter_host_directory(std::string full) {
     std::string dir = full.substr(0, full.size() - 11);
-    if (dos_chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
-    if (dos_chdir(dir.c_str()) != 0) return "chdir failed";
-    dos_setdisk(dir[0] - 'A');
+    if (run_files().chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
+    if (run_files().chdir(dir.c_str()) != 0) return "chdir failed";
+    run_files().setdisk(dir[0] - 'A');
     return cwd();
 }
 
@@ -222,13 +222,13 @@ TEST_F(dos_find, UpperCaseResultLeadsBackToTheSameDirectory) {
     make_file("Usr/Local/Qm/vudidu.exe");
     setenv("PATH", at("Usr/Local/Qm").c_str(), 1);
     std::string full;
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\USR\\LOCAL\\QM\\VUDIDU.EXE");
     ASSERT_EQ(chdir("/"), 0);
-    dos_reset();
+    fresh_files();
     EXPECT_EQ(enter_host_directory(full), at("Usr/Local/Qm"));
     dos_dirent entry;
-    EXPECT_EQ(dos_findfirst("VUDIDU.EXE", &entry), 0);
+    EXPECT_EQ(run_files().findfirst("VUDIDU.EXE", &entry), 0);
 }
 
 // "QM" would find the sibling "qM" first in byte order, so that component
@@ -239,10 +239,10 @@ TEST_F(dos_find, ComponentsThatUpperCaseWouldMistakeKeepTheirSpelling) {
     make_dir("Usr/Local/QM.old");
     setenv("PATH", at("Usr/Local/qm").c_str(), 1);
     std::string full;
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "C:" + dos_root_upper() + "\\USR\\LOCAL\\qm\\VUDIDU.EXE");
     ASSERT_EQ(chdir("/"), 0);
-    dos_reset();
+    fresh_files();
     EXPECT_EQ(enter_host_directory(full), at("Usr/Local/qm"));
 }
 
@@ -252,19 +252,19 @@ TEST_F(dos_find, MappedDriveGivesItsLetterAndItsRootWorks) {
     mount("D=dosd;E=dosroot");
     std::string full;
     setenv("PATH", at("dosd/QM").c_str(), 1);
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "D:\\QM\\VUDIDU.EXE");
     EXPECT_EQ(enter_host_directory(full), at("dosd/QM"));
-    EXPECT_EQ(dos_getdisk(), 3);
+    EXPECT_EQ(run_files().getdisk(), 3);
 
-    dos_setdisk(2); // back to the scratch directory, which holds no host
+    run_files().setdisk(2); // back to the scratch directory, which holds no host
     setenv("PATH", at("dosroot").c_str(), 1);
-    ASSERT_EQ(dos_searchpath("vudidu.exe", full), 0);
+    ASSERT_EQ(run_files().searchpath("vudidu.exe", full), 0);
     EXPECT_EQ(full, "E:\\VUDIDU.EXE");
     EXPECT_EQ(enter_host_directory(full), at("dosroot"));
-    EXPECT_EQ(dos_getdisk(), 4);
+    EXPECT_EQ(run_files().getdisk(), 4);
     std::string dir;
-    ASSERT_EQ(dos_getcurdir(0, dir), 0);
+    ASSERT_EQ(run_files().getcurdir(0, dir), 0);
     EXPECT_EQ(dir, "");
 }
 
@@ -288,10 +288,10 @@ TEST_F(dos_drives, LongestRootWinsComponentByComponent) {
     };
     for (const row& r : rows) {
         ASSERT_EQ(chdir(at(r.native).c_str()), 0);
-        dos_reset();
-        EXPECT_EQ(dos_getdisk(), r.drive) << r.native;
+        fresh_files();
+        EXPECT_EQ(run_files().getdisk(), r.drive) << r.native;
         std::string dir;
-        ASSERT_EQ(dos_getcurdir(0, dir), 0);
+        ASSERT_EQ(run_files().getcurdir(0, dir), 0);
         if (r.dir)
             EXPECT_EQ(dir, r.dir) << r.native;
         else
@@ -303,19 +303,19 @@ TEST_F(dos_drives, MappingsAreReadOnFirstUseAndAfterReset) {
     make_dir("one");
     make_dir("two");
     setenv("DOVARIZ_DRIVES", at("one").insert(0, "D=").c_str(), 1);
-    dos_reset();
+    fresh_files();
     std::string native;
-    ASSERT_TRUE(dos_resolve("D:\\", native));
+    ASSERT_TRUE(run_files().resolve("D:\\", native));
     EXPECT_EQ(native, at("one"));
     setenv("DOVARIZ_DRIVES", ("d=" + at("two") + "/;C=/nowhere;junk;=x").c_str(), 1);
-    ASSERT_TRUE(dos_resolve("D:\\", native));
+    ASSERT_TRUE(run_files().resolve("D:\\", native));
     EXPECT_EQ(native, at("one")); // still the table read first
-    dos_reset();
-    ASSERT_TRUE(dos_resolve("D:\\", native));
+    fresh_files();
+    ASSERT_TRUE(run_files().resolve("D:\\", native));
     EXPECT_EQ(native, at("two"));
-    ASSERT_TRUE(dos_resolve("C:\\", native));
+    ASSERT_TRUE(run_files().resolve("C:\\", native));
     EXPECT_EQ(native, "/");
-    EXPECT_FALSE(dos_resolve("E:\\", native));
+    EXPECT_FALSE(run_files().resolve("E:\\", native));
 }
 
 TEST_F(dos_drives, RootThroughASymbolicLinkHoldsTheRealDirectory) {
@@ -323,10 +323,10 @@ TEST_F(dos_drives, RootThroughASymbolicLinkHoldsTheRealDirectory) {
     make_link(at("real"), "alias");
     mount("D=alias");
     ASSERT_EQ(chdir(at("alias/QM").c_str()), 0); // the working directory is the physical one
-    dos_reset();
-    EXPECT_EQ(dos_getdisk(), 3);
+    fresh_files();
+    EXPECT_EQ(run_files().getdisk(), 3);
     std::string dir;
-    ASSERT_EQ(dos_getcurdir(0, dir), 0);
+    ASSERT_EQ(run_files().getcurdir(0, dir), 0);
     EXPECT_EQ(dir, "QM");
 }
 
@@ -335,35 +335,35 @@ TEST_F(dos_drives, EachDriveKeepsItsOwnDirectory) {
     make_dir("dose");
     mount("D=dosd;E=dose");
     const std::string start = cwd();
-    ASSERT_EQ(dos_getdisk(), 2);
+    ASSERT_EQ(run_files().getdisk(), 2);
 
-    ASSERT_EQ(dos_chdir("D:\\x"), 0);
+    ASSERT_EQ(run_files().chdir("D:\\x"), 0);
     EXPECT_EQ(cwd(), start); // only D's directory is noted
-    EXPECT_EQ(dos_getdisk(), 2);
+    EXPECT_EQ(run_files().getdisk(), 2);
     std::string dir;
-    ASSERT_EQ(dos_getcurdir(4, dir), 0);
+    ASSERT_EQ(run_files().getcurdir(4, dir), 0);
     EXPECT_EQ(dir, "X");
-    ASSERT_EQ(dos_chdir("D:y"), 0); // relative to D's own directory
-    ASSERT_EQ(dos_getcurdir(4, dir), 0);
+    ASSERT_EQ(run_files().chdir("D:y"), 0); // relative to D's own directory
+    ASSERT_EQ(run_files().getcurdir(4, dir), 0);
     EXPECT_EQ(dir, "X\\Y");
-    ASSERT_EQ(dos_getcurdir(5, dir), 0); // a drive never visited is at its root
+    ASSERT_EQ(run_files().getcurdir(5, dir), 0); // a drive never visited is at its root
     EXPECT_EQ(dir, "");
 
-    dos_setdisk(3);
-    EXPECT_EQ(dos_getdisk(), 3);
+    run_files().setdisk(3);
+    EXPECT_EQ(run_files().getdisk(), 3);
     EXPECT_EQ(cwd(), at("dosd/X/Y"));
-    ASSERT_EQ(dos_getcurdir(0, dir), 0);
+    ASSERT_EQ(run_files().getcurdir(0, dir), 0);
     EXPECT_EQ(dir, "X\\Y");
-    ASSERT_EQ(dos_getcurdir(3, dir), 0); // C remembers where it was
+    ASSERT_EQ(run_files().getcurdir(3, dir), 0); // C remembers where it was
     EXPECT_EQ("\\" + dir, dos_root());
-    ASSERT_EQ(dos_chdir("\\"), 0); // the current drive's root
+    ASSERT_EQ(run_files().chdir("\\"), 0); // the current drive's root
     EXPECT_EQ(cwd(), at("dosd"));
 
-    dos_setdisk(2);
+    run_files().setdisk(2);
     EXPECT_EQ(cwd(), start);
-    dos_setdisk(16); // Q: is not mapped
-    EXPECT_EQ(dos_getdisk(), 2);
-    EXPECT_NE(dos_getcurdir(17, dir), 0);
+    run_files().setdisk(16); // Q: is not mapped
+    EXPECT_EQ(run_files().getdisk(), 2);
+    EXPECT_NE(run_files().getcurdir(17, dir), 0);
 }
 
 TEST_F(dos_drives, ChangeDirectoryRules) {
@@ -380,11 +380,11 @@ TEST_F(dos_drives, ChangeDirectoryRules) {
         {"Q:\\", false}, {"D:\\", false}, {"SUB", true},   {"sub\\..\\SUB\\.", true},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(dos_chdir(r.path) == 0, r.ok) << r.path;
+        EXPECT_EQ(run_files().chdir(r.path) == 0, r.ok) << r.path;
         EXPECT_EQ(cwd(), r.ok ? at("Sub") : start) << r.path;
         ASSERT_EQ(chdir(start.c_str()), 0);
     }
-    EXPECT_EQ(dos_chdir("C:\\"), 0);
+    EXPECT_EQ(run_files().chdir("C:\\"), 0);
     EXPECT_EQ(cwd(), "/");
 }
 
@@ -392,25 +392,25 @@ TEST_F(dos_drives, CurrentDirectoryTextLeadsBackExactly) {
     make_dir("Mixed Case/qm");
     make_dir("Mixed Case/QM");
     ASSERT_EQ(chdir(at("Mixed Case/qm").c_str()), 0);
-    dos_reset();
+    fresh_files();
     std::string dir;
-    ASSERT_EQ(dos_getcurdir(0, dir), 0);
+    ASSERT_EQ(run_files().getcurdir(0, dir), 0);
     EXPECT_EQ("\\" + dir, dos_root() + "\\Mixed Case\\qm");
-    ASSERT_EQ(dos_chdir("C:\\"), 0);
-    ASSERT_EQ(dos_chdir(("\\" + dir).c_str()), 0);
+    ASSERT_EQ(run_files().chdir("C:\\"), 0);
+    ASSERT_EQ(run_files().chdir(("\\" + dir).c_str()), 0);
     EXPECT_EQ(cwd(), at("Mixed Case/qm"));
 }
 
 TEST_F(dos_drives, FreeSpaceIsMeasuredInSixtyFourBits) {
     struct statvfs fs;
     ASSERT_EQ(statvfs(".", &fs), 0);
-    int64_t measured = dos_freespace();
+    int64_t measured = run_files().freespace();
     int64_t expected = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
     EXPECT_GE(measured, 0);
     // Other processes write meanwhile; the figure is the same within a margin.
     EXPECT_LE(std::llabs(measured - expected), int64_t{64} << 20);
-    dos_test_seams().freespace = [] { return int64_t{5} << 40; };
-    EXPECT_EQ(dos_freespace(), int64_t{5} << 40);
+    run_files().test_seams().freespace = [] { return int64_t{5} << 40; };
+    EXPECT_EQ(run_files().freespace(), int64_t{5} << 40);
 }
 
 } // namespace

@@ -280,7 +280,7 @@ TEST_F(editor_region, SavingMessageIsShownBeforeTheWrite) {
     // What the terminal was shown when the host was first opened for writing.
     std::string shown, at_write;
     con::set_presenter([&](const con::model&) { shown = screen_dump(); });
-    dos_test_seams().fail = [&](dos_service service) {
+    run_files().test_seams().fail = [&](dos_service service) {
         if (service == dos_service::open_write && at_write.empty()) at_write = shown;
         return false;
     };
@@ -403,12 +403,14 @@ TEST_F(editor_region, FailingWriteInTheDialogEndsWithItsMessage) {
     for (int i = 0; i < 4000; ++i)
         user_screen()[i] = static_cast<uint8_t>(i % 2 ? 0x4E : 'u');
     change_first_field();
-    dos_test_seams().fail = [](dos_service service) { return service == dos_service::open_write; };
+    run_files().test_seams().fail = [](dos_service service) {
+        return service == dos_service::open_write;
+    };
     answer({21});
     testing::internal::CaptureStdout();
     int status = status_of([] { press_key(alt_l); });
     std::string out = testing::internal::GetCapturedStdout();
-    dos_test_seams().fail = nullptr;
+    run_files().test_seams().fail = nullptr;
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("FATAL ERROR!  Can not find or open VUDIDU.EXE.\n"), std::string::npos);
     EXPECT_EQ(con::at(40, 12).ch, 'u'); // the user's screen is back
@@ -429,17 +431,17 @@ TEST_F(editor_region, TheSaveDialogsWriteIsToldWhenTheEditorEnds) {
         // The rename that follows making DOVARIZ.CL~ is the one that puts it in place.
         auto clr_made = std::make_shared<bool>(false);
         if (clr_lost) {
-            dos_test_seams().observe = [clr_made](const dos_call& call) {
+            run_files().test_seams().observe = [clr_made](const dos_call& call) {
                 if (call.path.find("DOVARIZ.CL~") != std::string::npos) *clr_made = true;
             };
-            dos_test_seams().fail = [clr_made](dos_service service) {
+            run_files().test_seams().fail = [clr_made](dos_service service) {
                 return service == dos_service::rename && std::exchange(*clr_made, false);
             };
         }
         answer({13});
         dispatch_key(ed(), alt_l);
-        dos_test_seams().fail = nullptr;
-        dos_test_seams().observe = nullptr;
+        run_files().test_seams().fail = nullptr;
+        run_files().test_seams().observe = nullptr;
         ASSERT_EQ(host_record(2), as_record(edited)) << "the host holds the new colours";
         ASSERT_EQ(edited_region(), 3);
         testing::internal::CaptureStderr();

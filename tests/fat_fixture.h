@@ -18,6 +18,7 @@
 
 #include "disk/byte_range.h"
 #include "fat/fat_volume.h"
+#include "support/disk_tools.h"
 #include "support/program.h"
 
 struct command_result {
@@ -37,13 +38,6 @@ inline command_result run_command(const std::string& line) {
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-}
-
-inline std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 inline std::vector<uint8_t> file_bytes(const std::string& path) {

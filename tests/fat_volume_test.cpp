@@ -94,6 +94,10 @@ TEST_P(fat_formats, ReadsWritesCreatesRenamesAndDeletesAsTheToolsSeeIt) {
     ASSERT_TRUE(volume);
     EXPECT_EQ(read_all(*volume, "\\qm\\vudidu.exe"), host);
     EXPECT_EQ(read_all(*volume, "qm/LONGFI~1.TXT"), long_named);
+    // A found entry's path is spelt as the image spells its names.
+    fat_entry spelt;
+    ASSERT_TRUE(volume->find("qm/vudidu.Exe", spelt).ok());
+    EXPECT_EQ(spelt.path, "\\QM\\VUDIDU.EXE");
     uint32_t free_at_start = 0;
     ASSERT_TRUE(volume->free_clusters(free_at_start).ok());
     EXPECT_EQ(uint64_t{free_at_start} * cb, mdir_free_bytes(image));
@@ -186,6 +190,59 @@ TEST_P(fat_formats, StampIsSetAndReadBack) {
     EXPECT_EQ(entry.stamp.time, stamp.time);
 }
 
+// New directories hold files as the tools see them: "." and ".." point
+// where fsck.fat expects (".." of a directory in the root is 0, on FAT32
+// too), and a name already taken, by a file or a directory, is refused.
+TEST_P(fat_formats, MakesDirectoriesThatHoldFiles) {
+    const format_case& format = GetParam();
+    fat_image image(scratch, "disk.img");
+    ASSERT_TRUE(image.format(format.options, format.kib));
+    ASSERT_TRUE(image.put("\\OTHER.TXT", "other"));
+    file_range range(image.path());
+    auto volume = mounted(range);
+    ASSERT_TRUE(volume);
+    // 1993-05-14 15:22:00
+    const fat_stamp stamp{static_cast<uint16_t>(13 << 9 | 5 << 5 | 14),
+                          static_cast<uint16_t>(15 << 11 | 22 << 5)};
+    for (const char* path : {"\\DOS", "\\qm", "qm\\Sub"})
+        ASSERT_TRUE(volume->make_directory(path, stamp).ok()) << path;
+    for (const char* taken : {"\\QM", "\\QM\\SUB", "\\other.txt"}) {
+        const fat_result r = volume->make_directory(taken, stamp);
+        EXPECT_EQ(r.error, EEXIST) << taken;
+        EXPECT_NE(r.reason.find("already exists"), std::string::npos) << r.reason;
+    }
+    EXPECT_EQ(volume->make_directory("\\QM\\..", stamp).error, EINVAL);
+    EXPECT_EQ(volume->make_directory("\\NONE\\SUB", stamp).error, ENOENT);
+    EXPECT_EQ(volume->make_directory("\\OTHER.TXT\\SUB", stamp).error, ENOTDIR);
+
+    const std::string host = pattern(3 * volume->layout().cluster_bytes + 1, 6);
+    fat_file file;
+    ASSERT_TRUE(volume->create("\\QM\\SUB\\VUDIDU.EXE", stamp, file).ok());
+    ASSERT_TRUE(volume->write(file, 0, host.data(), host.size()).ok());
+    expect_image(image, {{"\\QM\\SUB\\VUDIDU.EXE", host}, {"\\OTHER.TXT", "other"}},
+                 "directories made and a file written in one");
+    const std::string listing = image.dir("\\QM");
+    EXPECT_TRUE(std::regex_search(listing, std::regex("SUB +<DIR> +1993-05-14 +15:22"))) << listing;
+    EXPECT_TRUE(std::regex_search(image.dir("\\"), std::regex("DOS +<DIR>")));
+
+    volume = mounted(range);
+    fat_entry entry;
+    ASSERT_TRUE(volume->find("\\QM\\SUB", entry).ok());
+    EXPECT_TRUE(entry.is_directory());
+    EXPECT_EQ(entry.stamp.date, stamp.date);
+    EXPECT_EQ(entry.stamp.time, stamp.time);
+    std::vector<std::string> names;
+    ASSERT_TRUE(volume
+                    ->list("\\DOS",
+                           [&](const fat_entry& e) {
+                               names.push_back(e.name);
+                               return true;
+                           })
+                    .ok());
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(read_all(*volume, "\\qm\\sub\\vudidu.exe"), host);
+}
+
 INSTANTIATE_TEST_SUITE_P(kinds, fat_formats, ::testing::ValuesIn(formats),
                          [](const auto& p) { return std::string(p.param.label); });
 
@@ -207,6 +264,9 @@ TEST_F(fat_volume_test, FullRootIsRefusedBeforeAnyChangeAndADeletedSlotIsReused)
         const fat_result full = volume->create("\\NEW.TXT", {}, file);
         EXPECT_EQ(full.error, ENOSPC);
         EXPECT_NE(full.reason.find("full"), std::string::npos) << full.reason;
+        const fat_result no_directory = volume->make_directory("\\NEWDIR", {});
+        EXPECT_EQ(no_directory.error, ENOSPC);
+        EXPECT_NE(no_directory.reason.find("full"), std::string::npos) << no_directory.reason;
     }
     EXPECT_TRUE(file_bytes(image.path()) == before);
 
@@ -256,6 +316,27 @@ TEST_F(fat_volume_test, DirectoryGrowsWhenFull) {
     }
 }
 
+// A directory made in a full subdirectory grows it: 14 entries are left in
+// the first one-sector cluster beside "." and "..".
+TEST_F(fat_volume_test, DirectoryGrowsWhenFullOfDirectories) {
+    fat_image image(scratch, "grow.img");
+    ASSERT_TRUE(image.format("-F 16 -s 1", 8192));
+    ASSERT_TRUE(image.mkdir("\\SUB"));
+    file_range range(image.path());
+    auto volume = mounted(range);
+    expected_files files;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "\\SUB\\D" + std::to_string(i);
+        ASSERT_TRUE(volume->make_directory(name, {}).ok()) << name;
+        fat_file file;
+        ASSERT_TRUE(volume->create(name + "\\IN.TXT", {}, file).ok());
+        ASSERT_TRUE(volume->write(file, 0, name.data(), name.size()).ok());
+        files[name + "\\IN.TXT"] = name;
+    }
+    expect_image(image, files, "twenty directories made");
+    EXPECT_NE(image.dir("\\SUB").find("22 files"), std::string::npos) << image.dir("\\SUB");
+}
+
 TEST_F(fat_volume_test, FullVolumeRefusesTheWriteAndKeepsNoClusterOfIt) {
     fat_image image(scratch, "small.img");
     ASSERT_TRUE(image.format("-F 12 -s 1", 200));
@@ -291,6 +372,9 @@ TEST_F(fat_volume_test, FloppyFilledToItsLastCluster) {
     EXPECT_EQ(file.clusters.back(), volume->layout().last_cluster());
     expect_image(image, {{"\\ALL.BIN", all}, {"\\FIRST.TXT", "first"}}, "the floppy filled");
     EXPECT_EQ(volume->write(file, all.size(), "x", 1).error, ENOSPC);
+    const std::vector<uint8_t> full = file_bytes(image.path());
+    EXPECT_EQ(volume->make_directory("\\NEWDIR", {}).error, ENOSPC);
+    EXPECT_TRUE(file_bytes(image.path()) == full); // refused before any change
     fat_file more;
     EXPECT_TRUE(volume->create("\\MORE.TXT", {}, more).ok()); // an entry needs no cluster
     ASSERT_TRUE(volume->remove("\\ALL.BIN").ok());

@@ -96,7 +96,8 @@ class host_crash_states : public program_test {
         inv.original = before;
         inv.date = mtime_of(run_dir + "/VUDIDU.EXE");
         fresh_run_in(run_dir);
-        crash::trace t = crash::record(run_dir, [&] { EXPECT_EQ(run_here(args, keys), 0); });
+        crash::trace t =
+            crash::record(run_files(), run_dir, [&] { EXPECT_EQ(run_here(args, keys), 0); });
         inv.patched = read_file(run_dir + "/VUDIDU.EXE");
         EXPECT_NE(inv.patched, inv.original);
         return t;
@@ -194,14 +195,15 @@ TEST_F(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
     record.backup_hash =
         content_hash_of(inv.original.data(), static_cast<long>(inv.original.size()));
     record.host_atime = record.host_mtime = inv.date;
-    ASSERT_EQ(make_journal(store().log, record), replace_result::done);
+    ASSERT_EQ(make_journal(run_files(), store().log, record), replace_result::done);
     crash::bytes torn = inv.original;
     for (long i = 0; i < 40; i += 3)
         torn[static_cast<size_t>(host.record_at(2) + i)] ^= 0x21;
     ASSERT_TRUE(write_file_bytes(run_dir + "/VUDIDU.EXE", torn));
 
     fresh_run_in(run_dir);
-    const crash::trace t = crash::record(run_dir, [&] { run_here({}, {dos_key::esc}); });
+    const crash::trace t =
+        crash::record(run_files(), run_dir, [&] { run_here({}, {dos_key::esc}); });
     ASSERT_EQ(read_file(run_dir + "/VUDIDU.EXE"), inv.original) << "the run put nothing back";
     const crash::verdict v = crash::check(
         t, inv, state_dir, t.events.size() + 1, [this] { next_run(); }, samples, 20261226);

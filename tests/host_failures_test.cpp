@@ -51,7 +51,7 @@ class host_failures : public program_test {
                           const std::function<void(service_faults&)>& plant = nullptr) {
         reset_run();
         catch_program_end();
-        service_faults faults;
+        service_faults faults(run_files());
         if (plant) plant(faults);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -227,7 +227,7 @@ TEST_F(host_failures, EveryFailureNamesItsStepAndReason) {
     } cases[] = {
         {"no room for the backup",
          {"spring"},
-         [](service_faults&) { dos_test_seams().freespace = [] { return int64_t{1000}; }; },
+         [](service_faults&) { run_files().test_seams().freespace = [] { return int64_t{1000}; }; },
          fatal,
          "dovariz: not enough free space for VUDIDU.BAK: 240000 bytes needed, 1000 free.\n"},
         {"a host that is not writable",

@@ -54,10 +54,10 @@ class host_locate : public program_test {
   protected:
     void SetUp() override {
         program_test::SetUp();
-        dos_test_seams() = {};
+        run_files().test_seams() = {};
     }
     void TearDown() override {
-        dos_test_seams() = {};
+        run_files().test_seams() = {};
         program_test::TearDown();
     }
     void write_host(const std::vector<uint8_t>& bytes, const std::string& name = "VUDIDU.EXE") {
@@ -382,7 +382,7 @@ TEST_F(host_locate, TableAtTheVeryStartIsNoUsableTable) {
 
 TEST_F(host_locate, OffsetIsSearchedOncePerRun) {
     write_host(host_bytes(100000, {80000}));
-    service_faults faults;
+    service_faults faults(run_files());
     ASSERT_EQ(offset_now(), 80000);
     const int opened = faults.count("open_read");
     EXPECT_GE(opened, 1);
@@ -398,7 +398,7 @@ TEST_F(host_locate, FailureIsNotRemembered) {
     EXPECT_LE(offset_now(), 9); // no table
     write_host(host_bytes(100000, {70000}));
     {
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("seek").fail();
         EXPECT_EQ(offset_now(), 2);
     }
@@ -418,7 +418,7 @@ TEST_F(host_locate, ReadErrorCountsOnlyWhereTheSearchReachesIt) {
         SCOPED_TRACE(c.table);
         reset_host_now();
         write_host(host_bytes(100000, {c.table}));
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("read").call(c.failing_read).fail();
         EXPECT_EQ(offset_now(), c.expected);
     }
@@ -453,12 +453,12 @@ TEST_F(host_locate, HostInTheRootOfAMappedDriveMakesThatDriveCurrent) {
     std::filesystem::create_directory(scratch.file("d"));
     ASSERT_TRUE(write_sample_host(scratch.file("d/VUDIDU.EXE"), sample_host{}));
     setenv("DOVARIZ_DRIVES", ("D=" + scratch.file("d")).c_str(), 1);
-    dos_reset();
+    fresh_files();
     setenv("PATH", scratch.file("d").c_str(), 1);
-    service_faults faults; // records the calls only
+    service_faults faults(run_files()); // records the calls only
     EXPECT_EQ(find_now(), host_result::done);
     EXPECT_EQ(faults.count("chdir"), 2); // "D:" refused, then "D:\"
-    EXPECT_EQ(dos_getdisk(), 3);
+    EXPECT_EQ(run_files().getdisk(), 3);
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("d")).string());
     EXPECT_EQ(table().entry.size, sample_host{}.size);
     unsetenv("DOVARIZ_DRIVES");
@@ -469,7 +469,7 @@ TEST_F(host_locate, HostMissingOrItsDirectoryRefused) {
     std::filesystem::create_directory(scratch.file("qm"));
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), sample_host{}));
     setenv("PATH", scratch.file("qm").c_str(), 1);
-    service_faults faults;
+    service_faults faults(run_files());
     faults.at("chdir").call(0).fail();
     EXPECT_EQ(find_now(), host_result::not_placed);
 }

@@ -81,7 +81,7 @@ class owner_rule : public program_test {
         ASSERT_EQ(saved.size(), 161u);
     }
     void TearDown() override {
-        dos_test_seams() = {};
+        run_files().test_seams() = {};
         program_test::TearDown();
     }
     std::string path(const std::string& name) const { return scratch.file(name); }
@@ -101,14 +101,14 @@ class owner_rule : public program_test {
                  const std::function<void(service_faults&)>& plant = nullptr) {
         reset_run();
         catch_program_end();
-        service_faults faults;
+        service_faults faults(run_files());
         if (plant) plant(faults);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int status = run_dovariz(args);
         captured c{status, testing::internal::GetCapturedStdout(), ""};
         c.err = testing::internal::GetCapturedStderr();
-        dos_test_seams().observe = nullptr;
+        run_files().test_seams().observe = nullptr;
         return c;
     }
 
@@ -117,7 +117,7 @@ class owner_rule : public program_test {
     std::function<void(service_faults&)> history_read_fails() {
         return [this](service_faults& f) {
             history_opened = false;
-            dos_test_seams().observe = [this](const dos_call& call) {
+            run_files().test_seams().observe = [this](const dos_call& call) {
                 if (std::strcmp(call.service, "open_read") == 0 && call.path.size() >= 12 &&
                     call.path.compare(call.path.size() - 12, 12, "/DOVARIZ.HIS") == 0)
                     history_opened = true;

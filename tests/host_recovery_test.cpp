@@ -67,7 +67,7 @@ class host_recovery : public program_test {
                 content_hash_of(original.data(), static_cast<long>(original.size()));
             record.host_atime = record.host_mtime = date;
             if (adjust) adjust(record);
-            ASSERT_EQ(make_journal(store().log, record), replace_result::done);
+            ASSERT_EQ(make_journal(run_files(), store().log, record), replace_result::done);
         }
         ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), torn)); // dated now
     }
@@ -404,7 +404,7 @@ TEST_F(host_recovery, AHostThatCannotBePutBackStopsTheCommandAndKeepsTheBackup) 
         SCOPED_TRACE(failing);
         reset_run();
         {
-            service_faults faults;
+            service_faults faults(run_files());
             faults.at(failing).call(0).fail();
             EXPECT_EQ(read_now(), host_result::unavailable);
             EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
@@ -426,7 +426,7 @@ TEST_F(host_recovery, ABackupWhoseTableCannotBeSoughtStopsTheCommand) {
     // sought: nothing is known of what the journal may put back.
     plant_unfinished_write(original);
     {
-        service_faults faults;
+        service_faults faults(run_files());
         bool seeking_table = false;
         faults.at("seek").after("getftime").call(2).run([&] {
             seeking_table = true;
@@ -469,7 +469,7 @@ TEST_F(host_recovery, AJournalNotSurelyRemovedAfterThePutBackStopsTheCommand) {
             std::remove(path(name).c_str());
         plant_unfinished_write(original);
         {
-            service_faults faults;
+            service_faults faults(run_files());
             faults.at(c.failing).call(0).fail();
             EXPECT_EQ(write_now(write_mode::without_backup),
                       host_result::unavailable); // without backup: no directory write of its own
@@ -499,7 +499,7 @@ TEST_F(host_recovery, AnEditorStoppedByTheRecoverySaysWhyAndNoOtherCause) {
         SCOPED_TRACE(c.failing);
         reset_run();
         plant_unfinished_write(original);
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at(c.failing).call(0).fail();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -515,7 +515,7 @@ TEST_F(host_recovery, AnEditorStoppedByTheRecoverySaysWhyAndNoOtherCause) {
 TEST_F(host_recovery, AFailedRollBackLeavesWhatTheNextRunPutsBack) {
     // The record's date cannot be set back, nor can the roll-back set it.
     {
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("setftime").after("open_write").call(0).fail();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();

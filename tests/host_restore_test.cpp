@@ -35,11 +35,11 @@ class host_restore : public program_test {
 
     void SetUp() override {
         program_test::SetUp();
-        dos_test_seams() = {};
+        run_files().test_seams() = {};
         make_host(host);
     }
     void TearDown() override {
-        dos_test_seams() = {};
+        run_files().test_seams() = {};
         program_test::TearDown();
     }
 
@@ -101,7 +101,7 @@ TEST_F(host_restore, IncompleteSavedFileWritesNothing) {
         bytes_t file = saved_file(2, stored);
         file.resize(size);
         ASSERT_TRUE(write_file_bytes(clr_path(), file));
-        service_faults faults;
+        service_faults faults(run_files());
         EXPECT_EQ(write_now(write_mode::restore), host_result::unavailable);
         EXPECT_EQ(faults.count("open_write"), 0);
         expect_untouched();
@@ -140,7 +140,7 @@ TEST_F(host_restore, FailuresAreReportedAndTheStampKept) {
         ASSERT_GT(offset_now(), 9);
         const int descriptors = open_descriptors();
         {
-            service_faults faults;
+            service_faults faults(run_files());
             auto rule = faults.at(c.service);
             if (*c.after) rule.after(c.after);
             rule.fail();
@@ -218,7 +218,7 @@ TEST_F(host_restore, EndingSignalsWaitForTheRestore) {
     sigaction(SIGTERM, &act, &old);
     int seen_inside = -1;
     {
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("open_write").run([] {
             raise(SIGTERM);
             return false;

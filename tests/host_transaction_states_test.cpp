@@ -131,14 +131,14 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
     for (const ending& e : endings) {
         SCOPED_TRACE(e.name);
         fresh_program();
-        dos_unlink("DOVARIZ.HIS");
-        dos_unlink("DOVARIZ.CLR");
+        run_files().unlink("DOVARIZ.HIS");
+        run_files().unlink("DOVARIZ.CLR");
         {
             history_step step;
             write_transaction tx(store());
             host_result result;
             {
-                service_faults faults;
+                service_faults faults(run_files());
                 e.fault(faults);
                 result = tx.open();
                 if (!failed(result)) result = tx.write(&change, 1, true, &step);
@@ -160,8 +160,8 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
             EXPECT_TRUE(host_as_it_was());
             EXPECT_FALSE(left("DOVARIZ.JNL"));
         }
-        dos_unlink("DOVARIZ.JNL");
-        dos_unlink("VUDIDU.BAK");
+        run_files().unlink("DOVARIZ.JNL");
+        run_files().unlink("VUDIDU.BAK");
         ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
     }
 }
@@ -195,12 +195,12 @@ TEST_F(transaction_states, WithoutABackupAFailureAfterTheFirstByteIsUnprotected)
     for (const ending& e : endings) {
         SCOPED_TRACE(e.name);
         fresh_program();
-        dos_unlink("DOVARIZ.HIS");
+        run_files().unlink("DOVARIZ.HIS");
         history_step step;
         write_transaction tx(store());
         host_result result;
         {
-            service_faults faults;
+            service_faults faults(run_files());
             e.fault(faults);
             result = tx.open();
             if (!failed(result)) result = tx.write(&change, 1, false, &step);
@@ -223,7 +223,7 @@ TEST_F(transaction_states, AHostChangedSinceItsTableWasFoundIsNeverCheckedNorWri
     // Another file of the same name moves in: the cached table means nothing there.
     sample_host reinstalled = host;
     reinstalled.size += 4096;
-    dos_unlink("VUDIDU.EXE");
+    run_files().unlink("VUDIDU.EXE");
     ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), reinstalled));
     const bytes_t before = read_file(scratch.file("VUDIDU.EXE"));
     write_transaction tx(store());
@@ -247,11 +247,11 @@ TEST_F(transaction_states, NothingToWriteStillStepsTheHistory) {
     EXPECT_TRUE(left("DOVARIZ.HIS"));
     EXPECT_TRUE(host_as_it_was());
     // A history that cannot be kept ends it too.
-    dos_unlink("DOVARIZ.HIS");
+    run_files().unlink("DOVARIZ.HIS");
     write_transaction refused(store());
     ASSERT_EQ(refused.open(), host_result::done);
     {
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at(dos_service::create_new).fail();
         EXPECT_EQ(refused.keep_history_only(block, step), host_result::unavailable);
     }

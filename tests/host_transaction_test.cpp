@@ -64,7 +64,7 @@ class host_transaction : public program_test {
 };
 
 TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes) {
-    service_faults faults;
+    service_faults faults(run_files());
     ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
     const auto& calls = faults.calls();
     // In order: the lock; the backup flushed, named and its directory flushed;
@@ -115,7 +115,7 @@ TEST_F(host_transaction, FlushesComeBeforeTheHostIsTouchedAndBeforeTheBackupGoes
 TEST_F(host_transaction, TheCheckpointsOfAWriteComeInTheirOrder) {
     std::vector<std::string> checkpoints;
     {
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at(dos_service::fsync).call(0).run([&] {
             const char* made = file_exists(scratch.file("VUDIDU.BA~"))    ? "backup flushed"
                                : file_exists(scratch.file("DOVARIZ.JN~")) ? "journal flushed"
@@ -208,7 +208,7 @@ TEST_F(host_transaction, TheBackupIsPrivateWhileMadeAndAnyLeftoverTemporaryIsRem
     ASSERT_EQ(chmod(host_path().c_str(), 0644), 0);
     ASSERT_TRUE(write_file_bytes(scratch.file("VUDIDU.BA~"), bytes_t(7, 1)));
     ASSERT_TRUE(write_file_bytes(scratch.file("DOVARIZ.CL~"), bytes_t(7, 2)));
-    service_faults faults;
+    service_faults faults(run_files());
     mode_t while_made = 0777;
     faults.at("copy_permissions").run([&] {
         struct stat st {};
@@ -243,7 +243,7 @@ TEST_F(host_transaction, ASignalHeldAcrossACompletedWriteDoesNotMakeItAFailure) 
         assign_scheme(scheme_spring, cols());
         int status;
         {
-            service_faults faults;
+            service_faults faults(run_files());
             faults.at("write").after("open_write").run([&] {
                 raise(sig);
                 return false;
@@ -299,7 +299,7 @@ TEST_F(host_transaction, OkayReportsWhatTheWriteDidInItsStatusAndOneLine) {
         int status;
         std::string out, err;
         {
-            service_faults faults;
+            service_faults faults(run_files());
             if (*c.service) faults.at(c.service).after(c.after).fail();
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();

@@ -90,7 +90,7 @@ TEST_F(host_user_lines, LinesSaidWhileTheEditorHoldsTheTerminalWaitForItsEnd) {
     ASSERT_EQ(con::term_open(), 0);
     tty.drain();
     {
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("open_read").fail(); // a region switch cannot read the host
         uint8_t record[40];
         EXPECT_EQ(read_record_now(record), host_result::unavailable);

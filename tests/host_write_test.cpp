@@ -35,7 +35,7 @@ class host_write : public program_test {
 
     void SetUp() override {
         program_test::SetUp();
-        dos_test_seams() = {};
+        run_files().test_seams() = {};
         make_host(host);
         for (int i = 0; i < 40; ++i)
             edited[i] = static_cast<uint8_t>(0x9F - i);
@@ -45,7 +45,7 @@ class host_write : public program_test {
         unpack_record(edited.data(), cols());
     }
     void TearDown() override {
-        dos_test_seams() = {};
+        run_files().test_seams() = {};
         program_test::TearDown();
     }
 
@@ -91,7 +91,7 @@ TEST_F(host_write, SuccessChangesOnlyTheRecordAndKeepsTheStamp) {
             reset_host_now();
             make_host(host);
             edit_region(region);
-            service_faults faults;
+            service_faults faults(run_files());
             bool backup_during_write = false;
             faults.at("open_write").run([&] {
                 backup_during_write = file_exists(bak_path());
@@ -122,9 +122,9 @@ TEST_F(host_write, BackupIsAnExactCopyWithStampAndPermissions) {
     struct stat st {};
     ASSERT_EQ(stat(bak_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_TRUE(delete_backup(store().log));
+    EXPECT_TRUE(delete_backup(run_files(), store().log));
     EXPECT_FALSE(file_exists(bak_path()));
-    EXPECT_FALSE(delete_backup(store().log));
+    EXPECT_FALSE(delete_backup(run_files(), store().log));
 }
 
 TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
@@ -139,8 +139,8 @@ TEST_F(host_write, BackupNeedsAFifthMoreThanTheHost) {
         reset_host_now();
         make_host(host);
         std::remove(clr_path().c_str());
-        dos_test_seams().freespace = [&] { return c.free; };
-        service_faults faults;
+        run_files().test_seams().freespace = [&] { return c.free; };
+        service_faults faults(run_files());
         EXPECT_EQ(write_now(write_mode::with_backup), c.result);
         if (c.result == host_result::done) continue;
         EXPECT_EQ(faults.count("create_new"), 0);
@@ -181,7 +181,7 @@ TEST_F(host_write, ReadingARegionFailsWithTheStepsCode) {
         SCOPED_TRACE(c.service);
         reset_host_now();
         ASSERT_GT(offset_now(), 9);
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at(c.service).fail();
         uint8_t record[40];
         EXPECT_EQ(read_record_now(record), c.result);
@@ -311,7 +311,7 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
         host_result result;
         const int descriptors = open_descriptors();
         {
-            service_faults faults;
+            service_faults faults(run_files());
             auto rule = faults.at(c.service);
             if (*c.after) rule.after(c.after);
             rule.call(c.nth).fail();
@@ -371,7 +371,7 @@ TEST_F(host_write, MismatchRollsBackInPlaceKeepingTheHostsIdentity) {
         }
         struct stat before {};
         ASSERT_EQ(lstat(real.c_str(), &before), 0);
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("drop_cache").run([&] { return !spoil_record(real); });
         EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
         EXPECT_EQ(status_of_result(host_result::unavailable), 1);
@@ -400,7 +400,7 @@ TEST_F(host_write, MismatchRollsBackInPlaceKeepingTheHostsIdentity) {
 TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
     {
         SCOPED_TRACE("no backup");
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("drop_cache").run([&] { return !spoil_record(); });
         EXPECT_EQ(write_now(write_mode::without_backup), host_result::unavailable);
         EXPECT_EQ(read_file(host_path()), spoiled());
@@ -412,7 +412,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
         SCOPED_TRACE("roll-back cannot read the backup");
         reset_host_now();
         make_host(host);
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("drop_cache").run([&] { return !spoil_record(); });
         faults.at("open_read").after("open_write").fail();
         EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
@@ -428,7 +428,7 @@ TEST_F(host_write, MismatchWithoutRollBackLeavesWhatWasWritten) {
 }
 
 TEST_F(host_write, HostRemovedBeforeTheWriteComesBackFromTheBackup) {
-    service_faults faults;
+    service_faults faults(run_files());
     faults.at("open_write").run([&] { return std::remove(host_path().c_str()) != 0; });
     EXPECT_EQ(write_now(write_mode::with_backup), host_result::unavailable);
     EXPECT_EQ(read_file(host_path()), original);
@@ -449,7 +449,7 @@ TEST_F(host_write, SavedColoursAreReadBeforeTheFileIsReplaced) {
         reset_host_now();
         ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
         ASSERT_GT(offset_now(), 9);
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at(c.service).fail();
         testing::internal::CaptureStderr();
         EXPECT_EQ(save_file_now(expected.data()), c.result);
@@ -465,7 +465,7 @@ TEST_F(host_write, SavedColoursFailWhenTheFileCannotBeWrittenAndTheOldStaysWhole
     for (const char* service : {"create_new", "write", "fsync", "close", "rename"}) {
         SCOPED_TRACE(service);
         ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at(service).after(std::string(service) == "close" ? "create_new" : "").fail();
         EXPECT_EQ(save_file_now(expected.data()), host_result::unavailable);
         EXPECT_EQ(read_file(clr_path()), old_saved);
@@ -512,7 +512,7 @@ TEST_F(host_write, EndingSignalsWaitForTheTransaction) {
         signals_seen = 0;
         int seen_inside = -1;
         {
-            service_faults faults;
+            service_faults faults(run_files());
             faults.at("write").after("open_write").run([&] {
                 raise(sig);
                 return false;
@@ -550,7 +550,7 @@ TEST_F(host_write, SeveralRecordsGoInTogetherOrNotAtAll) {
     for (const auto& c : changes)
         std::memcpy(&both[host.record_at(record_index(c.target))], c.bytes, record_size);
     {
-        service_faults faults;
+        service_faults faults(run_files());
         faults.at("write").after("open_write").fail(); // the records go in one write
         EXPECT_EQ(write_records(store(), changes, 2, true), host_result::short_transfer);
     }

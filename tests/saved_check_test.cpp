@@ -164,7 +164,7 @@ TEST_F(saved_colours_check, BadFilesRestoreNothingAndSayWhy) {
         if (c.present) {
             ASSERT_TRUE(write_file_bytes(clr_path(), c.file));
         }
-        service_faults faults;
+        service_faults faults(run_files());
         run_result r = run_keyword("restore");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.line);
@@ -208,7 +208,7 @@ TEST_F(saved_colours_check, GoodFilesAreRestoredAndSaySo) {
 
 TEST_F(saved_colours_check, AFailedRestoreWriteIsReported) {
     ASSERT_TRUE(write_file_bytes(clr_path(), saved_file(2, stored)));
-    service_faults faults;
+    service_faults faults(run_files());
     faults.at("write").after("open_write").fail();
     run_result r = run_keyword("restore");
     EXPECT_EQ(r.status, 1);

@@ -57,7 +57,7 @@ TEST_F(transaction_e2e, AWriteThatDidNotFinishIsPutBackBeforeTheEditorReadsTheHo
         char here[4096];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         ASSERT_EQ(chdir(run->host_dir().c_str()), 0);
-        dos_reset();
+        fresh_files();
         write_journal record;
         record.changed_at = static_cast<int64_t>(sample_record(2));
         record.changed_length = record_size;
@@ -65,9 +65,9 @@ TEST_F(transaction_e2e, AWriteThatDidNotFinishIsPutBackBeforeTheEditorReadsTheHo
         record.backup_hash =
             content_hash_of(host_before.data(), static_cast<long>(host_before.size()));
         record.host_atime = record.host_mtime = date;
-        EXPECT_EQ(make_journal(store().log, record), replace_result::done);
+        EXPECT_EQ(make_journal(run_files(), store().log, record), replace_result::done);
         ASSERT_EQ(chdir(here), 0);
-        dos_reset();
+        fresh_files();
     }
     auto torn = host_before;
     for (size_t i = 0; i < 6; ++i)

@@ -466,7 +466,7 @@ TEST_F(write_verbs, AHistoryThatIsDamagedOrAnotherHostsIsNeverApplied) {
 TEST_F(write_verbs, AWriteWhoseColoursBeforeCannotBeKeptIsNotMade) {
     reset_run();
     catch_program_end();
-    service_faults faults;
+    service_faults faults(run_files());
     // The backup's rename is the first, the journal's the second, the history's the third.
     faults.at("rename").call(3).fail();
     captured r = run({"spring"}, {}, false);

@@ -1,9 +1,11 @@
 // dovariz-sample: makes a synthetic VUDIDU.EXE for trying the editor without
-// QM. Installed with the program as `dovariz-sample`:
+// QM, in a directory or inside a new disk image. Installed with the program
+// as `dovariz-sample`:
 //   dovariz-sample [--qm3] DIR
+//   dovariz-sample [--qm3] --image DISK [--floppy]
 //   dovariz-sample --help | -h | --version
 // It writes only a new file: a VUDIDU.EXE already in DIR, in any spelling,
-// is left alone, since the editor would find that one.
+// is left alone, since the editor would find that one; so is anything at DISK.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -18,14 +20,20 @@
 
 #include "console/shown_text.h"
 #include "help/help.h"
+#include "sample/sample_disk.h"
 #include "sample/sample_host.h"
 
 namespace {
 
-const char* const usage = "usage: dovariz-sample [--qm3] DIR\n"
-                          "       dovariz-sample --help | -h | --version\n"
-                          "Writes DIR/VUDIDU.EXE, a sample QM host (4.x, or 3.x with --qm3)\n"
-                          "to try dovariz on; DIR is made if it is not there.\n";
+const char* const usage =
+    "usage: dovariz-sample [--qm3] DIR\n"
+    "       dovariz-sample [--qm3] --image DISK [--floppy]\n"
+    "       dovariz-sample --help | -h | --version\n"
+    "Writes DIR/VUDIDU.EXE, a sample QM host (4.x, or 3.x with --qm3)\n"
+    "to try dovariz on; DIR is made if it is not there.\n"
+    "With --image, writes the new raw disk image DISK instead: a hard disk whose\n"
+    "FAT16 partition C: holds C:\\QM\\VUDIDU.EXE and an AUTOEXEC.BAT with C:\\QM\n"
+    "on its PATH, or with --floppy a 1.44 MB floppy A: that holds A:\\QM\\VUDIDU.EXE.\n";
 
 // Prints text on standard output: 0, or 1 with a line on standard error when
 // it could not be written.
@@ -100,11 +108,24 @@ std::string shell_word(const std::string& text) {
     return quoted + "'";
 }
 
+// Makes the sample disk image and says how to open the editor on it.
+int make_image(const std::string& path, const sample_disk& sample) {
+    std::string error;
+    if (!write_sample_disk(path, sample, error)) return fail(error);
+    const char drive = sample_disk_drive(sample);
+    std::printf("%s: a sample %s image whose %c: holds a QM %s host, %c:\\QM\\VUDIDU.EXE.\n"
+                "Try the editor on it:\n    dovariz --image %s\n",
+                con::shown_text(path).c_str(), sample.floppy ? "1.44 MB floppy" : "hard disk",
+                drive, sample.host.version == 3 ? "3.x" : "4.x", drive, shell_word(path).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     sample_host host;
-    std::string dir;
+    std::string dir, image;
+    bool floppy = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--qm3") {
@@ -113,6 +134,10 @@ int main(int argc, char** argv) {
             return print_out(usage);
         } else if (arg == "--version") {
             return print_out(std::string("dovariz-sample ") + qmeversion + "\n");
+        } else if (arg == "--image" && image.empty() && i + 1 < argc && argv[i + 1][0] != '\0') {
+            image = argv[++i];
+        } else if (arg == "--floppy") {
+            floppy = true;
         } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
             dir = arg;
         } else {
@@ -120,10 +145,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (dir.empty()) {
+    // One place to write to; --floppy only says what kind of image.
+    if (dir.empty() == image.empty() || (floppy && image.empty())) {
         std::fputs(usage, stderr);
         return 2;
     }
+    if (!image.empty()) return make_image(image, {floppy, host});
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
         return fail(dir + ": " + std::strerror(errno));
     struct stat st;

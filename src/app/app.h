@@ -13,8 +13,13 @@
 #include "editor/editor.h"
 #include "host/host.h"
 
-// Everything one run works on, made by main (or a test) and handed down.
+// Everything one run works on, made by main (or a test) over the file
+// services it chose, and handed down.
 struct program {
+    explicit program(dos_files& files) : host(files) {}
+    program(const program&) = delete;
+    program& operator=(const program&) = delete;
+
     session s;
     colours now;             // the colours being edited
     region_record as_read{}; // the edited region's record as last read from the host
@@ -96,7 +101,7 @@ using terminal_function = int (*)();
 void set_terminal_function(terminal_function function); // nullptr: the real terminal
 int open_terminal();
 
-// What the program keeps beyond its values (the terminal, the drive table)
-// back to how a run starts: for tests. The store's holds are the program's
-// values: a fresh program starts without them.
+// What the program keeps beyond its values (the terminal) back to how a run
+// starts: for tests. The store's holds and the file services are the
+// program's values: a fresh program over fresh services starts without them.
 void reset_program_state();

@@ -119,11 +119,11 @@ editor editor_of(program& p) {
 }
 
 void current_path(program& p) {
-    p.disk = dos_getdisk();
+    p.disk = p.host.files.getdisk();
     std::string dir;
     // A directory that is not known, or that DOS cannot name, is not
     // remembered: going back to another one in its place would be wrong.
-    if (dos_getcurdir(0, dir) != 0) {
+    if (p.host.files.getcurdir(0, dir) != 0) {
         p.path.clear();
         return;
     }
@@ -131,8 +131,8 @@ void current_path(program& p) {
 }
 
 void set_path(const program& p) {
-    dos_setdisk(p.disk);
-    if (!p.path.empty()) dos_chdir(p.path.c_str());
+    p.host.files.setdisk(p.disk);
+    if (!p.path.empty()) p.host.files.chdir(p.path.c_str());
 }
 
 bool print_usage(std::FILE* stream) {
@@ -225,7 +225,7 @@ int dovariz_main(int argc, char** argv, program& p) {
         if (p.s.version == 2) {
             clear_screen();
             print_text(version_failure);
-            explain_version_failure(p.host.table);
+            explain_version_failure(p.host);
             set_path(p);
             return 1;
         }

@@ -7,8 +7,8 @@
 #include "colour/scheme_file.h"
 #include "colour/scheme_names.h"
 #include "console/shown_text.h"
-#include "dos/dos.h"
-#include "dos/user_files.h"
+#include "dos/dos_files.h"
+#include "dos_posix/user_files.h"
 #include "formats/own_files.h"
 #include "host/colour_block.h"
 
@@ -16,9 +16,9 @@ namespace {
 
 // Where the host was found, as the user knows it (its native path): its
 // directory is current now.
-std::string host_path() {
+std::string host_path(dos_files& files) {
     std::string native;
-    return dos_resolve("VUDIDU.EXE", native) ? native : "VUDIDU.EXE";
+    return files.resolve("VUDIDU.EXE", native) ? native : "VUDIDU.EXE";
 }
 
 // The last part of a native path, trailing slashes dropped.
@@ -59,12 +59,12 @@ int export_verb(program& p, const char* file) {
     scheme_file header;
     const int scheme = scheme_of_record(block + record_size); // Color1's
     header.name = scheme >= 0 ? scheme_title(scheme) : "VUDIDU.EXE";
-    header.description = "The colours of " + host_path();
+    header.description = "The colours of " + host_path(p.host.files);
     const std::string text = scheme_file_text(header, block, regions);
 
     set_path(p); // the file is named from where the user is
     std::string why = refusal(file, p.host.table.identity);
-    if (!why.empty() || !user_write_file(file, text, why)) {
+    if (!why.empty() || !user_write_file(p.host.files, file, text, why)) {
         print_problem(con::shown_text(file) + ": " + why + ".  Nothing was exported.");
         return 1;
     }

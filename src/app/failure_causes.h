@@ -11,4 +11,4 @@
 void explain_read_failure(host_store& store);
 // After a host too old to edit: which file it was and its date. The host's
 // directory is current and the table holds its entry.
-void explain_version_failure(const host_table& table);
+void explain_version_failure(const host_store& store);

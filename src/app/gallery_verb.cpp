@@ -8,7 +8,7 @@
 #include "app/verbs.h"
 #include "colour/schemes.h"
 #include "console/shown_text.h"
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 #include "pictures/font_file.h"
 #include "pictures/gallery.h"
 #include "pictures/gallery_page.h"
@@ -70,7 +70,7 @@ int gallery_verb(program& p, const picture_arguments& args) {
                         {}};
         std::string text, reason;
         if (user_read_file(g.path, scheme_file_limit, text, reason) != 0 ||
-            !write_picture(dir + "/" + e.file, text))
+            !write_picture(p.host.files, dir + "/" + e.file, text))
             return 1;
         for (const char* screen : gallery_screens) {
             e.screens.emplace_back(screen);
@@ -83,7 +83,8 @@ int gallery_verb(program& p, const picture_arguments& args) {
                     picture_bytes(picture_kind::png, drawn, &glyphs, v, "", &missing);
                 lacking = std::max(lacking, missing);
                 if (bytes.empty() ||
-                    !write_picture(dir + "/" + gallery_picture_name(g.stem, screen, v), bytes))
+                    !write_picture(p.host.files,
+                                   dir + "/" + gallery_picture_name(g.stem, screen, v), bytes))
                     return 1;
             }
         }
@@ -91,7 +92,7 @@ int gallery_verb(program& p, const picture_arguments& args) {
             e.seen.push_back(readability_of(record.data(), v));
         entries.push_back(std::move(e));
     }
-    if (!write_picture(dir + "/index.html", gallery_page(entries, visions))) return 1;
+    if (!write_picture(p.host.files, dir + "/index.html", gallery_page(entries, visions))) return 1;
     if (lacking > 0)
         print_problem("dovariz: the font lacks " + std::to_string(lacking) +
                       " of the characters shown: drawn with its replacement glyph.");

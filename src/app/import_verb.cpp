@@ -10,7 +10,7 @@
 #include "colour/scheme_file.h"
 #include "colour/scheme_names.h"
 #include "console/shown_text.h"
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 #include "formats/saved_check.h"
 #include "host/block_write.h"
 #include "host/colour_block.h"

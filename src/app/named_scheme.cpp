@@ -4,7 +4,7 @@
 
 #include "colour/scheme_file.h"
 #include "console/shown_text.h"
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 #include "pictures/gallery.h"
 
 int read_named_scheme(const std::string& name, named_scheme& out, std::string& why) {

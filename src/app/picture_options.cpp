@@ -9,7 +9,7 @@
 #include "colour/scheme_names.h"
 #include "colour/schemes.h"
 #include "console/shown_text.h"
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 #include "host/colour_block.h"
 
 bool record_of_scheme(const scheme_file& scheme, const uint8_t* current, region_record& out) {
@@ -119,9 +119,9 @@ bool picture_colours_of(program& p, const picture_arguments& args, picture_colou
     return true;
 }
 
-bool write_picture(const std::string& file, const std::string& bytes) {
+bool write_picture(dos_files& files, const std::string& file, const std::string& bytes) {
     std::string why;
-    if (user_write_file(file, bytes, why)) return true;
+    if (user_write_file(files, file, bytes, why)) return true;
     print_problem(con::shown_text(file) + ": " + why + ".  Nothing was written.");
     return false;
 }

@@ -42,4 +42,4 @@ int gallery_verb(program& p, const picture_arguments& args);
 
 // Writes a picture's bytes under `file` by rename, so that a failure leaves
 // no half-written file; false after a line on standard error.
-bool write_picture(const std::string& file, const std::string& bytes);
+bool write_picture(dos_files& files, const std::string& file, const std::string& bytes);

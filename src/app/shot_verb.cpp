@@ -68,7 +68,7 @@ int shot_verb(program& p, const picture_arguments& args) {
                       ": the picture could not be made.  Nothing was written.");
         return 1;
     }
-    if (!write_picture(file, bytes)) return 1;
+    if (!write_picture(p.host.files, file, bytes)) return 1;
     if (lacking > 0)
         print_problem("dovariz: the font lacks " + std::to_string(lacking) + " of the characters " +
                       "shown: drawn with its replacement glyph.");

@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "console/vga.h"
-#include "dos/dos.h"
 #include "editor/windows.h"
 #include "host/history_file.h"
 #include "host/host.h"
@@ -25,7 +24,6 @@ terminal_function open_now = nullptr;
 void reset_program_state() {
     con::term_close();
     con::reset();
-    dos_reset();
 }
 
 void set_exit_function(exit_function function) {

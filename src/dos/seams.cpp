@@ -1,9 +1,8 @@
-// The test seam: a failure switch per service and a stand-in free-space figure.
+// The services by the names the test seam knows them by.
 
 #include <cerrno>
 
 #include "dos/dos.h"
-#include "dos/dos_internal.h"
 
 const char* service_name(dos_service service) {
     static const char* const names[] = {
@@ -44,23 +43,3 @@ bool service_named(const std::string& name, dos_service* service) {
         }
     return false;
 }
-
-dos_seams& dos_test_seams() {
-    static dos_seams seams;
-    return seams;
-}
-
-namespace dos_internal {
-
-// A failure reads as an I/O error unless the seam sets errno itself.
-bool failing(dos_service service) {
-    const dos_seams& seams = dos_test_seams();
-    if (!seams.fail) return false;
-    const int before = errno;
-    errno = EIO;
-    if (seams.fail(service)) return true;
-    errno = before;
-    return false;
-}
-
-} // namespace dos_internal

@@ -22,22 +22,22 @@ constexpr long copy_piece = 128 * 1024;
 
 } // namespace
 
-bool copy_file(store_log& log, const copy_ends& ends, content_hash* hash) {
+bool copy_file(dos_files& files, store_log& log, const copy_ends& ends, content_hash* hash) {
     const std::string reading = std::string("Reading ") + ends.from_name;
     const std::string writing = std::string("Writing ") + ends.to_name;
-    if (dos_seek(ends.from, 0, SEEK_SET) != 0) {
+    if (files.seek(ends.from, 0, SEEK_SET) != 0) {
         log.note_cause(reading.c_str());
         return false;
     }
     auto buffer = std::make_unique<uint8_t[]>(copy_piece);
     for (;;) {
-        long got = dos_read(ends.from, buffer.get(), copy_piece);
+        long got = files.read(ends.from, buffer.get(), copy_piece);
         if (got < 0) {
             log.note_cause(reading.c_str());
             return false;
         }
         if (got == 0) return true;
-        if (write_full(ends.to, buffer.get(), got) != got) {
+        if (write_full(files, ends.to, buffer.get(), got) != got) {
             log.note_cause(writing.c_str());
             return false;
         }
@@ -45,14 +45,14 @@ bool copy_file(store_log& log, const copy_ends& ends, content_hash* hash) {
     }
 }
 
-host_result backup_of(store_log& log, int host, uint64_t* hash, int64_t* size) {
+host_result backup_of(dos_files& files, store_log& log, int host, uint64_t* hash, int64_t* size) {
     // The backup needs the host's size and a fifth more to spare.
     dos_identity host_id;
-    if (dos_identify(host, &host_id) != 0) {
+    if (files.identify(host, &host_id) != 0) {
         log.note_cause("Looking at VUDIDU.EXE");
         return host_result::unavailable;
     }
-    int64_t free_bytes = dos_freespace();
+    int64_t free_bytes = files.freespace();
     if (free_bytes < 0) {
         log.note_cause("Measuring the free space for VUDIDU.BAK");
         return host_result::short_transfer;
@@ -68,22 +68,22 @@ host_result backup_of(store_log& log, int host, uint64_t* hash, int64_t* size) {
     }
     // Without the host's stamp the copy could not give it back on a roll-back.
     dos_ftime stamp;
-    if (dos_getftime(host, &stamp) != 0) {
+    if (files.getftime(host, &stamp) != 0) {
         log.note_cause("Reading the date of VUDIDU.EXE");
         return host_result::unavailable;
     }
 
     content_hash hash_of_copy;
     const auto copied =
-        replace_file(log, backup_name, backup_temporary, private_mode, [&](int copy) {
+        replace_file(files, log, backup_name, backup_temporary, private_mode, [&](int copy) {
             // The host's permissions once the copy is whole; its stamp last.
-            if (!copy_file(log, {host, copy, "VUDIDU.EXE", backup_temporary}, &hash_of_copy))
+            if (!copy_file(files, log, {host, copy, "VUDIDU.EXE", backup_temporary}, &hash_of_copy))
                 return false;
-            if (dos_copy_permissions(host, copy) != 0) {
+            if (files.copy_permissions(host, copy) != 0) {
                 log.note_cause("Setting the permissions of VUDIDU.BA~");
                 return false;
             }
-            if (dos_setftime(copy, &stamp) != 0) {
+            if (files.setftime(copy, &stamp) != 0) {
                 log.note_cause("Setting the date of VUDIDU.BA~");
                 return false;
             }
@@ -93,7 +93,7 @@ host_result backup_of(store_log& log, int host, uint64_t* hash, int64_t* size) {
     if (size) *size = host_id.size;
     if (copied == replace_result::done) return host_result::done;
     // A copy not surely on the medium is no backup.
-    if (copied == replace_result::unconfirmed) dos_unlink(backup_name);
+    if (copied == replace_result::unconfirmed) files.unlink(backup_name);
     if (copied == replace_result::blocked)
         log.note_failure("Cannot create VUDIDU.BAK.  Nothing was written.\n");
     return copied == replace_result::blocked ? host_result::not_placed
@@ -101,14 +101,15 @@ host_result backup_of(store_log& log, int host, uint64_t* hash, int64_t* size) {
 }
 
 host_result backup(host_store& store) {
+    dos_files& files = store.files;
     if (failed(find_vudidu(store))) return host_result::unavailable;
-    host_file host(dos_open_read(host_name(store.table)));
+    host_file host(files, files.open_read(host_name(store.table)));
     if (!host.ok()) return host_result::unavailable;
-    return backup_of(store.log, host.get());
+    return backup_of(files, store.log, host.get());
 }
 
-bool delete_backup(store_log& log) {
-    if (dos_unlink(backup_name) == 0) return true;
+bool delete_backup(dos_files& files, store_log& log) {
+    if (files.unlink(backup_name) == 0) return true;
     log.note_cause("Removing VUDIDU.BAK");
     return false;
 }

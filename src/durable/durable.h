@@ -78,7 +78,8 @@ enum class replace_result {
     not_renamed, // the rename failed
     unconfirmed, // replaced, but the directory could not be flushed
 };
-replace_result replace_file(store_log& log, const char* name, const char* temporary, int mode,
+replace_result replace_file(dos_files& files, store_log& log, const char* name,
+                            const char* temporary, int mode,
                             const std::function<bool(int handle)>& fill);
 
 // Copies the whole file at `from` (from its start) to `to`; `hash`, when
@@ -88,10 +89,12 @@ struct copy_ends {
     int from, to;
     const char *from_name, *to_name;
 };
-bool copy_file(store_log& log, const copy_ends& ends, content_hash* hash = nullptr);
+bool copy_file(dos_files& files, store_log& log, const copy_ends& ends,
+               content_hash* hash = nullptr);
 // Makes VUDIDU.BAK a copy of the host open at `host`: done, or the step that
 // failed. `hash` gets the hash of the copy's bytes and `size` its size.
-host_result backup_of(store_log& log, int host, uint64_t* hash = nullptr, int64_t* size = nullptr);
+host_result backup_of(dos_files& files, store_log& log, int host, uint64_t* hash = nullptr,
+                      int64_t* size = nullptr);
 
 // find_vudidu, then the host put back from a write that did not finish, then
 // find_offset: the host found and whole.
@@ -116,4 +119,4 @@ host_result write_records(host_store& store, const record_change* changes, int c
 
 host_result backup(host_store& store);
 // Removes VUDIDU.BAK: false when it could not be removed.
-bool delete_backup(store_log& log);
+bool delete_backup(dos_files& files, store_log& log);

@@ -4,21 +4,22 @@
 #include "find/find.h"
 
 host_lock::host_lock(host_store& store) : store_(store) {
+    dos_files& files = store.files;
     if (store_.hold.lock_handle() >= 0) {
         held_ = true; // for the rest of the run already
         return;
     }
     store_log& log = store_.log;
-    int handle = dos_open_read(host_name(store_.table));
+    int handle = files.open_read(host_name(store_.table));
     if (handle < 0) {
         log.note_cause("Opening VUDIDU.EXE");
         log.note_failure(cannot_open_host_line);
         return;
     }
-    const int taken = dos_lock(handle, store_.lock_wait_ms);
+    const int taken = files.lock(handle, store_.lock_wait_ms);
     if (taken != 0) {
         if (taken < 0) log.note_cause("Locking VUDIDU.EXE");
-        dos_close(handle);
+        files.close(handle);
         log.note_failure(taken == 1 ? "VUDIDU.EXE is being written by another DOVARIZ.  Nothing "
                                       "was written.\n"
                                     : "Cannot lock VUDIDU.EXE.  Nothing was written.\n");
@@ -31,7 +32,7 @@ host_lock::host_lock(host_store& store) : store_(store) {
 
 host_lock::~host_lock() {
     if (!owner_ || store_.hold.keeps_lock()) return;
-    dos_close(store_.hold.lock_handle());
+    store_.files.close(store_.hold.lock_handle());
     store_.hold.drop_lock();
 }
 

@@ -60,7 +60,7 @@ const journal_layout* layout_of(const uint8_t* image, long length) {
 
 } // namespace
 
-replace_result make_journal(store_log& log, const write_journal& record) {
+replace_result make_journal(dos_files& files, store_log& log, const write_journal& record) {
     uint8_t image[journal_size];
     std::memcpy(image, current_layout.magic, sizeof current_layout.magic);
     uint64_t fields[field_count];
@@ -68,22 +68,22 @@ replace_result make_journal(store_log& log, const write_journal& record) {
     for (int i = 0; i < field_count; ++i)
         put64(image + sizeof current_layout.magic + 8 * i, fields[i]);
     put64(image + journal_size - 8, content_hash_of(image, journal_size - 8));
-    return replace_file(log, journal_name, journal_temporary, journal_mode, [&](int file) {
-        if (write_full(file, image, journal_size) == journal_size) return true;
+    return replace_file(files, log, journal_name, journal_temporary, journal_mode, [&](int file) {
+        if (write_full(files, file, image, journal_size) == journal_size) return true;
         log.note_cause("Writing DOVARIZ.JN~");
         return false;
     });
 }
 
-journal_read read_journal(write_journal* record) {
+journal_read read_journal(dos_files& files, write_journal* record) {
     dos_identity entry;
-    if (dos_entry(journal_name, &entry) != 0 || !entry.regular) return journal_read::none;
+    if (files.entry(journal_name, &entry) != 0 || !entry.regular) return journal_read::none;
     uint8_t image[journal_size + 1];
     long length = -1;
     {
-        host_file file(dos_open_read(journal_name));
+        host_file file(files, files.open_read(journal_name));
         if (!file.ok()) return journal_read::none;
-        length = read_full(file.get(), image, journal_size + 1);
+        length = read_full(files, file.get(), image, journal_size + 1);
     }
     const journal_layout* layout = layout_of(image, length);
     if (!layout) return journal_read::not_ours;
@@ -101,12 +101,12 @@ journal_read read_journal(write_journal* record) {
     return journal_read::whole;
 }
 
-journal_removal remove_journal(store_log& log) {
-    if (dos_unlink(journal_name) != 0) {
+journal_removal remove_journal(dos_files& files, store_log& log) {
+    if (files.unlink(journal_name) != 0) {
         log.note_cause("Removing DOVARIZ.JNL");
         return journal_removal::kept;
     }
-    if (dos_fsync_dir() != 0) {
+    if (files.fsync_dir() != 0) {
         log.note_cause("Flushing the directory of VUDIDU.EXE");
         return journal_removal::unconfirmed;
     }

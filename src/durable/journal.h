@@ -28,7 +28,7 @@ struct write_journal {
 };
 
 // Makes DOVARIZ.JNL hold `record`, flushed with its directory, in one step.
-replace_result make_journal(store_log& log, const write_journal& record);
+replace_result make_journal(dos_files& files, store_log& log, const write_journal& record);
 
 // Reads DOVARIZ.JNL. A record is taken as it was written: whether its span is
 // one a write makes is for its reader to check, against the backup.
@@ -37,7 +37,7 @@ enum class journal_read {
     none,     // none there (or not a regular file)
     not_ours, // there, but not a record this program wrote
 };
-journal_read read_journal(write_journal* record);
+journal_read read_journal(dos_files& files, write_journal* record);
 
 enum class journal_removal {
     removed,     // gone, and the directory flushed
@@ -45,4 +45,4 @@ enum class journal_removal {
     unconfirmed, // removed, but the directory not flushed
 };
 // Removes DOVARIZ.JNL and flushes the directory.
-journal_removal remove_journal(store_log& log);
+journal_removal remove_journal(dos_files& files, store_log& log);

@@ -46,15 +46,15 @@ constexpr const char* not_put_back_line =
 
 // VUDIDU.BAK is the whole copy the journal names: its size and the hash of
 // its bytes.
-bool backup_is_the_copy(int backup, const write_journal& record) {
+bool backup_is_the_copy(dos_files& files, int backup, const write_journal& record) {
     dos_identity id;
-    if (dos_identify(backup, &id) != 0 || id.size != record.backup_size) return false;
+    if (files.identify(backup, &id) != 0 || id.size != record.backup_size) return false;
     content_hash hash;
     auto buffer = std::make_unique<uint8_t[]>(search_block);
-    if (dos_seek(backup, 0, SEEK_SET) != 0) return false;
+    if (files.seek(backup, 0, SEEK_SET) != 0) return false;
     int64_t total = 0;
     for (;;) {
-        long got = dos_read(backup, buffer.get(), search_block);
+        long got = files.read(backup, buffer.get(), search_block);
         if (got < 0) return false;
         if (got == 0) break;
         hash.add(buffer.get(), got);
@@ -65,16 +65,16 @@ bool backup_is_the_copy(int backup, const write_journal& record) {
 
 // The host (open for reading) is the file the backup was taken of: the same
 // size, and the same bytes outside the span the write may have changed.
-bool host_is_the_original(int host, int backup, const write_journal& record) {
+bool host_is_the_original(dos_files& files, int host, int backup, const write_journal& record) {
     dos_identity id;
-    if (dos_identify(host, &id) != 0 || id.size != record.backup_size) return false;
+    if (files.identify(host, &id) != 0 || id.size != record.backup_size) return false;
     auto mine = std::make_unique<uint8_t[]>(search_block);
     auto theirs = std::make_unique<uint8_t[]>(search_block);
-    if (dos_seek(host, 0, SEEK_SET) != 0 || dos_seek(backup, 0, SEEK_SET) != 0) return false;
+    if (files.seek(host, 0, SEEK_SET) != 0 || files.seek(backup, 0, SEEK_SET) != 0) return false;
     const int64_t changed_end = record.changed_at + record.changed_length;
     for (int64_t at = 0; at < record.backup_size;) {
-        long a = read_full(host, mine.get(), search_block);
-        long b = read_full(backup, theirs.get(), search_block);
+        long a = read_full(files, host, mine.get(), search_block);
+        long b = read_full(files, backup, theirs.get(), search_block);
         if (a <= 0 || a != b) return false;
         for (long i = 0; i < a; ++i) {
             const int64_t where = at + i;
@@ -105,8 +105,9 @@ enum class span_fit {
     not_records, // bytes that no write changes
     unreadable,  // the backup could not be searched (the cause is noted)
 };
-span_fit fit_of(store_log& log, int backup, const write_journal& record) {
-    const table_lookup copy = table_in_file(log, backup, record.backup_size, own_file::backup);
+span_fit fit_of(dos_files& files, store_log& log, int backup, const write_journal& record) {
+    const table_lookup copy =
+        table_in_file(files, log, backup, record.backup_size, own_file::backup);
     if (copy.result == host_result::not_placed || copy.result == host_result::short_transfer)
         return span_fit::unreadable;
     // A journal of an earlier release names no table: its span alone is checked.
@@ -117,22 +118,23 @@ span_fit fit_of(store_log& log, int backup, const write_journal& record) {
 
 // Writes the backup's bytes of the changed span into the host, then the date
 // the backup keeps (`date`, the host's before the write), and flushes it.
-bool put_back(store_log& log, int host, int backup, const write_journal& record,
+bool put_back(dos_files& files, store_log& log, int host, int backup, const write_journal& record,
               const dos_ftime& date) {
     uint8_t bytes[block_size];
     const long length = static_cast<long>(record.changed_length);
-    if (length <= 0 || length > block_size || !read_at(backup, record.changed_at, bytes, length))
+    if (length <= 0 || length > block_size ||
+        !read_at(files, backup, record.changed_at, bytes, length))
         return false;
-    if (dos_seek(host, record.changed_at, SEEK_SET) != record.changed_at ||
-        write_full(host, bytes, length) != length) {
+    if (files.seek(host, record.changed_at, SEEK_SET) != record.changed_at ||
+        write_full(files, host, bytes, length) != length) {
         log.note_cause("Writing VUDIDU.EXE");
         return false;
     }
-    if (dos_setftime(host, &date) != 0) {
+    if (files.setftime(host, &date) != 0) {
         log.note_cause("Setting the date of VUDIDU.EXE");
         return false;
     }
-    if (dos_fsync(host) != 0) {
+    if (files.fsync(host) != 0) {
         log.note_cause("Flushing VUDIDU.EXE");
         return false;
     }
@@ -140,55 +142,57 @@ bool put_back(store_log& log, int host, int backup, const write_journal& record,
 }
 
 // The journal's record holds no more: it goes, and one line says why.
-void forget_journal(store_log& log, const char* line) {
-    remove_journal(log);
+void forget_journal(dos_files& files, store_log& log, const char* line) {
+    remove_journal(files, log);
     log.tell_user_at_end(line);
 }
 
 } // namespace
 
 host_result recover_unfinished_write(host_store& store) {
+    dos_files& files = store.files;
     if (store.writing) return host_result::done; // the journal is this write's own
     host_table& table = store.table;
     store_log& log = store.log;
     dos_identity entry;
     // The usual case: nothing left.
-    if (dos_entry(journal_name, &entry) != 0) return host_result::done;
+    if (files.entry(journal_name, &entry) != 0) return host_result::done;
     // Another DOVARIZ writing now holds the lock: its journal is no leftover.
     host_lock lock(store);
     if (!lock.held()) return host_result::unavailable;
     write_journal record;
     // None, or not one of ours: nothing to undo.
-    if (read_journal(&record) != journal_read::whole) return host_result::done;
+    if (read_journal(files, &record) != journal_read::whole) return host_result::done;
 
     // The program's own backup is a plain file, never a link.
     dos_identity backup_entry;
-    const bool plain = dos_entry(own_file::backup, &backup_entry) == 0 && backup_entry.regular;
+    const bool plain = files.entry(own_file::backup, &backup_entry) == 0 && backup_entry.regular;
     dos_identity held;
-    if (dos_identify(lock.handle(), &held) != 0) {
+    if (files.identify(lock.handle(), &held) != 0) {
         log.note_cause("Looking at VUDIDU.EXE");
         log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
-    if (!owned_by_a_writer(entry, held) || (plain && !owned_by_a_writer(backup_entry, held)))
+    if (!owned_by_a_writer(files, entry, held) ||
+        (plain && !owned_by_a_writer(files, backup_entry, held)))
         return host_result::done; // planted by another user: nothing to undo
-    host_file backup(plain ? dos_open_read(own_file::backup) : -1);
+    host_file backup(files, plain ? files.open_read(own_file::backup) : -1);
     // Its date is read before its bytes, whose reading may change its time of
     // access: the host gets back the date the copy kept.
     dos_ftime date;
-    if (backup.ok() && dos_getftime(backup.get(), &date) != 0) {
+    if (backup.ok() && files.getftime(backup.get(), &date) != 0) {
         log.note_cause("Reading the date of VUDIDU.BAK");
         log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
-    if (!backup.ok() || !backup_is_the_copy(backup.get(), record)) {
-        forget_journal(log, not_the_copy_line);
+    if (!backup.ok() || !backup_is_the_copy(files, backup.get(), record)) {
+        forget_journal(files, log, not_the_copy_line);
         return host_result::done;
     }
     // A journal that would put back more than a write changes is not applied;
     // it and the backup stay as they are, and each look at the host in this
     // run finds them again.
-    switch (fit_of(log, backup.get(), record)) {
+    switch (fit_of(files, log, backup.get(), record)) {
     case span_fit::records:
         break;
     case span_fit::no_table:
@@ -201,18 +205,18 @@ host_result recover_unfinished_write(host_store& store) {
         log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
-    host_file host(dos_open_write(host_name(table)));
+    host_file host(files, files.open_write(host_name(table)));
     dos_identity opened;
-    if (!host.ok() || dos_identify(host.get(), &opened) != 0 || !opened.same_file(held)) {
+    if (!host.ok() || files.identify(host.get(), &opened) != 0 || !opened.same_file(held)) {
         if (!host.ok()) log.note_cause("Opening VUDIDU.EXE for writing");
         log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
-    if (!host_is_the_original(lock.handle(), backup.get(), record)) {
-        forget_journal(log, host_replaced_line);
+    if (!host_is_the_original(files, lock.handle(), backup.get(), record)) {
+        forget_journal(files, log, host_replaced_line);
         return host_result::done;
     }
-    if (!put_back(log, host.get(), backup.get(), record, date)) {
+    if (!put_back(files, log, host.get(), backup.get(), record, date)) {
         log.note_failure(not_put_back_line);
         return host_result::unavailable;
     }
@@ -221,7 +225,7 @@ host_result recover_unfinished_write(host_store& store) {
     // The host is whole on the medium: the journal goes first, then the backup.
     // A journal that may still be there would undo whatever the command wrote
     // next, so the command stops.
-    switch (remove_journal(log)) {
+    switch (remove_journal(files, log)) {
     case journal_removal::removed:
         break;
     case journal_removal::kept:
@@ -231,12 +235,12 @@ host_result recover_unfinished_write(host_store& store) {
         log.note_failure(journal_unconfirmed_line);
         return host_result::unavailable;
     }
-    delete_backup(log);
+    delete_backup(files, log);
     // The backup's date wins: it is what the host had, and it tells the host's version.
     const bool redated = date.mtime.tv_sec != record.host_mtime.tv_sec;
     log.tell_user_at_end(redated ? put_back_redated_line : put_back_line);
     // Its directory entry now tells the date as it was again.
-    dos_findfirst(host_name(table), &table.entry);
+    files.findfirst(host_name(table), &table.entry);
     return host_result::done;
 }
 

@@ -9,10 +9,10 @@ namespace {
 // Makes room for a fresh file at `name`: whatever entry is there (a file, a
 // link, which is removed without touching its target) goes; a directory
 // stays and fails.
-bool clear_entry(const char* name) {
+bool clear_entry(dos_files& files, const char* name) {
     dos_identity entry;
-    if (dos_entry(name, &entry) != 0) return true; // nothing there
-    return !entry.directory && dos_unlink(name) == 0;
+    if (files.entry(name, &entry) != 0) return true; // nothing there
+    return !entry.directory && files.unlink(name) == 0;
 }
 
 // Notes the step named by `what` and `name` as the cause of a failure.
@@ -22,23 +22,24 @@ void cause(store_log& log, const char* what, const char* name) {
 
 } // namespace
 
-replace_result replace_file(store_log& log, const char* name, const char* temporary, int mode,
+replace_result replace_file(dos_files& files, store_log& log, const char* name,
+                            const char* temporary, int mode,
                             const std::function<bool(int handle)>& fill) {
     dos_identity entry;
-    if (dos_entry(name, &entry) == 0 && entry.directory) return replace_result::blocked;
+    if (files.entry(name, &entry) == 0 && entry.directory) return replace_result::blocked;
     // A temporary file of this name is ours, left by a run that was killed.
-    if (!clear_entry(temporary)) {
+    if (!clear_entry(files, temporary)) {
         cause(log, "Removing ", temporary);
         return replace_result::blocked;
     }
-    host_file file(dos_create_new(temporary, mode));
+    host_file file(files, files.create_new(temporary, mode));
     if (!file.ok()) {
         cause(log, "Creating ", temporary);
         return replace_result::blocked;
     }
     bool written = fill(file.get());
     if (!written) cause(log, "Writing ", temporary);
-    if (written && dos_fsync(file.get()) != 0) {
+    if (written && files.fsync(file.get()) != 0) {
         cause(log, "Flushing ", temporary);
         written = false;
     }
@@ -47,15 +48,15 @@ replace_result replace_file(store_log& log, const char* name, const char* tempor
         written = false;
     }
     if (!written) {
-        dos_unlink(temporary);
+        files.unlink(temporary);
         return replace_result::not_written;
     }
-    if (dos_rename(temporary, name) != 0) {
+    if (files.rename(temporary, name) != 0) {
         log.note_cause((std::string("Renaming ") + temporary + " to " + name).c_str());
-        dos_unlink(temporary);
+        files.unlink(temporary);
         return replace_result::not_renamed;
     }
-    if (dos_fsync_dir() != 0) {
+    if (files.fsync_dir() != 0) {
         log.note_cause("Flushing the directory of VUDIDU.EXE");
         return replace_result::unconfirmed;
     }

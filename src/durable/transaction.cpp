@@ -25,17 +25,18 @@ class writing_mark {
 };
 
 // The host's handle checked to be the locked file, or -1.
-int open_locked_host_for_writing(store_log& log, const host_table& table, int locked) {
-    int handle = dos_open_write(host_name(table));
+int open_locked_host_for_writing(dos_files& files, store_log& log, const host_table& table,
+                                 int locked) {
+    int handle = files.open_write(host_name(table));
     if (handle < 0) {
         log.note_cause("Opening VUDIDU.EXE for writing");
         return -1;
     }
     dos_identity opened, held;
-    if (dos_identify(handle, &opened) != 0 || dos_identify(locked, &held) != 0 ||
+    if (files.identify(handle, &opened) != 0 || files.identify(locked, &held) != 0 ||
         !opened.same_file(held)) {
         log.note_cause_text("dovariz: VUDIDU.EXE opened for writing is not the file locked.\n");
-        dos_close(handle);
+        files.close(handle);
         return -1;
     }
     return handle;
@@ -43,10 +44,10 @@ int open_locked_host_for_writing(store_log& log, const host_table& table, int lo
 
 // Drops the journal, then the backup: the order in which a crash leaves
 // nothing that the next run would take for an unfinished write.
-void drop_journal_and_backup(store_log& log, bool journal) {
-    if (journal && remove_journal(log) == journal_removal::kept)
+void drop_journal_and_backup(dos_files& files, store_log& log, bool journal) {
+    if (journal && remove_journal(files, log) == journal_removal::kept)
         return; // the next run puts the host back
-    delete_backup(log);
+    delete_backup(files, log);
 }
 
 // The program's own files that this write makes can take their new content
@@ -54,10 +55,10 @@ void drop_journal_and_backup(store_log& log, bool journal) {
 // removed). Checked before the host is touched, so that a write never fails
 // after it for this reason: the line that says which name is in the way, or
 // nullptr.
-const char* own_name_in_the_way(bool with_backup) {
+const char* own_name_in_the_way(dos_files& files, bool with_backup) {
     for (const own_file::entry& own : own_file::table) {
         dos_identity entry;
-        if ((with_backup || !own.backup_only) && dos_entry(own.name, &entry) == 0 &&
+        if ((with_backup || !own.backup_only) && files.entry(own.name, &entry) == 0 &&
             entry.directory)
             return own.in_the_way;
     }
@@ -86,11 +87,12 @@ host_result write_transaction::find() {
 }
 
 host_result write_transaction::check() {
+    dos_files& files = store_.files;
     if (failed(recover_unfinished_write(store_))) return host_result::unavailable;
     if (table_lookup found = find_offset(store_); !found.found()) return found.result;
     // Another VUDIDU.EXE moved in since the table was found (a reinstall while
     // the editor was open): the cached offset means nothing in it.
-    if (!same_host(store_.table, lock_->handle())) {
+    if (!same_host(files, store_.table, lock_->handle())) {
         store_.log.note_failure("VUDIDU.EXE has changed since it was read.  Nothing was "
                                 "written.\n");
         return host_result::unavailable;
@@ -104,21 +106,24 @@ int write_transaction::host_handle() const {
 }
 
 bool write_transaction::read_block(uint8_t* block) const {
+    dos_files& files = store_.files;
     const host_table& t = store_.table;
     std::memset(block, 0, block_size);
     const int64_t whole = (t.identity.size - block_offset(t.offset)) / record_size;
     const long records = static_cast<long>(std::clamp<int64_t>(whole, 0, t.regions()));
-    return read_at(lock_->handle(), block_offset(t.offset), block, long{record_size} * records);
+    return read_at(files, lock_->handle(), block_offset(t.offset), block,
+                   long{record_size} * records);
 }
 
 host_result write_transaction::write(const record_change* changes, int count, bool with_backup,
                                      write_history* history) {
+    dos_files& files = store_.files;
     writing_mark mark(store_.writing);
     changes_ = changes;
     count_ = count;
     with_backup_ = with_backup;
     history_ = history;
-    if (const char* in_the_way = own_name_in_the_way(with_backup)) {
+    if (const char* in_the_way = own_name_in_the_way(files, with_backup)) {
         store_.log.note_failure(in_the_way);
         return fail(host_result::not_placed);
     }
@@ -154,7 +159,7 @@ host_result write_transaction::write(const record_change* changes, int count, bo
 }
 
 host_result write_transaction::keep_history_only(const uint8_t* block, write_history& history) {
-    if (!history.keep(store_.log, store_.table, lock_->handle(), block, block))
+    if (!history.keep(store_.files, store_.log, store_.table, lock_->handle(), block, block))
         return fail(host_result::unavailable);
     state_ = write_state::committed;
     store_.log.outcome.host_new = true;
@@ -162,7 +167,9 @@ host_result write_transaction::keep_history_only(const uint8_t* block, write_his
 }
 
 host_result write_transaction::back_up() {
-    if (host_result copied = backup_of(store_.log, lock_->handle(), &backup_hash_, &backup_size_);
+    dos_files& files = store_.files;
+    if (host_result copied =
+            backup_of(files, store_.log, lock_->handle(), &backup_hash_, &backup_size_);
         failed(copied))
         return copied; // nothing of it is left
     state_ = write_state::backed_up;
@@ -170,13 +177,14 @@ host_result write_transaction::back_up() {
 }
 
 host_result write_transaction::journal() {
+    dos_files& files = store_.files;
     store_log& log = store_.log;
     write_journal record;
     record.table_offset = store_.table.offset;
     record.backup_hash = backup_hash_;
     record.backup_size = backup_size_;
     dos_ftime stamp;
-    if (dos_getftime(lock_->handle(), &stamp) != 0) {
+    if (files.getftime(lock_->handle(), &stamp) != 0) {
         log.note_cause("Reading the date of VUDIDU.EXE");
         return host_result::unavailable;
     }
@@ -184,7 +192,7 @@ host_result write_transaction::journal() {
     record.changed_length = range_end_ - range_at_;
     record.host_atime = stamp.atime;
     record.host_mtime = stamp.mtime;
-    const replace_result made = make_journal(log, record);
+    const replace_result made = make_journal(files, log, record);
     // A journal renamed into place but not surely on the medium is there all
     // the same: it goes as one that is.
     if (made == replace_result::done || made == replace_result::unconfirmed)
@@ -200,47 +208,48 @@ bool write_transaction::keep_history(const uint8_t* before) {
     std::memcpy(after, before, block_size);
     for (int i = 0; i < count_; ++i)
         std::memcpy(after + block_place(changes_[i].target), changes_[i].bytes, record_size);
-    return history_->keep(store_.log, store_.table, lock_->handle(), before, after);
+    return history_->keep(store_.files, store_.log, store_.table, lock_->handle(), before, after);
 }
 
 host_result write_transaction::write_records() {
+    dos_files& files = store_.files;
     store_log& log = store_.log;
     // The records go in as one run of bytes in one write, the records between
     // them as they are, so that a program killed during the write leaves all
     // of them or none.
     const long length = static_cast<long>(range_end_ - range_at_);
     uint8_t run[block_size];
-    if (length > block_size || !read_at(lock_->handle(), range_at_, run, length)) {
+    if (length > block_size || !read_at(files, lock_->handle(), range_at_, run, length)) {
         log.note_cause("Reading VUDIDU.EXE");
         return host_result::not_placed;
     }
     for (int i = 0; i < count_; ++i)
         std::memcpy(run + (record_offset(store_.table.offset, changes_[i].target) - range_at_),
                     changes_[i].bytes, record_size);
-    host_file host(open_locked_host_for_writing(log, store_.table, lock_->handle()));
+    host_file host(files, open_locked_host_for_writing(files, log, store_.table, lock_->handle()));
     if (!host.ok()) return host_result::unavailable;
     dos_ftime stamp;
-    if (dos_getftime(host.get(), &stamp) != 0) {
+    if (files.getftime(host.get(), &stamp) != 0) {
         log.note_cause("Reading the date of VUDIDU.EXE");
         return host_result::unavailable;
     }
-    if (dos_seek(host.get(), range_at_, SEEK_SET) != range_at_) {
+    if (files.seek(host.get(), range_at_, SEEK_SET) != range_at_) {
         log.note_cause("Seeking in VUDIDU.EXE");
         return host_result::not_placed;
     }
     state_ = write_state::writing;
-    if (write_full(host.get(), run, length) != length) {
+    if (write_full(files, host.get(), run, length) != length) {
         log.note_cause("Writing VUDIDU.EXE");
         return host_result::short_transfer;
     }
     state_ = write_state::records_in;
     // The date tells the host's version: one not set back is a failed write.
-    if (dos_setftime(host.get(), &stamp) != 0) {
+    if (files.setftime(host.get(), &stamp) != 0) {
         log.note_cause("Setting the date of VUDIDU.EXE");
         return host_result::stamp_lost;
     }
     state_ = write_state::dated;
-    if (dos_fsync(host.get()) != 0) {
+    if (files.fsync(host.get()) != 0) {
         log.note_cause("Flushing VUDIDU.EXE");
         return host_result::not_flushed;
     }
@@ -253,12 +262,13 @@ host_result write_transaction::write_records() {
 // just written, so that a device that lost the write is caught while the
 // backup is still there.
 bool write_transaction::verify() {
-    dos_drop_cache(lock_->handle(), range_at_,
-                   range_end_ - range_at_); // where it can; a read follows
+    dos_files& files = store_.files;
+    files.drop_cache(lock_->handle(), range_at_,
+                     range_end_ - range_at_); // where it can; a read follows
     for (int i = 0; i < count_; ++i) {
         uint8_t now[record_size];
-        if (!read_at(lock_->handle(), record_offset(store_.table.offset, changes_[i].target), now,
-                     record_size)) {
+        if (!read_at(files, lock_->handle(), record_offset(store_.table.offset, changes_[i].target),
+                     now, record_size)) {
             store_.log.note_cause("Reading back VUDIDU.EXE");
             return false;
         }
@@ -270,8 +280,9 @@ bool write_transaction::verify() {
 
 // The write is done once its journal is gone from the medium.
 host_result write_transaction::commit() {
+    dos_files& files = store_.files;
     store_log& log = store_.log;
-    switch (remove_journal(log)) {
+    switch (remove_journal(files, log)) {
     case journal_removal::removed:
         break;
     case journal_removal::kept:
@@ -286,7 +297,7 @@ host_result write_transaction::commit() {
     }
     state_ = write_state::committed;
     log.outcome.host_new = true;
-    if (!delete_backup(log))
+    if (!delete_backup(files, log))
         log.note_failure("VUDIDU.EXE was written, but VUDIDU.BAK could not be deleted.\n");
     return host_result::done;
 }
@@ -296,23 +307,26 @@ host_result write_transaction::commit() {
 // owner), then drops the journal and the backup. False leaves both where
 // they are, for the next run to put the host back with.
 bool write_transaction::roll_back() {
+    dos_files& files = store_.files;
     store_log& log = store_.log;
-    host_file copy(dos_open_read(own_file::backup));
+    host_file copy(files, files.open_read(own_file::backup));
     if (!copy.ok()) log.note_cause("Opening VUDIDU.BAK");
-    host_file host(copy.ok() ? open_locked_host_for_writing(log, store_.table, lock_->handle())
-                             : -1);
+    host_file host(
+        files,
+        copy.ok() ? open_locked_host_for_writing(files, log, store_.table, lock_->handle()) : -1);
     dos_ftime stamp;
     bool back = copy.ok() && host.ok();
-    if (back && dos_getftime(copy.get(), &stamp) != 0) {
+    if (back && files.getftime(copy.get(), &stamp) != 0) {
         log.note_cause("Reading the date of VUDIDU.BAK");
         back = false;
     }
-    back = back && copy_file(log, {copy.get(), host.get(), own_file::backup, own_file::host});
-    if (back && dos_setftime(host.get(), &stamp) != 0) {
+    back =
+        back && copy_file(files, log, {copy.get(), host.get(), own_file::backup, own_file::host});
+    if (back && files.setftime(host.get(), &stamp) != 0) {
         log.note_cause("Setting the date of VUDIDU.EXE");
         back = false;
     }
-    if (back && dos_fsync(host.get()) != 0) {
+    if (back && files.fsync(host.get()) != 0) {
         log.note_cause("Flushing VUDIDU.EXE");
         back = false;
     }
@@ -324,18 +338,19 @@ bool write_transaction::roll_back() {
         return false;
     }
     copy.close();
-    drop_journal_and_backup(log, true);
+    drop_journal_and_backup(files, log, true);
     return true;
 }
 
 // The host is as it was: a history this write began goes again, for a failed
 // write leaves nothing behind.
 void write_transaction::end_rolled_back() {
-    if (history_ && state_ >= write_state::history_kept) history_->forget();
+    if (history_ && state_ >= write_state::history_kept) history_->forget(store_.files);
     state_ = write_state::rolled_back;
 }
 
 host_result write_transaction::fail(host_result why) {
+    dos_files& files = store_.files;
     store_log& log = store_.log;
     const write_state reached = state_;
     switch (reached) {
@@ -345,11 +360,11 @@ host_result write_transaction::fail(host_result why) {
         state_ = write_state::rolled_back; // nothing was made
         return why;
     case write_state::backed_up:
-        delete_backup(log);
+        delete_backup(files, log);
         state_ = write_state::rolled_back;
         return why;
     case write_state::journalled:
-        drop_journal_and_backup(log, true);
+        drop_journal_and_backup(files, log, true);
         state_ = write_state::rolled_back;
         return why;
     case write_state::history_kept:
@@ -357,11 +372,11 @@ host_result write_transaction::fail(host_result why) {
         // the host itself have gone meanwhile, the backup takes its place.
         if (with_backup_) {
             dos_identity host;
-            if (dos_entry(host_name(store_.table), &host) == 0) {
-                drop_journal_and_backup(log, true);
-            } else if (dos_rename(own_file::backup, own_file::host) == 0) {
-                dos_fsync_dir();
-                remove_journal(log);
+            if (files.entry(host_name(store_.table), &host) == 0) {
+                drop_journal_and_backup(files, log, true);
+            } else if (files.rename(own_file::backup, own_file::host) == 0) {
+                files.fsync_dir();
+                remove_journal(files, log);
             }
         }
         end_rolled_back();

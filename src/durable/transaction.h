@@ -78,10 +78,10 @@ class write_history {
     // `before` (the host's colour block now), the write leaving `after`.
     // False when it could not be kept: then nothing is written (the log says
     // why).
-    virtual bool keep(store_log& log, const host_table& table, int host, const uint8_t* before,
-                      const uint8_t* after) = 0;
+    virtual bool keep(dos_files& files, store_log& log, const host_table& table, int host,
+                      const uint8_t* before, const uint8_t* after) = 0;
     // The write left the host as it was: what keep began goes again.
-    virtual void forget() = 0;
+    virtual void forget(dos_files& files) = 0;
 
   protected:
     ~write_history() = default;

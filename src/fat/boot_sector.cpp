@@ -29,7 +29,8 @@ fat_result not_fat(const std::string& why) {
     return failure(EUCLEAN, "no FAT volume here: " + why);
 }
 
-// The kind of FAT follows from the number of clusters alone.
+} // namespace
+
 fat_kind kind_for(uint32_t clusters) {
     if (clusters < 4085) return fat_kind::fat12;
     if (clusters < 65525) return fat_kind::fat16;
@@ -48,8 +49,6 @@ uint64_t table_bytes_needed(fat_kind kind, uint32_t clusters) {
     }
     return 0;
 }
-
-} // namespace
 
 fat_result read_boot_sector(const uint8_t* s, uint64_t range_bytes, fat_layout& layout) {
     if (s[0] != 0xeb && s[0] != 0xe9) return not_fat("the boot sector does not start with a jump");

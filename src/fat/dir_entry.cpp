@@ -92,6 +92,13 @@ void encode_fields(const fat_entry& entry, fat_kind kind, uint8_t* raw) {
     put16(raw + 24, entry.stamp.date);
 }
 
+void encode_new_entry(const fat_entry& entry, fat_kind kind, uint8_t* raw) {
+    encode_fields(entry, kind, raw);
+    put16(raw + 14, entry.stamp.time); // created
+    put16(raw + 16, entry.stamp.date);
+    put16(raw + 18, entry.stamp.date); // last read
+}
+
 uint8_t short_name_checksum(const uint8_t* raw) {
     uint8_t sum = 0;
     for (int i = 0; i < 11; ++i)

@@ -35,6 +35,11 @@ fat_result failure(int error, std::string reason);
 fat_result damaged(const std::string& what);
 fat_result medium_failed();
 
+// The kind of FAT follows from the number of clusters alone.
+fat_kind kind_for(uint32_t clusters);
+// The bytes one FAT copy needs for `clusters` clusters and the two reserved entries.
+uint64_t table_bytes_needed(fat_kind kind, uint32_t clusters);
+
 // The layout a boot sector describes, checked against itself and against
 // the `range_bytes` it has to fit in. `sector` holds at least 512 bytes.
 fat_result read_boot_sector(const uint8_t* sector, uint64_t range_bytes, fat_layout& layout);
@@ -55,6 +60,8 @@ uint32_t first_cluster_of(const uint8_t* raw, fat_kind kind);
 void decode_entry(const uint8_t* raw, fat_kind kind, fat_entry& entry);
 // Writes the entry's cluster, size and stamp into its raw form.
 void encode_fields(const fat_entry& entry, fat_kind kind, uint8_t* raw);
+// The same for a new entry, whose creation and last-read dates are its stamp too.
+void encode_new_entry(const fat_entry& entry, fat_kind kind, uint8_t* raw);
 // The checksum a long-name entry keeps of the short name it belongs to.
 uint8_t short_name_checksum(const uint8_t* raw);
 

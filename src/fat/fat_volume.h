@@ -8,8 +8,8 @@
 // - a file is read and written in place, in the clusters it has; a write past
 //   them takes clusters from free space; every FAT copy is updated, and on
 //   FAT32 the FSInfo sector too;
-// - files are created (a full subdirectory grown, a full FAT12/16 root
-//   refused), truncated, deleted (entry marked deleted, clusters freed) and
+// - files and subdirectories are created (a full subdirectory grown, a full
+//   FAT12/16 root refused), files truncated, deleted (entry marked deleted, clusters freed) and
 //   renamed within their directory; an entry's date and time are read and set.
 // Reasons name files as they are spelt in the image: whoever shows one
 // escapes it first, as for any text from outside.
@@ -75,7 +75,7 @@ constexpr uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, volume_label =
 // range: a later change to the file rewrites the entry there, so an entry is
 // stale once the file is renamed or deleted.
 struct fat_entry {
-    std::string path; // the DOS path it was found by, for messages: "\QM\VUDIDU.EXE"
+    std::string path; // the DOS path, spelt as the image spells its names: "\QM\VUDIDU.EXE"
     std::string name; // the 8.3 name as DOS shows it: "VUDIDU.EXE"
     uint8_t attributes = 0;
     uint32_t first_cluster = 0;
@@ -120,6 +120,10 @@ class fat_volume {
 
     // A new empty file, with `stamp` as its date and time; EEXIST when the name is taken.
     fat_result create(std::string_view path, fat_stamp stamp, fat_file& file);
+    // A new empty subdirectory, its "." and ".." entries in one zeroed
+    // cluster from free space, with `stamp` as its date and time; EEXIST when
+    // the name is taken.
+    fat_result make_directory(std::string_view path, fat_stamp stamp);
     // Deletes a file: its entry (and the long name before it) marked deleted,
     // its clusters freed.
     fat_result remove(std::string_view path);
@@ -182,8 +186,13 @@ class fat_volume {
     fat_result find_in(const fat_entry& directory, const std::string& name, fat_entry& found);
     uint32_t directory_cluster_of(const fat_entry& directory) const;
 
-    // Changes (file_data.cpp, file_entries.cpp).
+    // Changes (file_data.cpp, file_entries.cpp, make_directory.cpp).
     fat_result before_change();
+    // The parent of a new entry and its 11-byte name, in an otherwise zeroed
+    // `raw`; EEXIST when the name is taken.
+    fat_result new_name(std::string_view path, fat_entry& parent, uint8_t* raw);
+    // Writes a new entry into the slot found for it.
+    fat_result fill_slot(const slot& room, const uint8_t* raw);
     fat_result store_entry(const fat_entry& entry);
     fat_result check_chain(const fat_entry& entry, std::vector<uint32_t>* clusters);
     uint64_t cluster_offset(uint32_t cluster) const;

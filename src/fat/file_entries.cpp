@@ -33,18 +33,31 @@ fat_result fat_volume::set_stamp(fat_file& file, fat_stamp stamp) {
     return r;
 }
 
-fat_result fat_volume::create(std::string_view path, fat_stamp stamp, fat_file& file) {
+fat_result fat_volume::new_name(std::string_view path, fat_entry& parent, uint8_t* raw) {
     if (auto r = before_change(); !r.ok()) return r;
-    fat_entry parent;
     std::string last;
     if (auto r = find_parent(path, parent, last); !r.ok()) return r;
-    uint8_t raw[entry_bytes] = {};
+    std::memset(raw, 0, entry_bytes);
     if (!short_name_of(last, raw) || raw[0] == '.')
         return failure(EINVAL, std::string(path) + " is no DOS name");
     fat_entry existing;
     auto there = find_in(parent, last, existing);
     if (there.ok()) return failure(EEXIST, existing.path + " already exists");
     if (there.error != ENOENT) return there;
+    return {};
+}
+
+fat_result fat_volume::fill_slot(const slot& room, const uint8_t* raw) {
+    // The slot after the old end mark becomes the end mark, unless it is already free.
+    if (room.was_end && room.after != 0 && !range_.write(room.after, &end_of_directory, 1))
+        return medium_failed();
+    return write_entry(room.where, raw);
+}
+
+fat_result fat_volume::create(std::string_view path, fat_stamp stamp, fat_file& file) {
+    fat_entry parent;
+    uint8_t raw[entry_bytes];
+    if (auto r = new_name(path, parent, raw); !r.ok()) return r;
     const uint32_t directory = directory_cluster_of(parent);
     slot room;
     if (auto r = find_slot(directory, parent.path, room); !r.ok()) {
@@ -58,14 +71,8 @@ fat_result fat_volume::create(std::string_view path, fat_stamp stamp, fat_file& 
     made.stamp = stamp;
     made.where = room.where;
     made.directory_cluster = directory;
-    encode_fields(made, layout_.kind, raw);
-    put16(raw + 14, stamp.time); // created
-    put16(raw + 16, stamp.date);
-    put16(raw + 18, stamp.date); // last read
-    // The slot after the old end mark becomes the end mark, unless it is already free.
-    if (room.was_end && room.after != 0 && !range_.write(room.after, &end_of_directory, 1))
-        return medium_failed();
-    if (auto r = write_entry(room.where, raw); !r.ok()) return r;
+    encode_new_entry(made, layout_.kind, raw);
+    if (auto r = fill_slot(room, raw); !r.ok()) return r;
     file.entry = made;
     file.clusters.clear();
     return write_fsinfo();

@@ -53,7 +53,7 @@ fat_result fat_volume::find_in(const fat_entry& directory, const std::string& na
             decode_entry(raw, layout_.kind, found);
             found.where = where;
             found.directory_cluster = cluster;
-            found.path = path;
+            found.path = joined(directory.path, found.name); // spelt as in the image
             hit = true;
         }
         return !hit && kind != entry_kind::end;

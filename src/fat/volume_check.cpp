@@ -35,12 +35,14 @@ fat_result fat_volume::check() {
         });
         if (!walked.ok()) return walked;
         if (shared != 0) {
-            // Seen before in this very chain, or in another one?
+            // Seen before in this very chain (among the `count` clusters
+            // it marked), or in another one?
             bool loop = false;
             uint64_t seen = 0;
             walk_chain(first, path, [&](uint32_t cluster) {
-                loop = loop || cluster == shared;
-                return !loop && ++seen < count;
+                if (seen++ >= count) return false;
+                loop = cluster == shared;
+                return !loop;
             });
             if (loop) return damaged("the chain of " + path + " loops");
             return damaged("the chain of " + path + " crosses another chain at cluster " +

@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-#include "dos/dos.h"
+#include "dos/dos_files.h"
 #include "find/store.h"
 
-// Closes its handle when it goes out of scope, so that no way out of an
-// operation leaks a descriptor.
+// Closes its handle, with the services that gave it, when it goes out of
+// scope, so that no way out of an operation leaks a descriptor.
 class host_file {
   public:
-    explicit host_file(int handle) : handle_(handle) {}
+    host_file(dos_files& services, int handle) : files_(services), handle_(handle) {}
     ~host_file() { close(); }
     host_file(const host_file&) = delete;
     host_file& operator=(const host_file&) = delete;
@@ -26,24 +26,27 @@ class host_file {
     }
     bool ok() const { return handle_ >= 0; }
     int get() const { return handle_; }
+    // The services the handle belongs to.
+    dos_files& files() const { return files_; }
     // 0 when the handle was closed cleanly (or was never open).
     int close() {
         if (handle_ < 0) return 0;
-        int result = dos_close(handle_);
+        int result = files_.close(handle_);
         handle_ = -1;
         return result;
     }
 
   private:
+    dos_files& files_;
     int handle_;
 };
 
 // Reads until `count` bytes are in or the file ends; the bytes read, -1 on error.
-long read_full(int handle, void* buffer, long count);
+long read_full(dos_files& files, int handle, void* buffer, long count);
 // Writes all `count` bytes unless the platform refuses; the bytes written, -1 on error.
-long write_full(int handle, const void* buffer, long count);
+long write_full(dos_files& files, int handle, const void* buffer, long count);
 // Reads `count` bytes at `offset`: true when all of them were there.
-bool read_at(int handle, int64_t offset, void* buffer, long count);
+bool read_at(dos_files& files, int handle, int64_t offset, void* buffer, long count);
 
 // Makes the host's directory current (here, or along PATH) and fills the entry.
 host_result find_vudidu(host_store& store);
@@ -52,11 +55,12 @@ table_lookup find_offset(host_store& store);
 
 // The file open at `handle` is still the one the table was found in, of the
 // same size, and the signature still matches at the table's offset.
-bool same_host(const host_table& table, int handle);
+bool same_host(dos_files& files, const host_table& table, int handle);
 // The colour table of the file open at `handle`, `file_size` bytes long, found
 // by its signature as the host's is: its lead record's offset, or why there is
 // none (a failed seek or read names `name` in its cause).
-table_lookup table_in_file(store_log& log, int handle, int64_t file_size, const char* name);
+table_lookup table_in_file(dos_files& files, store_log& log, int handle, int64_t file_size,
+                           const char* name);
 
 // The line told when the host found cannot be opened.
 inline constexpr const char* cannot_open_host_line = "Cannot open VUDIDU.EXE.\n";

@@ -1,11 +1,11 @@
 // Whole reads and writes.
 #include "find/find.h"
 
-long read_full(int handle, void* buffer, long count) {
+long read_full(dos_files& files, int handle, void* buffer, long count) {
     auto* at = static_cast<uint8_t*>(buffer);
     long done = 0;
     while (done < count) {
-        long got = dos_read(handle, at + done, count - done);
+        long got = files.read(handle, at + done, count - done);
         if (got < 0) return -1;
         if (got == 0) break; // end of file
         done += got;
@@ -13,11 +13,11 @@ long read_full(int handle, void* buffer, long count) {
     return done;
 }
 
-long write_full(int handle, const void* buffer, long count) {
+long write_full(dos_files& files, int handle, const void* buffer, long count) {
     const auto* at = static_cast<const uint8_t*>(buffer);
     long done = 0;
     while (done < count) {
-        long put = dos_write(handle, at + done, count - done);
+        long put = files.write(handle, at + done, count - done);
         if (put < 0) return -1;
         if (put == 0) break; // the platform takes no more (disk full)
         done += put;
@@ -25,7 +25,7 @@ long write_full(int handle, const void* buffer, long count) {
     return done;
 }
 
-bool read_at(int handle, int64_t offset, void* buffer, long count) {
-    return dos_seek(handle, offset, SEEK_SET) == offset &&
-           read_full(handle, buffer, count) == count;
+bool read_at(dos_files& files, int handle, int64_t offset, void* buffer, long count) {
+    return files.seek(handle, offset, SEEK_SET) == offset &&
+           read_full(files, handle, buffer, count) == count;
 }

@@ -40,12 +40,12 @@ struct search_space {
 // Searches the blocks that start at first, first + one block, ... last, in
 // that order: done (`match` the table's offset or -1), not_placed (a seek
 // failed) or short_transfer (a read error).
-host_result search_run_forward(int handle, int64_t first, int64_t last, search_space& space,
-                               int64_t* match) {
+host_result search_run_forward(dos_files& files, int handle, int64_t first, int64_t last,
+                               search_space& space, int64_t* match) {
     *match = -1;
-    if (dos_seek(handle, first, SEEK_SET) != first) return host_result::not_placed;
+    if (files.seek(handle, first, SEEK_SET) != first) return host_result::not_placed;
     for (int64_t start = first; start <= last; start += search_block) {
-        int64_t length = read_full(handle, space.block, search_block);
+        int64_t length = read_full(files, handle, space.block, search_block);
         if (length < 0) return host_result::short_transfer;
         int64_t found = scan_block(space.block, length, start, space.bitmaps);
         if (found >= 0) *match = found;
@@ -55,12 +55,12 @@ host_result search_run_forward(int handle, int64_t first, int64_t last, search_s
 
 // The same run block by block from its end, stopping at the first match: a
 // read error then counts only where the search reaches it.
-host_result search_run_backward(int handle, int64_t first, int64_t last, search_space& space,
-                                int64_t* match) {
+host_result search_run_backward(dos_files& files, int handle, int64_t first, int64_t last,
+                                search_space& space, int64_t* match) {
     *match = -1;
     for (int64_t start = last; start >= first; start -= search_block) {
-        if (dos_seek(handle, start, SEEK_SET) != start) return host_result::not_placed;
-        int64_t length = read_full(handle, space.block, search_block);
+        if (files.seek(handle, start, SEEK_SET) != start) return host_result::not_placed;
+        int64_t length = read_full(files, handle, space.block, search_block);
         if (length < 0) return host_result::short_transfer;
         *match = scan_block(space.block, length, start, space.bitmaps);
         if (*match >= 0) return host_result::done;
@@ -80,10 +80,11 @@ const char* host_name(const host_table& table) {
 
 host_result find_vudidu(host_store& store) {
     host_table& table = store.table;
-    if (dos_findfirst("VUDIDU.EXE", &table.entry) == 0) return host_result::done;
+    dos_files& files = store.files;
+    if (files.findfirst("VUDIDU.EXE", &table.entry) == 0) return host_result::done;
 
     std::string found;
-    if (dos_searchpath("vudidu.exe", found) != 0) return host_result::unavailable;
+    if (files.searchpath("vudidu.exe", found) != 0) return host_result::unavailable;
     // Cut "\VUDIDU.EXE" off; a root leaves just the drive and colon.
     const size_t name_length = std::strlen("\\VUDIDU.EXE");
     if (found.size() < name_length) return host_result::unavailable;
@@ -91,14 +92,15 @@ host_result find_vudidu(host_store& store) {
     // The name as found: another entry that differs only in case (a FIFO
     // called VUDIDU.EXE beside vudidu.exe) is not the file found.
     const std::string name = found.substr(found.size() - name_length + 1);
-    if (dos_chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
-    if (dos_chdir(dir.c_str()) != 0) return host_result::not_placed;
-    dos_setdisk(dir[0] - 'A');
-    if (dos_findfirst(name.c_str(), &table.entry) != 0) table.entry = dos_dirent{};
+    if (files.chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
+    if (files.chdir(dir.c_str()) != 0) return host_result::not_placed;
+    files.setdisk(dir[0] - 'A');
+    if (files.findfirst(name.c_str(), &table.entry) != 0) table.entry = dos_dirent{};
     return host_result::done;
 }
 
-table_lookup table_in_file(store_log& log, int handle, int64_t file_size, const char* name) {
+table_lookup table_in_file(dos_files& files, store_log& log, int handle, int64_t file_size,
+                           const char* name) {
     // Blocks tile the file backwards from its end; the last one is a record
     // short, so that the lead record of a table may begin just before a block.
     // The stretch before the first whole block is never searched.
@@ -108,9 +110,9 @@ table_lookup table_in_file(store_log& log, int handle, int64_t file_size, const 
         int64_t first = last - run_span + search_block;
         if (first < 0) first = last % search_block;
         int64_t match = -1;
-        host_result searched_run = search_run_forward(handle, first, last, *space, &match);
+        host_result searched_run = search_run_forward(files, handle, first, last, *space, &match);
         if (searched_run == host_result::short_transfer)
-            searched_run = search_run_backward(handle, first, last, *space, &match);
+            searched_run = search_run_backward(files, handle, first, last, *space, &match);
         if (failed(searched_run)) {
             const std::string step =
                 (searched_run == host_result::not_placed ? "Seeking in " : "Reading ") +
@@ -129,27 +131,28 @@ table_lookup table_in_file(store_log& log, int handle, int64_t file_size, const 
 table_lookup find_offset(host_store& store) {
     host_table& table = store.table;
     store_log& log = store.log;
+    dos_files& files = store.files;
     if (table.offset != 0) return {host_result::done, table.offset};
 
-    host_file host(dos_open_read(host_name(table)));
+    host_file host(files, files.open_read(host_name(table)));
     if (!host.ok()) {
         if (failed(find_vudidu(store))) return {};
-        host.reset(dos_open_read(host_name(table)));
+        host.reset(files.open_read(host_name(table)));
         if (!host.ok()) {
             log.note_cause("Opening VUDIDU.EXE");
             return {};
         }
     }
-    int64_t file_size = dos_seek(host.get(), 0, SEEK_END);
+    int64_t file_size = files.seek(host.get(), 0, SEEK_END);
     if (file_size < 0) {
         log.note_cause("Seeking in VUDIDU.EXE");
         return {host_result::not_placed};
     }
     // The file searched is the one a write may later patch: what identifies it.
     dos_identity searched;
-    if (dos_identify(host.get(), &searched) != 0 || file_size > largest_host) return {};
+    if (files.identify(host.get(), &searched) != 0 || file_size > largest_host) return {};
 
-    const table_lookup found = table_in_file(log, host.get(), file_size, "VUDIDU.EXE");
+    const table_lookup found = table_in_file(files, log, host.get(), file_size, "VUDIDU.EXE");
     if (found.found()) {
         table.offset = found.offset;
         table.identity = searched;
@@ -157,11 +160,11 @@ table_lookup find_offset(host_store& store) {
     return found;
 }
 
-bool same_host(const host_table& table, int handle) {
+bool same_host(dos_files& files, const host_table& table, int handle) {
     dos_identity now;
-    if (dos_identify(handle, &now) != 0 || !now.same_file(table.identity) ||
+    if (files.identify(handle, &now) != 0 || !now.same_file(table.identity) ||
         now.size != table.identity.size)
         return false;
     uint8_t lead[lead_bytes_tested];
-    return read_at(handle, table.offset, lead, sizeof lead) && table_signature(lead);
+    return read_at(files, handle, table.offset, lead, sizeof lead) && table_signature(lead);
 }

@@ -10,11 +10,11 @@
 
 // A file the program left is owned by whoever ran it: the user running now,
 // or one who could write the host (its owner).
-bool owned_by_a_writer(const dos_identity& file, const dos_identity& host);
+bool owned_by_a_writer(dos_files& files, const dos_identity& file, const dos_identity& host);
 
 // An entry at `name` (a file, a link, anything) that belongs to another user
 // than those: one the program leaves as it is.
-bool strangers_entry(const char* name, const dos_identity& host);
+bool strangers_entry(dos_files& files, const char* name, const dos_identity& host);
 
 // How one of the program's own files was found when opened for reading.
 enum class own_file_found {
@@ -29,6 +29,6 @@ enum class own_file_found {
 // Opens the program's own file `name` beside the host `host` into `file`,
 // when it is a plain file owned by a writer; the file opened is checked to be
 // the entry looked at, so that a link put in its place meanwhile is not
-// followed either.
+// followed either. The services are those `file` is kept with.
 own_file_found open_own_file(store_log& log, const char* name, const dos_identity& host,
                              host_file& file);

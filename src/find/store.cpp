@@ -83,7 +83,7 @@ void end_hold::hold_until_exit() {
 }
 
 void end_hold::release() {
-    if (lock_handle_ >= 0) dos_close(lock_handle_);
+    if (lock_handle_ >= 0) files_.close(lock_handle_);
     lock_handle_ = -1;
     keep_to_end_ = false;
     if (signals_held_) sigprocmask(SIG_SETMASK, &mask_before_hold_, nullptr);

@@ -1,5 +1,6 @@
 // What the store keeps for one run, in one object the program owns and hands
-// down to every operation: the host table found, what the last operation has
+// down to every operation: the file services chosen at start, which every
+// file is reached through, the host table found, what the last operation has
 // to tell (its outcome, the lines for the user, the history's note, the lines
 // naming what was written), what is held until the program ends (the host's
 // lock and the ending signals), how long a write waits for the lock, and
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
 #include "find/host_table.h"
 
 // How an operation ended, beyond its result. Moved, never copied: the notes
@@ -100,7 +102,8 @@ class written_lines {
 // released, or when the object goes.
 class end_hold {
   public:
-    end_hold() = default;
+    // `services` are those the lock's handle is closed with.
+    explicit end_hold(dos_files& services) : files_(services) {}
     ~end_hold() { release(); }
     end_hold(const end_hold&) = delete;
     end_hold& operator=(const end_hold&) = delete;
@@ -117,6 +120,7 @@ class end_hold {
     void drop_lock() { lock_handle_ = -1; }
 
   private:
+    dos_files& files_;
     int lock_handle_ = -1;
     bool keep_to_end_ = false;
     bool signals_held_ = false;
@@ -131,6 +135,13 @@ bool ending_signal_waiting();
 constexpr int usual_lock_wait_ms = 10000;
 
 struct host_store {
+    // `services` are the run's file services, through which every operation
+    // on the store reaches a file.
+    explicit host_store(dos_files& services) : files(services), hold(services) {}
+    host_store(const host_store&) = delete;
+    host_store& operator=(const host_store&) = delete;
+
+    dos_files& files;
     host_table table;
     store_log log;
     end_hold hold;

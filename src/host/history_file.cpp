@@ -28,16 +28,16 @@ std::string aside_note(const history_step& step, bool written) {
 
 // Moves a history that cannot be used out of the way, keeping it whole. The
 // line says so; that a new history begins is added once the write is done.
-bool set_aside(store_log& log, history_found found, history_step& step) {
+bool set_aside(dos_files& files, store_log& log, history_found found, history_step& step) {
     for (char n = '1'; n <= '9'; ++n) {
         const std::string aside = std::string(own_file::history_aside_stem) + n;
         dos_identity entry;
-        if (dos_entry(aside.c_str(), &entry) == 0) continue;
-        if (dos_rename(history_name, aside.c_str()) != 0) {
+        if (files.entry(aside.c_str(), &entry) == 0) continue;
+        if (files.rename(history_name, aside.c_str()) != 0) {
             log.note_cause((std::string("Renaming DOVARIZ.HIS to ") + aside).c_str());
             return false;
         }
-        dos_fsync_dir();
+        files.fsync_dir();
         step.aside = aside;
         step.aside_why = found;
         log.set_history_note(aside_note(step, false));
@@ -47,10 +47,11 @@ bool set_aside(store_log& log, history_found found, history_step& step) {
     return false;
 }
 
-history_found read_history(store_log& log, int file, const history_owner& owner, history& h) {
+history_found read_history(dos_files& files, store_log& log, int file, const history_owner& owner,
+                           history& h) {
     const auto limit = static_cast<long>(largest_history_file());
     std::vector<uint8_t> bytes(static_cast<size_t>(limit) + 1);
-    const long length = read_full(file, bytes.data(), limit + 1);
+    const long length = read_full(files, file, bytes.data(), limit + 1);
     if (length < 0) {
         log.note_cause("Reading DOVARIZ.HIS");
         return history_found::unreadable;
@@ -61,12 +62,12 @@ history_found read_history(store_log& log, int file, const history_owner& owner,
 }
 
 // DOVARIZ.HIS for the host whose owner is `host`, tied to the table `owner`.
-history_found load_for(store_log& log, const history_owner& owner, const dos_identity& host,
-                       history& h) {
-    host_file file(-1);
+history_found load_for(dos_files& files, store_log& log, const history_owner& owner,
+                       const dos_identity& host, history& h) {
+    host_file file(files, -1);
     switch (open_own_file(log, history_name, host, file)) {
     case own_file_found::opened:
-        return read_history(log, file.get(), owner, h);
+        return read_history(files, log, file.get(), owner, h);
     case own_file_found::none:
         return history_found::none;
     case own_file_found::link:
@@ -82,35 +83,37 @@ history_found load_for(store_log& log, const history_owner& owner, const dos_ide
 
 // What a history of the host open at `handle` must match: its table, and the
 // owner of the host's file.
-bool history_host_of(store_log& log, const host_table& table, int handle, history_owner& owner,
-                     dos_identity& host) {
-    if (history_owner_of(table, handle, owner) && dos_identify(handle, &host) == 0) return true;
+bool history_host_of(dos_files& files, store_log& log, const host_table& table, int handle,
+                     history_owner& owner, dos_identity& host) {
+    if (history_owner_of(files, table, handle, owner) && files.identify(handle, &host) == 0)
+        return true;
     log.note_cause("Reading VUDIDU.EXE");
     return false;
 }
 
 } // namespace
 
-bool history_owner_of(const host_table& table, int handle, history_owner& owner) {
+bool history_owner_of(dos_files& files, const host_table& table, int handle, history_owner& owner) {
     owner = history_owner{};
     owner.table = table.offset;
     owner.regions = static_cast<uint8_t>(table.regions());
-    return read_at(handle, table.offset, owner.lead.data(), record_size);
+    return read_at(files, handle, table.offset, owner.lead.data(), record_size);
 }
 
-history_found load_history(store_log& log, const host_table& table, int host, history& h) {
+history_found load_history(dos_files& files, store_log& log, const host_table& table, int host,
+                           history& h) {
     history_owner owner;
     dos_identity host_entry;
-    if (!history_host_of(log, table, host, owner, host_entry))
+    if (!history_host_of(files, log, table, host, owner, host_entry))
         return history_found::host_unreadable;
-    return load_for(log, owner, host_entry, h);
+    return load_for(files, log, owner, host_entry, h);
 }
 
-replace_result save_history(store_log& log, const history& h) {
+replace_result save_history(dos_files& files, store_log& log, const history& h) {
     const std::vector<uint8_t> bytes = encode_history(h);
-    return replace_file(log, history_name, history_temporary, history_mode, [&](int file) {
+    return replace_file(files, log, history_name, history_temporary, history_mode, [&](int file) {
         const auto length = static_cast<long>(bytes.size());
-        return write_full(file, bytes.data(), length) == length;
+        return write_full(files, file, bytes.data(), length) == length;
     });
 }
 
@@ -184,27 +187,28 @@ constexpr planted_file planted_files[] = {
      "DOVARIZ.HI~ belongs to another user and is in the way of DOVARIZ.HIS.  Nothing was "
      "written.\n"},
 };
-const planted_file* planted_history_file(const dos_identity& host) {
+const planted_file* planted_history_file(dos_files& files, const dos_identity& host) {
     for (const planted_file& p : planted_files)
-        if (strangers_entry(p.name, host)) return &p;
+        if (strangers_entry(files, p.name, host)) return &p;
     return nullptr;
 }
 
 } // namespace
 
-bool history_before_write(store_log& log, const host_table& table, int host, const uint8_t* before,
-                          history_step& step) {
+bool history_before_write(dos_files& files, store_log& log, const host_table& table, int host,
+                          const uint8_t* before, history_step& step) {
     step.begun = step.kept = false;
     step.not_kept = nullptr;
     history_owner owner;
     dos_identity host_entry;
-    if (!history_host_of(log, table, host, owner, host_entry)) {
+    if (!history_host_of(files, log, table, host, owner, host_entry)) {
         log.note_failure(history_refusal_note(history_found::host_unreadable));
         return false;
     }
     history& h = step.past;
-    const planted_file* planted = planted_history_file(host_entry);
-    history_found found = planted ? history_found::strangers : load_for(log, owner, host_entry, h);
+    const planted_file* planted = planted_history_file(files, host_entry);
+    history_found found =
+        planted ? history_found::strangers : load_for(files, log, owner, host_entry, h);
     if (found == history_found::strangers) {
         if (!planted) planted = &planted_files[0]; // put there since the look
         if (step.kind == write_kind::undo) {
@@ -221,7 +225,7 @@ bool history_before_write(store_log& log, const host_table& table, int host, con
     }
     if (found == history_found::damaged || found == history_found::foreign ||
         found == history_found::not_plain) {
-        if (!set_aside(log, found, step)) {
+        if (!set_aside(files, log, found, step)) {
             log.note_failure("DOVARIZ.HIS cannot be used or moved aside.  Nothing was written.\n");
             return false;
         }
@@ -232,7 +236,7 @@ bool history_before_write(store_log& log, const host_table& table, int host, con
         h = start_history(owner, before, now());
     else
         changed = keep_before_write(h, before, now());
-    if (changed && save_history(log, h) != replace_result::done) {
+    if (changed && save_history(files, log, h) != replace_result::done) {
         log.note_failure("DOVARIZ.HIS could not be written.  Nothing was written.\n");
         return false;
     }
@@ -241,44 +245,46 @@ bool history_before_write(store_log& log, const host_table& table, int host, con
     return true;
 }
 
-bool history_after_write(store_log& log, history& h, const uint8_t* after, write_kind kind) {
+bool history_after_write(dos_files& files, store_log& log, history& h, const uint8_t* after,
+                         write_kind kind) {
     if (kind == write_kind::undo)
         record_undo(h, now());
     else
         record_write(h, after, kind, now());
-    return save_history(log, h) == replace_result::done;
+    return save_history(files, log, h) == replace_result::done;
 }
 
-bool history_step::keep(store_log& log, const host_table& table, int host, const uint8_t* before,
-                        const uint8_t* colours_after) {
-    if (!history_before_write(log, table, host, before, *this)) return false;
+bool history_step::keep(dos_files& files, store_log& log, const host_table& table, int host,
+                        const uint8_t* before, const uint8_t* colours_after) {
+    if (!history_before_write(files, log, table, host, before, *this)) return false;
     std::memcpy(after, colours_after, block_size);
     return true;
 }
 
-void history_step::forget() {
-    if (begun) dos_unlink(history_name);
+void history_step::forget(dos_files& files) {
+    if (begun) files.unlink(history_name);
 }
 
-bool finish_history(store_log& log, history_step& step) {
+bool finish_history(dos_files& files, store_log& log, history_step& step) {
     if (!step.aside.empty()) log.set_history_note(aside_note(step, step.begun));
     if (!step.kept) {
         if (step.not_kept) log.note_failure(step.not_kept);
         return true;
     }
-    return history_after_write(log, step.past, step.after, step.kind);
+    return history_after_write(files, log, step.past, step.after, step.kind);
 }
 
 history_found read_host_history(host_store& store, history& h, uint8_t* block_now,
                                 bool* host_found) {
+    dos_files& files = store.files;
     *host_found = false;
     int regions = 0;
     if (failed(read_colour_block(store, block_now, &regions))) return history_found::damaged;
-    host_file host(dos_open_read(host_name(store.table)));
+    host_file host(files, files.open_read(host_name(store.table)));
     if (!host.ok()) return history_found::damaged;
     // The cause told with the history's is its own, not one of a step before.
     store.log.outcome.cause.clear();
-    const history_found found = load_history(store.log, store.table, host.get(), h);
+    const history_found found = load_history(files, store.log, store.table, host.get(), h);
     *host_found = found != history_found::host_unreadable;
     return *host_found ? found : history_found::damaged;
 }

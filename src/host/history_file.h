@@ -31,13 +31,14 @@ enum class history_found {
 
 // The owner that a history of the host open at `handle` must name. False
 // when the lead record cannot be read.
-bool history_owner_of(const host_table& table, int handle, history_owner& owner);
+bool history_owner_of(dos_files& files, const host_table& table, int handle, history_owner& owner);
 
 // Reads DOVARIZ.HIS from the current directory (the host's), for the host
 // open at `host`: only a plain file of the user or of the host's owner.
-history_found load_history(store_log& log, const host_table& table, int host, history& h);
+history_found load_history(dos_files& files, store_log& log, const host_table& table, int host,
+                           history& h);
 // Replaces DOVARIZ.HIS by `h` in one step.
-replace_result save_history(store_log& log, const history& h);
+replace_result save_history(dos_files& files, store_log& log, const history& h);
 // Why a history cannot be used, in one line; "" when it can.
 std::string history_refusal(history_found found);
 // The same followed by "  Nothing was written." and the line end.
@@ -53,12 +54,13 @@ struct history_step;
 // why), except an undo, which is a step through the history. False when the
 // colours before the write could not be kept: then nothing may be written
 // (the outcome's note says why).
-bool history_before_write(store_log& log, const host_table& table, int host, const uint8_t* before,
-                          history_step& step);
+bool history_before_write(dos_files& files, store_log& log, const host_table& table, int host,
+                          const uint8_t* before, history_step& step);
 // After a verified write that left the host holding `after`: recorded as a
 // write of `kind` (an undo: the state before the current one is current
 // now). False when DOVARIZ.HIS could not be saved.
-bool history_after_write(store_log& log, history& h, const uint8_t* after, write_kind kind);
+bool history_after_write(dos_files& files, store_log& log, history& h, const uint8_t* after,
+                         write_kind kind);
 
 // The history's part in one write: what wrote it, the history as kept before
 // the write (by the transaction, between the backup and the first byte
@@ -77,14 +79,14 @@ struct history_step final : write_history {
     history_found aside_why = history_found::none;
     uint8_t after[block_size] = {};
 
-    bool keep(store_log& log, const host_table& table, int host, const uint8_t* before,
-              const uint8_t* colours_after) override;
-    void forget() override;
+    bool keep(dos_files& files, store_log& log, const host_table& table, int host,
+              const uint8_t* before, const uint8_t* colours_after) override;
+    void forget(dos_files& files) override;
 };
 // Records the write once the host holds its colours; true also when the
 // transaction kept no history (its line noted, when another user's file kept
 // it from keeping one). False when DOVARIZ.HIS could not be saved.
-bool finish_history(store_log& log, history_step& step);
+bool finish_history(dos_files& files, store_log& log, history_step& step);
 
 // The history of the host (found as every operation finds it) and the
 // colours it holds now (160 bytes). none when the host has no history yet;

@@ -6,18 +6,19 @@
 #include "host/host.h"
 
 host_result read_region(host_store& store, region r, region_record& record) {
+    dos_files& files = store.files;
     store_log& log = store.log;
     const table_lookup found = find_table(store);
     if (!found.found()) return host_result::unavailable;
-    host_file host(dos_open_read(host_name(store.table)));
+    host_file host(files, files.open_read(host_name(store.table)));
     if (!host.ok()) {
         log.note_cause("Opening VUDIDU.EXE");
         log.tell_user(cannot_open_host_line);
         return host_result::unavailable;
     }
     const int64_t at = record_offset(found.offset, r);
-    if (dos_seek(host.get(), at, SEEK_SET) != at) return host_result::not_placed;
-    if (read_full(host.get(), record.data(), record_size) != record_size)
+    if (files.seek(host.get(), at, SEEK_SET) != at) return host_result::not_placed;
+    if (read_full(files, host.get(), record.data(), record_size) != record_size)
         return host_result::short_transfer;
     return host_result::done;
 }

@@ -45,6 +45,7 @@ int restore_regions(const uint8_t* block, const host_table& table) {
 } // namespace
 
 saved_file_result save_colour_file(host_store& store, region r, const region_record& record) {
+    dos_files& files = store.files;
     store_log& log = store.log;
     const host_table& table = store.table;
     const table_lookup found = find_table(store);
@@ -58,18 +59,18 @@ saved_file_result save_colour_file(host_store& store, region r, const region_rec
     const long regions_size = record_size * table.regions();
     dos_identity host_id;
     {
-        host_file host(dos_open_read(host_name(table)));
-        if (!host.ok() || dos_identify(host.get(), &host_id) != 0) {
+        host_file host(files, files.open_read(host_name(table)));
+        if (!host.ok() || files.identify(host.get(), &host_id) != 0) {
             log.note_cause("Opening VUDIDU.EXE");
             log.tell_user(cannot_open_host_line);
             return {host_result::unavailable};
         }
         const int64_t at = block_offset(found.offset);
-        if (dos_seek(host.get(), at, SEEK_SET) != at) {
+        if (files.seek(host.get(), at, SEEK_SET) != at) {
             log.note_cause("Seeking in VUDIDU.EXE");
             return {host_result::not_placed};
         }
-        if (read_full(host.get(), block, regions_size) != regions_size) {
+        if (read_full(files, host.get(), block, regions_size) != regions_size) {
             log.note_cause("Reading VUDIDU.EXE");
             return {host_result::short_transfer};
         }
@@ -81,14 +82,15 @@ saved_file_result save_colour_file(host_store& store, region r, const region_rec
     // Another user's file in the way is left as it is, and the colours are
     // not saved: in a shared directory it could not be replaced anyway.
     for (const auto& planted : planted_saved_files)
-        if (strangers_entry(planted.name, host_id))
+        if (strangers_entry(files, planted.name, host_id))
             return {host_result::unavailable, true, planted.line};
 
     // A new file renamed over the old one: should the write fail, the colours
     // saved before stay whole.
     const replace_result replaced =
-        replace_file(log, saved_name, saved_temporary, saved_mode,
-                     [&](int file) { return write_full(file, saved, saved_size) == saved_size; });
+        replace_file(files, log, saved_name, saved_temporary, saved_mode, [&](int file) {
+            return write_full(files, file, saved, saved_size) == saved_size;
+        });
     if (replaced == replace_result::done) return {};
     // In place, but the directory not flushed.
     if (replaced == replace_result::unconfirmed) return {host_result::done, false};
@@ -96,6 +98,7 @@ saved_file_result save_colour_file(host_store& store, region r, const region_rec
 }
 
 int restore_changes_of(host_store& store, restore_report& report, record_change* changes) {
+    dos_files& files = store.files;
     store_log& log = store.log;
     const host_table& table = store.table;
     // The whole saved file is read and checked before the host is written;
@@ -104,10 +107,10 @@ int restore_changes_of(host_store& store, restore_report& report, record_change*
     uint8_t saved[saved_size];
     long saved_length = -1;
     {
-        host_file file(-1);
+        host_file file(files, -1);
         switch (open_own_file(log, saved_name, table.identity, file)) {
         case own_file_found::opened:
-            saved_length = read_full(file.get(), saved, saved_size);
+            saved_length = read_full(files, file.get(), saved, saved_size);
             if (saved_length < 0) log.note_cause("Reading DOVARIZ.CLR");
             break;
         case own_file_found::none:

@@ -37,7 +37,7 @@ void finish_write(host_store& store, region r, const region_record& record, hist
     else if (!saved.confirmed)
         log.note_failure("DOVARIZ.CLR was saved, but the disk did not confirm it; a power cut "
                          "may still lose it.\n");
-    if (!finish_history(log, step)) log.note_failure(history_not_saved_line);
+    if (!finish_history(store.files, log, step)) log.note_failure(history_not_saved_line);
     log.outcome.complete = log.outcome.notes.empty();
 }
 
@@ -57,10 +57,10 @@ host_result write_kept(write_transaction& tx, host_store& store, const record_ch
 // will stand once the colours before the write are kept: done;
 // nothing_to_undo when the host holds the history's first colours;
 // unavailable when the history cannot be used (the note says why).
-host_result undo_target_of(store_log& log, const host_table& table, int host, const uint8_t* before,
-                           uint8_t* target) {
+host_result undo_target_of(dos_files& files, store_log& log, const host_table& table, int host,
+                           const uint8_t* before, uint8_t* target) {
     history past;
-    const history_found found = load_history(log, table, host, past);
+    const history_found found = load_history(files, log, table, host, past);
     if (found != history_found::usable) {
         // Never through a history that is not this host's: it is left as it is.
         log.note_failure(history_refusal_note(found));
@@ -126,7 +126,7 @@ host_result restore_saved(host_store& store, restore_report& report) {
     history_step step;
     step.kind = write_kind::restore;
     const host_result restored = tx.write(changes, count, true, &step);
-    if (restored == host_result::done && !finish_history(store.log, step))
+    if (restored == host_result::done && !finish_history(store.files, store.log, step))
         store.log.note_failure(history_not_saved_line);
     store.log.outcome.complete = restored == host_result::done && store.log.outcome.notes.empty();
     return restored;
@@ -173,7 +173,7 @@ host_result undo_last(host_store& store, uint8_t* written, int* regions, region 
     uint8_t before[block_size];
     if (!read_before(tx, store.log, before)) return host_result::short_transfer;
     if (host_result target =
-            undo_target_of(store.log, store.table, tx.host_handle(), before, written);
+            undo_target_of(store.files, store.log, store.table, tx.host_handle(), before, written);
         failed(target))
         return target;
     *regions = changed_regions(before, written, store.table.regions());

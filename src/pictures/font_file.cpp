@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "console/shown_text.h"
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 
 bool gunzip(const std::string& packed, std::string& out, size_t limit) {
     out.clear();

@@ -5,7 +5,7 @@
 
 #include "colour/words.h"
 #include "console/shown_text.h"
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "colour/session.h"
 #include "colour/words.h"
+#include "dos_posix/posix_files.h"
 #include "editor/editor.h"
 #include "preview/preview.h"
 
@@ -30,7 +31,8 @@ void draw_editor(const picture_colours& c) {
     s.display_name = facts_of(region::color1).key_name;
     colours now = c.now;
     region_record as_read = pack_record(now);
-    host_store host;
+    posix_files files; // drawing the screen reads no file
+    host_store host(files);
     editor_state st;
     editor ed{s, now, as_read, host, st};
     init_screen(ed);

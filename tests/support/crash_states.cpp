@@ -154,7 +154,7 @@ dir_state build(const model& m, mix how, std::mt19937& random) {
 
 } // namespace
 
-trace record(const std::string& dir, const std::function<void()>& run) {
+trace record(dos_files& files, const std::string& dir, const std::function<void()>& run) {
     trace t;
     const std::string here = real_dir(dir);
     std::map<ino_t, int> live;
@@ -180,7 +180,7 @@ trace record(const std::string& dir, const std::function<void()>& run) {
         name = path.substr(slash + 1);
         return true;
     };
-    dos_test_seams().observe = [&](const dos_call& c) {
+    files.test_seams().observe = [&](const dos_call& c) {
         const std::string service = c.service;
         event e;
         if (service == "create_new") {
@@ -216,7 +216,7 @@ trace record(const std::string& dir, const std::function<void()>& run) {
         t.events.push_back(std::move(e));
     };
     run();
-    dos_test_seams().observe = nullptr;
+    files.test_seams().observe = nullptr;
     return t;
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
+
 namespace crash {
 
 using bytes = std::vector<uint8_t>;
@@ -55,8 +57,8 @@ struct trace {
     std::vector<event> events;
 };
 
-// Records the calls made in `dir` while `run` runs.
-trace record(const std::string& dir, const std::function<void()>& run);
+// Records the calls made through `files` in `dir` while `run` runs.
+trace record(dos_files& files, const std::string& dir, const std::function<void()>& run);
 
 // The states a power cut right after the first `calls` events could leave:
 // all unflushed changes lost, all kept, and `samples` random mixtures.

@@ -48,15 +48,13 @@ void program_test::SetUp() {
     }
     setenv("PATH", "", 1);
     unsetenv("DOVARIZ_DRIVES");
-    reset_program_state();
-    fresh_program();
+    reset_run();
     catch_program_end();
 }
 
 void program_test::TearDown() {
     if (had_path_) setenv("PATH", old_path_.c_str(), 1);
-    reset_program_state();
-    fresh_program();
+    reset_run();
     set_exit_function(nullptr);
     set_terminal_function(nullptr);
 }

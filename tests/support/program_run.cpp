@@ -9,12 +9,16 @@
 
 #include "app/app.h"
 #include "console/console.h"
+#include "dos_posix/posix_files.h"
 #include "find/find.h"
 #include "support/run_values.h"
 
 namespace {
 
-std::unique_ptr<program> run_values = std::make_unique<program>();
+// The services outlive the program made over them (its store closes a held
+// lock with them).
+std::unique_ptr<posix_files> run_services = std::make_unique<posix_files>();
+std::unique_ptr<program> run_values = std::make_unique<program>(*run_services);
 std::unique_ptr<editor> editor_view;
 restore_report restored;
 write_outcome last_written;
@@ -57,8 +61,20 @@ program& the_program() {
 
 void fresh_program() {
     editor_view.reset();
-    run_values = std::make_unique<program>();
+    run_values.reset();
+    run_values = std::make_unique<program>(*run_services);
     last_written = write_outcome{};
+}
+
+dos_files& run_files() {
+    return *run_services;
+}
+
+void fresh_files() {
+    editor_view.reset();
+    run_values.reset();
+    run_services = std::make_unique<posix_files>();
+    fresh_program();
 }
 
 editor& ed() {
@@ -68,7 +84,7 @@ editor& ed() {
 
 void reset_run() {
     reset_program_state();
-    fresh_program();
+    fresh_files();
 }
 
 void catch_program_end() {

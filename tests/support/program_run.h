@@ -12,14 +12,22 @@
 
 struct program;
 struct editor;
+class dos_files;
 
 // The values of the program run here: what run_dovariz and start_editor hand
 // to the entry, and what a test looks at afterwards. fresh_program makes them
-// those of a new run.
+// those of a new run, over the same file services.
 program& the_program();
 void fresh_program();
+// The file services the program run here was made over (the POSIX ones, as
+// main chooses them), with their test seam.
+dos_files& run_files();
+// Fresh file services (the drive table and the working directory read again
+// when they are next used, no seam, no listings kept) and a fresh program
+// over them.
+void fresh_files();
 // Everything back to how a run starts: what the program keeps beyond its
-// values, and the values themselves.
+// values, the file services and the values themselves.
 void reset_run();
 // The editor over the run's values (made afresh by fresh_program).
 editor& ed();

@@ -97,14 +97,17 @@ bool set_file_local_time(const std::string& native_path, int year, int month, in
     return utimensat(AT_FDCWD, native_path.c_str(), times, 0) == 0;
 }
 
+sample_date sample_host_date(const sample_host& host) {
+    if (host.year != 0)
+        return {host.year, host.month, host.day, host.hour, host.minute, host.second};
+    if (host.version >= 4) return {1993, 5, 14, host.hour, host.minute, host.second};
+    if (host.version == 3) return {1992, 6, 1, host.hour, host.minute, host.second};
+    return {1989, 1, 1, host.hour, host.minute, host.second};
+}
+
 bool stamp_sample_host(const std::string& native_path, const sample_host& host) {
-    int year = host.year, month = host.month, day = host.day;
-    if (year == 0) {
-        year = host.version >= 4 ? 1993 : host.version == 3 ? 1992 : 1989;
-        month = host.version >= 4 ? 5 : host.version == 3 ? 6 : 1;
-        day = host.version >= 4 ? 14 : 1;
-    }
-    return set_file_local_time(native_path, year, month, day, host.hour, host.minute, host.second);
+    const sample_date d = sample_host_date(host);
+    return set_file_local_time(native_path, d.year, d.month, d.day, d.hour, d.minute, d.second);
 }
 
 bool write_sample_host(const std::string& native_path, const sample_host& host) {

@@ -34,8 +34,13 @@ void place_sample_table(std::vector<uint8_t>& bytes, long offset,
                         const std::array<region_record, 4>& regions, int region_count);
 // Writes bytes to a file, replacing it; false on failure.
 bool write_file_bytes(const std::string& native_path, const std::vector<uint8_t>& bytes);
-// Gives a file the host's date and time (that of its version when the host
-// names none); false on failure.
+// A local date and time, as a file's stamp.
+struct sample_date {
+    int year, month, day, hour, minute, second;
+};
+// The host's date and time: its own, or that of its version when it names none.
+sample_date sample_host_date(const sample_host& host);
+// Gives a file the host's date and time; false on failure.
 bool stamp_sample_host(const std::string& native_path, const sample_host& host);
 // Writes the file and gives it the host's date and time; false on failure.
 bool write_sample_host(const std::string& native_path, const sample_host& host);

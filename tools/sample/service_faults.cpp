@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <stdexcept>
 
-service_faults::service_faults() {
-    dos_test_seams().fail = [this](dos_service service) { return ask(service); };
+service_faults::service_faults(dos_files& files) : files_(files) {
+    files_.test_seams().fail = [this](dos_service service) { return ask(service); };
 }
 
 service_faults::~service_faults() {
-    dos_test_seams().fail = nullptr;
+    files_.test_seams().fail = nullptr;
 }
 
 dos_service service_faults::named(const std::string& name) {

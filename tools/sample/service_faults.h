@@ -1,7 +1,7 @@
 // Scripted faults for the file services, for tests: every service asked is
 // recorded, and chosen calls fail or run an action first.
 //
-//   service_faults faults;
+//   service_faults faults(files);
 //   faults.at(dos_service::write).after(dos_service::open_write).fail(); // the first write after
 //   it faults.at("open_read").after("open_write").run([] { ... return false; });
 //
@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos.h"
+#include "dos/dos_files.h"
 
 class service_faults {
   public:
-    // Installs itself as the file services' failure seam; removes it when destroyed.
-    service_faults();
+    // Installs itself as the failure seam of `files`; removes it when destroyed.
+    explicit service_faults(dos_files& files);
     ~service_faults();
     service_faults(const service_faults&) = delete;
     service_faults& operator=(const service_faults&) = delete;
@@ -75,6 +75,7 @@ class service_faults {
     };
     bool ask(dos_service service);
 
+    dos_files& files_;
     std::vector<rule> rules_;
     std::vector<std::string> calls_;
     std::array<int, dos_service_count> counts_{};

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "dos/dos.h"
+#include "dos/dos_files.h"
 
 // Reads the whole file, at most `limit` bytes. 0 read; 1 it cannot be read
 // (`why` says why); 2 it is larger than `limit`. Only a regular file is read,
@@ -27,5 +27,8 @@ bool user_target(const std::string& path, dos_identity& id);
 // not replaced. A link, a directory or anything else that is not a regular
 // file at `path` is never written (nor through), and nothing is opened that
 // could wait.
-// True written; false not (`why` says why; the file is as it was).
-bool user_write_file(const std::string& path, const std::string& text, std::string& why);
+// `services` are the run's file services, told when the write may change a
+// directory they know. True written; false not (`why` says why; the file is
+// as it was).
+bool user_write_file(dos_files& services, const std::string& path, const std::string& text,
+                     std::string& why);

@@ -8,24 +8,10 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "dos/dos.h"
-#include "dos/dos_internal.h"
+#include "dos_posix/posix_tree.h"
 
-namespace dos_internal {
+namespace posix_internal {
 namespace {
-
-struct drive_entry {
-    std::string root; // native, absolute, no trailing slash except "/"
-    std::string dir;  // its current directory; for the current drive, the working one
-};
-
-struct drive_table {
-    bool loaded = false;
-    drive_entry drives[drive_count];
-    int current = drive_c;
-};
-
-drive_table table;
 
 // An absolute native path with "." and ".." folded and no trailing slash; a
 // relative one is taken from the working directory `cwd`.
@@ -42,10 +28,18 @@ std::string normalise_root(const std::string& text, const std::string& cwd) {
     return out.empty() ? "/" : out;
 }
 
+// Whether the native path lies in the tree of `root`, compared component by
+// component.
+bool holds(const std::string& root, const std::string& native) {
+    return root == "/" || native == root || native.compare(0, root.size() + 1, root + "/") == 0;
+}
+
+} // namespace
+
 // DOVARIZ_DRIVES="D=/srv/dos;E=/media/card". C: stays "/"; a later entry
 // for the same letter replaces an earlier one; malformed entries are skipped.
-void read_mappings(const std::string& cwd) {
-    table.drives[drive_c].root.assign(1, '/');
+void posix_tree::read_mappings(const std::string& cwd) {
+    drives_[drive_c].root.assign(1, '/');
     const char* setting = std::getenv("DOVARIZ_DRIVES");
     if (!setting) return;
     std::string text = setting;
@@ -60,93 +54,84 @@ void read_mappings(const std::string& cwd) {
             continue;
         int drive = std::toupper(static_cast<unsigned char>(entry[0])) - 'A';
         if (drive == drive_c) continue;
-        table.drives[drive].root = normalise_root(entry.substr(2), cwd);
+        drives_[drive].root = normalise_root(entry.substr(2), cwd);
     }
-}
-
-// Whether the native path lies in the tree of `root`, compared component by
-// component.
-bool holds(const std::string& root, const std::string& native) {
-    return root == "/" || native == root || native.compare(0, root.size() + 1, root + "/") == 0;
 }
 
 // `drive` becomes current with the working directory `cwd` as its
 // directory, unless `cwd` lies outside its tree: the drive that holds it
 // becomes current then. A working directory that cannot be read (deleted,
 // or too deep) is unknown, not the root: relative names then find nothing.
-void take_working_directory(const std::string& cwd, int drive) {
-    if (!cwd.empty() && !holds(table.drives[drive].root, cwd)) {
+void posix_tree::take_working_directory(const std::string& cwd, int drive) {
+    if (!cwd.empty() && !holds(drives_[drive].root, cwd)) {
         const int holder = drive_of(cwd);
         if (holder >= 0) drive = holder;
     }
-    table.current = drive;
-    table.drives[drive].dir = cwd;
+    current_ = drive;
+    drives_[drive].dir = cwd;
 }
 
-void load() {
-    if (table.loaded) return;
-    table = drive_table{};
-    table.loaded = true;
+void posix_tree::load() {
+    if (loaded_) return;
+    loaded_ = true;
     const std::string cwd = working_directory();
     read_mappings(cwd);
-    for (auto& d : table.drives)
+    for (auto& d : drives_)
         d.dir = d.root;
     const int holder = cwd.empty() ? -1 : drive_of(cwd);
-    take_working_directory(cwd, holder >= 0 ? holder : table.current);
+    take_working_directory(cwd, holder >= 0 ? holder : current_);
 }
-
-} // namespace
 
 std::string working_directory() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-bool mapped(int drive) {
+bool posix_tree::mapped(int drive) {
     load();
-    return drive >= 0 && drive < drive_count && !table.drives[drive].root.empty();
+    return drive >= 0 && drive < drive_count && !drives_[drive].root.empty();
 }
 
-const std::string& drive_root(int drive) {
+const std::string& posix_tree::drive_root(int drive) {
     load();
-    return table.drives[drive].root;
+    return drives_[drive].root;
 }
 
-std::string drive_dir(int drive) {
+std::string posix_tree::drive_dir(int drive) {
     load();
-    return table.drives[drive].dir;
+    return drives_[drive].dir;
 }
 
-drive_place place_on(int drive) {
+drive_place posix_tree::place_on(int drive) {
     load();
     drive_place place;
-    place.drive = drive < 0 ? table.current : drive;
-    place.dir = table.drives[place.drive].dir;
-    place.working = place.drive == table.current && !place.dir.empty();
+    place.drive = drive < 0 ? current_ : drive;
+    place.dir = drives_[place.drive].dir;
+    place.working = place.drive == current_ && !place.dir.empty();
     return place;
 }
 
-void set_drive_dir(int drive, const std::string& native) {
+void posix_tree::set_drive_dir(int drive, const std::string& native) {
     load();
-    table.drives[drive].dir = native;
+    drives_[drive].dir = native;
 }
 
-int current_drive() {
+int posix_tree::current_drive() {
     load();
-    return table.current;
+    return current_;
 }
 
-void enter_drive(int drive) {
+void posix_tree::enter_drive(int drive) {
     load();
     take_working_directory(working_directory(), drive);
 }
 
-int drive_of(const std::string& native) {
+int posix_tree::drive_of(const std::string& native) {
     load();
     int best = -1;
     size_t best_length = 0;
     for (int drive = 0; drive < drive_count; ++drive) {
-        const std::string& root = table.drives[drive].root;
+        const std::string& root = drives_[drive].root;
         if (root.empty()) continue;
         if (holds(root, native) && (best < 0 || root.size() > best_length)) {
             best = drive;
@@ -156,20 +141,10 @@ int drive_of(const std::string& native) {
     return best;
 }
 
-std::string below_root(int drive, const std::string& native) {
+std::string posix_tree::below_root(int drive, const std::string& native) {
     const std::string& root = drive_root(drive);
     size_t skip = root == "/" ? 1 : root.size() + 1;
     return native.size() > skip ? native.substr(skip) : std::string();
 }
 
-void reset_drives() {
-    table = drive_table{};
-}
-
-} // namespace dos_internal
-
-void dos_reset() {
-    dos_internal::reset_drives();
-    dos_internal::forget_listings();
-    dos_test_seams() = dos_seams{};
-}
+} // namespace posix_internal

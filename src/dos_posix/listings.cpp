@@ -25,82 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_internal.h"
+#include "dos_posix/posix_tree.h"
 
-namespace dos_internal {
+namespace posix_internal {
 namespace {
 
 // Enough for the directories of one path and the one a host was found in.
 constexpr size_t kept_at_most = 8;
-
-struct listing {
-    std::string dir; // the name it was listed by
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{}, changed{};
-    std::vector<std::string> names;
-
-    bool is(const struct stat& st) const { return device == st.st_dev && inode == st.st_ino; }
-    bool current(const struct stat& st) const {
-        return is(st) && same_time(modified, st.st_mtim) && same_time(changed, st.st_ctim);
-    }
-    void key(const struct stat& st) {
-        device = st.st_dev;
-        inode = st.st_ino;
-        modified = st.st_mtim;
-        changed = st.st_ctim;
-    }
-    static bool same_time(const timespec& a, const timespec& b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    }
-};
-
-struct listing_cache {
-    std::vector<listing> kept; // the most recently listed last
-
-    listing* of(const struct stat& st) {
-        auto found =
-            std::find_if(kept.begin(), kept.end(), [&](const listing& l) { return l.is(st); });
-        return found == kept.end() ? nullptr : &*found;
-    }
-    void drop(const listing* gone) { kept.erase(kept.begin() + (gone - kept.data())); }
-};
-
-listing_cache cache;
-
-// Lists `dir` afresh, keyed by a stat of the directory listed, not of
-// whatever the name leads to a moment later.
-const listing* list(const std::string& dir) {
-    DIR* stream = opendir(dir.c_str());
-    if (!stream) return nullptr;
-    listing fresh;
-    fresh.dir = dir;
-    struct stat st;
-    const bool keyed = fstat(dirfd(stream), &st) == 0;
-    while (const dirent* entry = readdir(stream))
-        fresh.names.emplace_back(entry->d_name);
-    closedir(stream);
-    if (!keyed) return nullptr;
-    fresh.key(st);
-    if (const listing* same = cache.of(st)) cache.drop(same); // listed by another name
-    if (cache.kept.size() >= kept_at_most) cache.kept.erase(cache.kept.begin());
-    cache.kept.push_back(std::move(fresh));
-    return &cache.kept.back();
-}
-
-// The names of `dir` as they stand; nullptr when it cannot be listed. A
-// directory listed before by this name is looked at to see whether its
-// listing still holds; one never listed by it is simply listed.
-const listing* listing_of(const std::string& dir) {
-    auto by_name = std::find_if(cache.kept.begin(), cache.kept.end(),
-                                [&](const listing& l) { return l.dir == dir; });
-    if (by_name != cache.kept.end()) {
-        struct stat st;
-        if (stat(dir.c_str(), &st) == 0 && by_name->current(st)) return &*by_name;
-        cache.kept.erase(by_name);
-    }
-    return list(dir);
-}
 
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -115,7 +46,52 @@ bool same_but_case(const std::string& entry, const std::string& name) {
 
 } // namespace
 
-std::string listed_case_match(const std::string& dir, const std::string& name, bool* listed) {
+listing* posix_tree::kept_of(const struct stat& st) {
+    auto found =
+        std::find_if(kept_.begin(), kept_.end(), [&](const listing& l) { return l.is(st); });
+    return found == kept_.end() ? nullptr : &*found;
+}
+
+void posix_tree::drop(const listing* gone) {
+    kept_.erase(kept_.begin() + (gone - kept_.data()));
+}
+
+// Lists `dir` afresh, keyed by a stat of the directory listed, not of
+// whatever the name leads to a moment later.
+const listing* posix_tree::list(const std::string& dir) {
+    DIR* stream = opendir(dir.c_str());
+    if (!stream) return nullptr;
+    listing fresh;
+    fresh.dir = dir;
+    struct stat st;
+    const bool keyed = fstat(dirfd(stream), &st) == 0;
+    while (const dirent* entry = readdir(stream))
+        fresh.names.emplace_back(entry->d_name);
+    closedir(stream);
+    if (!keyed) return nullptr;
+    fresh.key(st);
+    if (const listing* same = kept_of(st)) drop(same); // listed by another name
+    if (kept_.size() >= kept_at_most) kept_.erase(kept_.begin());
+    kept_.push_back(std::move(fresh));
+    return &kept_.back();
+}
+
+// The names of `dir` as they stand; nullptr when it cannot be listed. A
+// directory listed before by this name is looked at to see whether its
+// listing still holds; one never listed by it is simply listed.
+const listing* posix_tree::listing_of(const std::string& dir) {
+    auto by_name =
+        std::find_if(kept_.begin(), kept_.end(), [&](const listing& l) { return l.dir == dir; });
+    if (by_name != kept_.end()) {
+        struct stat st;
+        if (stat(dir.c_str(), &st) == 0 && by_name->current(st)) return &*by_name;
+        kept_.erase(by_name);
+    }
+    return list(dir);
+}
+
+std::string posix_tree::listed_case_match(const std::string& dir, const std::string& name,
+                                          bool* listed) {
     const listing* names = listing_of(dir);
     *listed = names != nullptr;
     if (!names) return {};
@@ -125,14 +101,11 @@ std::string listed_case_match(const std::string& dir, const std::string& name, b
     return best;
 }
 
-void forget_listings() {
-    cache.kept.clear();
-}
-
-listing_change::listing_change(const std::string& dir, bool just_listed) : dir_(dir) {
-    if (cache.kept.empty()) return; // nothing to keep up to date
+listing_change::listing_change(posix_tree& tree, const std::string& dir, bool just_listed)
+    : tree_(tree), dir_(dir) {
+    if (tree_.kept_.empty()) return; // nothing to keep up to date
     if (just_listed) {
-        for (const listing& l : cache.kept)
+        for (const listing& l : tree_.kept_)
             if (l.dir == dir_) {
                 kept_ = true;
                 device_ = l.device;
@@ -142,13 +115,13 @@ listing_change::listing_change(const std::string& dir, bool just_listed) : dir_(
     }
     struct stat st;
     if (stat(dir_.c_str(), &st) != 0) {
-        forget_listings(); // which listing it is cannot be told
+        tree_.forget_listings(); // which listing it is cannot be told
         return;
     }
-    const listing* before = cache.of(st);
+    const listing* before = tree_.kept_of(st);
     if (!before) return;
     if (!before->current(st)) {
-        cache.drop(before);
+        tree_.drop(before);
         return;
     }
     kept_ = true;
@@ -162,11 +135,11 @@ void listing_change::made(const std::string& gone, const std::string& made) {
     struct stat st;
     const bool looked = stat(dir_.c_str(), &st) == 0;
     listing* after = nullptr;
-    for (listing& l : cache.kept)
+    for (listing& l : tree_.kept_)
         if (l.device == device_ && l.inode == inode_) after = &l;
     if (!after) return;
     if (!looked || !after->is(st)) {
-        cache.drop(after);
+        tree_.drop(after);
         return;
     }
     auto& names = after->names;
@@ -176,4 +149,4 @@ void listing_change::made(const std::string& gone, const std::string& made) {
     after->key(st);
 }
 
-} // namespace dos_internal
+} // namespace posix_internal

@@ -1,5 +1,5 @@
 // Scheme files named by the user, read and written with POSIX calls.
-#include "dos/user_files.h"
+#include "dos_posix/user_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dos/dos_internal.h"
+#include "dos_posix/posix_files.h"
+#include "dos_posix/posix_tree.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int user_read_file(const std::string& path, std::size_t limit, std::string& text
                    std::string& why) {
     text.clear();
     const bool standard_input = path == "-";
-    int fd = standard_input ? STDIN_FILENO : dos_internal::open_regular(path, O_RDONLY);
+    int fd = standard_input ? STDIN_FILENO : posix_internal::open_regular(path, O_RDONLY);
     if (fd < 0) {
         why = dos_error_text(errno);
         return 1;
@@ -89,18 +90,19 @@ int user_read_file(const std::string& path, std::size_t limit, std::string& text
 bool user_entry(const std::string& path, dos_identity& id) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return false;
-    dos_internal::fill_identity(st, &id);
+    posix_internal::fill_identity(st, &id);
     return true;
 }
 
 bool user_target(const std::string& path, dos_identity& id) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return false;
-    dos_internal::fill_identity(st, &id);
+    posix_internal::fill_identity(st, &id);
     return true;
 }
 
-bool user_write_file(const std::string& path, const std::string& text, std::string& why) {
+bool user_write_file(dos_files& services, const std::string& path, const std::string& text,
+                     std::string& why) {
     if (path == "-") {
         if (write_all(STDOUT_FILENO, text)) return true;
         why = failure();
@@ -125,7 +127,9 @@ bool user_write_file(const std::string& path, const std::string& text, std::stri
         mode = 0666 & ~mask;
     }
     const std::string directory = directory_of(path);
-    dos_internal::forget_listings(); // the directory gains and may lose entries
+    // The directory gains and may lose entries: listings the POSIX services
+    // keep may be of it. Services of another kind share no directory with it.
+    if (auto* posix = dynamic_cast<posix_files*>(&services)) posix->forget_listings();
     std::string temporary = directory + "/.dovariz-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {

@@ -1,12 +1,10 @@
-// File stamps: FAT date and time from local time, and the exact native
-// times carried alongside so that putting a stamp back loses nothing.
+// File stamps: FAT date and time from the native modification time, and the
+// exact native times carried alongside so that putting a stamp back loses
+// nothing.
 
 #include <sys/stat.h>
 
-#include "dos/dos.h"
-#include "dos/dos_internal.h"
-
-using namespace dos_internal;
+#include "dos_posix/posix_files.h"
 
 namespace {
 
@@ -31,31 +29,7 @@ time_t fat_to_time(uint16_t date, uint16_t time) {
 
 } // namespace
 
-void dos_pack_time(time_t t, uint16_t* date, uint16_t* time) {
-    std::tm parts{};
-    int year, month, day, hour, minute, second;
-    if (localtime_r(&t, &parts)) {
-        year = parts.tm_year + 1900;
-        month = parts.tm_mon + 1;
-        day = parts.tm_mday;
-        hour = parts.tm_hour;
-        minute = parts.tm_min;
-        second = parts.tm_sec > 59 ? 59 : parts.tm_sec; // a leap second
-    } else {
-        year = t < 0 ? 0 : 9999; // beyond what the C library can show: clamp by sign
-        month = day = 1;
-        hour = minute = second = 0;
-    }
-    if (year < 1980) {
-        year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    } else if (year > 2107) {
-        year = 2107, month = 12, day = 31, hour = 23, minute = 59, second = 58;
-    }
-    *date = static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
-    *time = static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
-}
-
-int dos_getftime(int handle, dos_ftime* stamp) {
+int posix_files::getftime(int handle, dos_ftime* stamp) {
     if (failing(dos_service::getftime) || !stamp) return -1;
     struct stat st;
     if (fstat(handle, &st) != 0) return -1;
@@ -68,7 +42,7 @@ int dos_getftime(int handle, dos_ftime* stamp) {
 // The native times go back exactly. A stamp whose FAT fields no longer agree
 // with its native modification time was changed by the caller: the FAT
 // fields win then.
-int dos_setftime(int handle, const dos_ftime* stamp) {
+int posix_files::setftime(int handle, const dos_ftime* stamp) {
     if (failing(dos_service::setftime) || !stamp) return -1;
     timespec times[2] = {stamp->atime, stamp->mtime};
     if (!same_fat(stamp->mtime.tv_sec, stamp->date, stamp->time)) {
@@ -76,12 +50,12 @@ int dos_setftime(int handle, const dos_ftime* stamp) {
         if (stamp->atime.tv_sec == 0 && stamp->atime.tv_nsec == 0) times[0].tv_nsec = UTIME_OMIT;
     }
     if (futimens(handle, times) != 0) return -1;
-    if (dos_test_seams().observe) {
+    if (seams().observe) {
         dos_call call{dos_service::setftime};
         call.handle = handle;
         struct stat st;
         if (fstat(handle, &st) == 0) call.mtime = st.st_mtim;
-        dos_test_seams().observe(call);
+        observed(call);
     }
     return 0;
 }

@@ -6,10 +6,9 @@
 #include <cctype>
 #include <cerrno>
 
-#include "dos/dos.h"
-#include "dos/dos_internal.h"
+#include "dos_posix/posix_tree.h"
 
-namespace dos_internal {
+namespace posix_internal {
 namespace {
 
 char lower(char c) {
@@ -28,19 +27,6 @@ std::string join(const std::string& dir, const std::string& name) {
 
 located joined(const located& dir, const std::string& name) {
     return {join(dir.call, name), join(dir.shown, name)};
-}
-
-// The entry of `dir` spelled like `name` but for case, when `name` itself is
-// not there; the first in byte order when several are. Empty when there is
-// none. Of all spellings of a name the one in upper case comes first in byte
-// order, so when that one is there it is the answer without listing the
-// directory (PATH directories hold thousands of entries); a name already in
-// upper case is known not to be there. `listed` tells whether a current
-// listing of `dir` gave the answer.
-std::string case_match(const std::string& dir, const std::string& name, bool* listed) {
-    const std::string upper = ascii_upper(name);
-    if (upper != name && exists(join(dir, upper))) return upper;
-    return listed_case_match(dir, name, listed);
 }
 
 // The calls' name for the directory `levels` above the working directory.
@@ -97,7 +83,21 @@ located located_at(const std::string& absolute_or_relative) {
     return {absolute_or_relative, absolute_or_relative};
 }
 
-bool resolve_under(const located& base, const std::vector<std::string>& parts, located& out) {
+// The entry of `dir` spelled like `name` but for case, when `name` itself is
+// not there; the first in byte order when several are. Empty when there is
+// none. Of all spellings of a name the one in upper case comes first in byte
+// order, so when that one is there it is the answer without listing the
+// directory (PATH directories hold thousands of entries); a name already in
+// upper case is known not to be there. `listed` tells whether a current
+// listing of `dir` gave the answer.
+std::string posix_tree::case_match(const std::string& dir, const std::string& name, bool* listed) {
+    const std::string upper = ascii_upper(name);
+    if (upper != name && exists(join(dir, upper))) return upper;
+    return listed_case_match(dir, name, listed);
+}
+
+bool posix_tree::resolve_under(const located& base, const std::vector<std::string>& parts,
+                               located& out) {
     located at = base;
     for (size_t i = 0; i < parts.size(); ++i) {
         located exact = joined(at, parts[i]);
@@ -146,7 +146,7 @@ bool file_of(const located& at, struct stat* st) {
     return stat(at.call.c_str(), st) == 0;
 }
 
-bool resolve_dos_name(const char* name, dos_name& out) {
+bool posix_tree::resolve_dos_name(const char* name, dos_name& out) {
     out = dos_name{};
     if (!name) return false;
     std::string text = name;
@@ -199,11 +199,4 @@ bool is_ordinary_file(const located& at, const std::string& last, struct stat* s
     return !last.empty() && last[0] != '.' && file_of(at, st) && S_ISREG(st->st_mode);
 }
 
-} // namespace dos_internal
-
-bool dos_resolve(const char* name, std::string& native) {
-    dos_internal::dos_name resolved;
-    if (!dos_internal::resolve_dos_name(name, resolved)) return false;
-    native = resolved.at.shown;
-    return true;
-}
+} // namespace posix_internal
