@@ -101,7 +101,7 @@ bool plan_from_trace(const std::string& trace, const std::string& image, const s
         if (std::regex_search(line, m, write_call))
             out << "w " << m[2] << " " << m[1] << "\n";
         else if (std::regex_search(line, m, flush_call))
-            out << "f\n";
+            out << (m[1].matched ? "d\n" : "f\n");
         else
             continue;
         ++calls;

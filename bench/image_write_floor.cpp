@@ -6,34 +6,33 @@
 // run left it. The image bench runs it beside `dovariz --image DISK SPRING`.
 //
 //   image_write_floor PLAN SOURCE TARGET
-// PLAN: one line per call, "w OFFSET LENGTH" or "f".
+// PLAN: one line per call, "w OFFSET LENGTH", "f" (fsync) or "d" (fdatasync).
+// SOURCE is mapped, so that taking the bytes costs no call of its own.
 //
 // Only the C library's system calls, built statically where the build can,
 // so that its start costs what a process's start must.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-alignas(64) unsigned char buffer[1 << 20];
-
-bool replay(std::FILE* plan, int source, int target) {
+bool replay(std::FILE* plan, const unsigned char* source, long long source_size, int target) {
     char kind = 0;
     long long offset = 0, length = 0;
-    for (int got; (got = std::fscanf(plan, " %c", &kind)) == 1;) {
-        if (kind == 'f') {
-            if (fsync(target) != 0) return false;
+    while (std::fscanf(plan, " %c", &kind) == 1) {
+        if (kind == 'f' || kind == 'd') {
+            if ((kind == 'f' ? fsync(target) : fdatasync(target)) != 0) return false;
             continue;
         }
-        if (kind != 'w' || std::fscanf(plan, "%lld %lld", &offset, &length) != 2 || length < 0 ||
-            length > static_cast<long long>(sizeof buffer))
+        if (kind != 'w' || std::fscanf(plan, "%lld %lld", &offset, &length) != 2 || offset < 0 ||
+            length < 0 || offset > source_size || length > source_size - offset)
             return false;
         const auto count = static_cast<size_t>(length);
-        if (pread(source, buffer, count, offset) != static_cast<ssize_t>(count) ||
-            pwrite(target, buffer, count, offset) != static_cast<ssize_t>(count))
+        if (pwrite(target, source + offset, count, offset) != static_cast<ssize_t>(count))
             return false;
     }
     return true;
@@ -46,7 +45,10 @@ int main(int argc, char** argv) {
     std::FILE* plan = std::fopen(argv[1], "r");
     const int source = open(argv[2], O_RDONLY | O_CLOEXEC);
     const int target = open(argv[3], O_RDWR | O_CLOEXEC);
-    if (!plan || source < 0 || target < 0) return 1;
-    const bool done = replay(plan, source, target);
+    struct stat st {};
+    if (!plan || source < 0 || target < 0 || fstat(source, &st) != 0 || st.st_size <= 0) return 1;
+    void* mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, source, 0);
+    if (mapped == MAP_FAILED) return 1;
+    const bool done = replay(plan, static_cast<const unsigned char*>(mapped), st.st_size, target);
     return done && close(target) == 0 ? 0 : 1;
 }

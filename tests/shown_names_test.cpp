@@ -2,7 +2,7 @@
 // resolved path, in the directory tree ('/') and inside an image ('\').
 #include <gtest/gtest.h>
 
-#include "host/shown_names.h"
+#include "find/shown_names.h"
 
 namespace {
 

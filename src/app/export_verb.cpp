@@ -11,14 +11,16 @@
 #include "dos_posix/user_files.h"
 #include "formats/own_files.h"
 #include "host/colour_block.h"
+#include "find/shown_names.h"
 
 namespace {
 
-// Where the host was found, as the user knows it (its native path): its
-// directory is current now.
+// Where the host was found, as the user knows it: its native path, or its
+// DOS path and the disk image that holds it. Its directory is current now.
 std::string host_path(dos_files& files) {
-    std::string native;
-    return files.resolve("VUDIDU.EXE", native) ? native : "VUDIDU.EXE";
+    std::string found;
+    if (!files.resolve("VUDIDU.EXE", found)) found = "VUDIDU.EXE";
+    return inside_image(files) ? found + " in " + files.medium() : found;
 }
 
 // The last part of a native path, trailing slashes dropped.
@@ -28,16 +30,19 @@ std::string last_part(std::string path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// Why `file` is never written, or "" when it may be: the host itself, known
-// by its identity whatever the name it is reached by; a name that DOS would
+// Why `file` is never written, or "" when it may be: the host itself, or the
+// disk image (`image`, "" for none) that holds it, known by its identity
+// whatever the name it is reached by; a name that DOS would
 // find as the host in the file's directory; one of the program's own files,
 // in any directory and any case, which a scheme file in its place would
 // spoil for the next run there.
-std::string refusal(const std::string& file, const dos_identity& host) {
+std::string refusal(const std::string& file, const dos_identity& host, const std::string& image) {
     if (file == "-") return "";
-    dos_identity there;
-    if (user_entry(file, there) && there.same_file(host))
-        return "the host itself; it is not overwritten";
+    dos_identity there, medium;
+    const bool exists = user_entry(file, there);
+    if (exists && there.same_file(host)) return "the host itself; it is not overwritten";
+    if (exists && !image.empty() && user_target(image, medium) && there.same_file(medium))
+        return "the disk image itself; it is not overwritten";
     const std::string name = last_part(file);
     if (same_dos_name(name, own_file::host))
         return std::string("DOS would find it as ") + own_file::host +
@@ -63,7 +68,7 @@ int export_verb(program& p, const char* file) {
     const std::string text = scheme_file_text(header, block, regions);
 
     set_path(p); // the file is named from where the user is
-    std::string why = refusal(file, p.host.table.identity);
+    std::string why = refusal(file, p.host.table.identity, p.host.files.medium());
     if (!why.empty() || !user_write_file(p.host.files, file, text, why)) {
         print_problem(con::shown_text(file) + ": " + why + ".  Nothing was exported.");
         return 1;

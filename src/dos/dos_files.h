@@ -58,6 +58,13 @@ class dos_files {
     // Where every file these services reach lies, for messages: "" for the
     // directory tree the program runs in, the image's path for an image.
     virtual std::string medium() const = 0;
+    // Why the service that just failed with `error` did so, in words the
+    // error's own text lacks (which chain of a volume is damaged, and how to
+    // mend it), as spelt on the medium; "" when the error's text says it all.
+    virtual std::string failure_reason(int error) const {
+        (void)error;
+        return "";
+    }
 
     // Files. Only regular files are opened, and an open never waits.
     virtual int open_read(const char* name) = 0;

@@ -16,6 +16,7 @@
 // one), and last_reason() says why in a line for the user.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ class image_files final : public dos_files {
     int64_t freespace() override;
     bool resolve(const char* name, std::string& shown) override;
     std::string medium() const override { return image_path_; }
+    // The reason of a damaged volume (EUCLEAN), which names the chain and
+    // says to run fsck.fat.
+    std::string failure_reason(int error) const override {
+        return error == EUCLEAN ? reason_ : std::string();
+    }
 
     int open_read(const char* name) override;
     int open_write(const char* name) override;

@@ -10,6 +10,7 @@
 #include "console/terminal.h"
 #include "dos/dos.h"
 #include "dos/ending_signals.h"
+#include "find/shown_names.h"
 
 void store_log::note_failure(const char* text) {
     for (const char* seen : outcome.notes)
@@ -31,7 +32,9 @@ void store_log::note_failure_first(const char* text) {
 void store_log::note_cause(const char* step) {
     const int error = errno;
     if (!outcome.cause.empty()) return;
-    outcome.cause = std::string("dovariz: ") + step + " failed: " + dos_error_text(error) + ".\n";
+    const std::string reason = reasons_ ? reasons_->failure_reason(error) : "";
+    outcome.cause = std::string("dovariz: ") + step + " failed: " +
+                    (reason.empty() ? dos_error_text(error) : shown_dos_path(reason)) + ".\n";
 }
 
 void store_log::note_cause_text(const std::string& line) {

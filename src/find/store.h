@@ -55,8 +55,8 @@ class store_log {
     // The same for a line made for this write: the outcome keeps it.
     void note_failure_text(std::string text);
     // Notes the step that failed with the reason the platform gave (errno,
-    // read at once), unless a cause is noted already: "dovariz: `step` failed:
-    // reason.".
+    // read at once, or the services' own words for it), unless a cause is
+    // noted already: "dovariz: `step` failed: reason.".
     void note_cause(const char* step);
     void note_cause_text(const std::string& line);
 
@@ -78,9 +78,14 @@ class store_log {
     void set_history_note(std::string line) { history_note_ = std::move(line); }
     std::string take_history_note();
 
+    // The services whose words for a failure a cause line takes, where
+    // they have any beyond the error's text.
+    void take_reasons_from(const dos_files& services) { reasons_ = &services; }
+
   private:
     std::string user_lines_;
     std::string history_note_;
+    const dos_files* reasons_ = nullptr;
 };
 
 // The lines that tell which writes went in, kept for standard output at the
@@ -137,7 +142,9 @@ constexpr int usual_lock_wait_ms = 10000;
 struct host_store {
     // `services` are the run's file services, through which every operation
     // on the store reaches a file.
-    explicit host_store(dos_files& services) : files(services), hold(services) {}
+    explicit host_store(dos_files& services) : files(services), hold(services) {
+        log.take_reasons_from(services);
+    }
     host_store(const host_store&) = delete;
     host_store& operator=(const host_store&) = delete;
 

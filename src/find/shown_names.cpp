@@ -1,4 +1,4 @@
-#include "host/shown_names.h"
+#include "find/shown_names.h"
 
 #include <string_view>
 
