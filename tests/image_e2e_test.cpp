@@ -160,10 +160,17 @@ class image_e2e : public ::testing::TestWithParam<image_case> {
         return "";
     }
 
-    // The program's words for the image: --image, --dir where needed, then `words`.
+    // The program's words for the image: --image, --dir where needed, then
+    // `words`; a VHD is named in the option's other form, --image=DISK, and
+    // the directory always is (the refusals give it as two words).
     std::vector<std::string> on_image(const std::vector<std::string>& words) const {
-        std::vector<std::string> args{"--image", disk.image};
-        if (!disk.dir_option.empty()) args.insert(args.end(), {"--dir", disk.dir_option});
+        const bool joined = disk.container != qm_container::raw;
+        std::vector<std::string> args;
+        if (joined)
+            args.push_back("--image=" + disk.image);
+        else
+            args.insert(args.end(), {"--image", disk.image});
+        if (!disk.dir_option.empty()) args.push_back("--dir=" + disk.dir_option);
         args.insert(args.end(), words.begin(), words.end());
         return args;
     }
@@ -430,6 +437,23 @@ TEST_F(image_refusals, AHostLongerThanItsChainIsNotWritten) {
                        "dovariz: Opening VUDIDU.EXE failed: the chain of \\QM\\VUDIDU.EXE is "
                        "shorter than its size (run fsck.fat).\n");
     EXPECT_TRUE(read_file(disk.image) == before) << "the image changed";
+}
+
+// An image without the host says where it was looked for: the DOS
+// directory, and the PATH that the image's AUTOEXEC.BAT sets.
+TEST_F(image_refusals, AnImageWithoutTheHostSaysWhereItLooked) {
+    const std::string floppy = scratch.file("empty.ima");
+    ASSERT_EQ(run_shell("mkfs.fat -C -F 12 " + shell_quoted(floppy) + " 1440"), 0);
+    const std::vector<uint8_t> before = read_file(floppy);
+    const binary_run run = run_binary(work, {"--image", floppy, "show"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Fatal Error!  Can not find or open VUDIDU.EXE.\n"
+                       "dovariz: no VUDIDU.EXE in the current directory (A:\\ in " +
+                           floppy +
+                           ") or in a directory on the PATH that the image's AUTOEXEC.BAT "
+                           "sets; name QM's directory with --dir, such as --dir 'C:\\QM'.\n");
+    EXPECT_TRUE(read_file(floppy) == before);
 }
 
 // A read-only image is read: the verbs that only read it work on it.
