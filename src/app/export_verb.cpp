@@ -9,9 +9,9 @@
 #include "console/shown_text.h"
 #include "dos/dos_files.h"
 #include "dos_posix/user_files.h"
+#include "find/shown_names.h"
 #include "formats/own_files.h"
 #include "host/colour_block.h"
-#include "find/shown_names.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host.h"
 #include "find/shown_names.h"
+#include "host/host.h"
 
 namespace {
 
