@@ -256,6 +256,10 @@ TEST_P(image_e2e, EveryVerbWorksOnTheImageAsOnADirectory) {
     same_on_both({"undo"});
     expect_color1(scheme_fall);
     same_on_both({"history"});
+    // A picture of the editor in the host's colours, from the image.
+    same_on_both({"shot", "editor.png"});
+    EXPECT_TRUE(read_file(work + "/editor.png") == read_file(twin + "/editor.png"));
+    EXPECT_FALSE(read_file(work + "/editor.png").empty());
     same_on_both({"winter"});
     expect_color1(scheme_winter);
 }

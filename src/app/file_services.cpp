@@ -14,10 +14,9 @@
 namespace {
 
 // The first words of the commands that never look at the host, and of
-// those that only read it.
-const char* const no_host_words[] = {"--help", "-h",      "--version", "?",
-                                     "shot",   "schemes", "gallery"};
-const char* const reading_words[] = {"show", "export", "history"};
+// those that only read it (shot draws the host's colours).
+const char* const no_host_words[] = {"--help", "-h", "--version", "?", "schemes", "gallery"};
+const char* const reading_words[] = {"show", "export", "history", "shot"};
 
 template <size_t N> bool one_of(const std::string& word, const char* const (&words)[N]) {
     for (const char* w : words)
@@ -25,7 +24,8 @@ template <size_t N> bool one_of(const std::string& word, const char* const (&wor
     return false;
 }
 
-// A line without its last full stop, so that one can follow it.
+// A line without the full stops and the line end at its end, so that more
+// can follow it.
 std::string sentence_of(std::string line) {
     while (!line.empty() && (line.back() == '.' || line.back() == '\n'))
         line.pop_back();

@@ -12,8 +12,8 @@
 #include "dos/dos_files.h"
 
 // What a command does with the host, by its first word: nothing (the usage
-// text, the version, the verbs of pictures and schemes), only reading it
-// (show, export, history), or writing it (everything else).
+// text, the version, schemes, gallery), only reading it (show, export,
+// history, shot), or writing it (everything else).
 enum class host_use { none, read, write };
 host_use host_use_of(const std::vector<std::string>& words);
 
