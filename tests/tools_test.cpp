@@ -178,6 +178,16 @@ TEST_F(tools, BashCompletionOffersTheKeywordsRegionsVerbsAndSchemeFiles) {
         {"dovariz export n", "notes.txt"},
         {"dovariz spring ''", ""},
         {"dovariz undo ''", ""},
+        // The options before the first word, and their words.
+        {"dovariz --i", "--image"},
+        {"dovariz --image n", "notes.txt"},
+        {"dovariz --image = n", "notes.txt"},
+        {"dovariz --dir ''", ""},
+        {"dovariz --image qm.img spr", "spring"},
+        {"dovariz --image=qm.img --dir 'C:\\QM' hi", "history"},
+        {"dovariz --image = qm.img show l", "laptop"},
+        {"dovariz --image qm.img import m", "mine.ini"},
+        {"dovariz --image qm.img spring ''", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
