@@ -100,7 +100,7 @@ std::string digits_masked(const std::string& text) {
 // (Winter), so that a restore has something to write.
 sample_host twin_host() {
     sample_host host;
-    host.second = 46;
+    host.second = 47;
     return host;
 }
 
