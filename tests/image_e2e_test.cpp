@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "colour/schemes.h"
+#include "dos_image/image_files.h"
+#include "durable/journal.h"
+#include "formats/content_hash.h"
 #include "sample/sample_host.h"
 #include "support/disk_tools.h"
 #include "support/e2e_fixture.h"
@@ -460,6 +463,62 @@ TEST_F(image_refusals, AnImageWithoutTheHostSaysWhereItLooked) {
     EXPECT_TRUE(read_file(floppy) == before);
 }
 
+// What a power cut in the middle of a write leaves inside an image (a torn
+// record, the whole backup, the journal naming it, made by the program's own
+// code through the image's services) is put back by the next command, also
+// by one that only reads the host, as in a directory.
+TEST_F(image_refusals, AWriteThatDidNotFinishIsPutBackByAVerbThatReads) {
+    const std::vector<uint8_t> host_before = read_file(scratch.file("VUDIDU.EXE"));
+    const long record_at = sample_host{}.record_at(2);
+    {
+        std::string error;
+        std::unique_ptr<image_files> files =
+            image_files::open(disk.image, image_access::read_write, error);
+        ASSERT_TRUE(files) << error;
+        ASSERT_EQ(files->start_in("C:\\QM"), 0) << files->last_reason();
+        const int host = files->open_write("VUDIDU.EXE");
+        ASSERT_GE(host, 0) << files->last_reason();
+        dos_ftime stamp;
+        ASSERT_EQ(files->getftime(host, &stamp), 0);
+        const int backup = files->create_new("VUDIDU.BAK", 0644);
+        ASSERT_GE(backup, 0) << files->last_reason();
+        ASSERT_EQ(files->write(backup, host_before.data(), static_cast<long>(host_before.size())),
+                  static_cast<long>(host_before.size()));
+        ASSERT_EQ(files->setftime(backup, &stamp), 0);
+        ASSERT_EQ(files->close(backup), 0);
+        write_journal record;
+        record.changed_at = record_at;
+        record.changed_length = record_size;
+        record.backup_size = static_cast<int64_t>(host_before.size());
+        record.backup_hash =
+            content_hash_of(host_before.data(), static_cast<long>(host_before.size()));
+        record.host_atime = stamp.atime;
+        record.host_mtime = stamp.mtime;
+        store_log log;
+        ASSERT_EQ(make_journal(*files, log, record), replace_result::done) << log.outcome.cause;
+        std::vector<uint8_t> torn(host_before.begin() + record_at,
+                                  host_before.begin() + record_at + 6);
+        for (uint8_t& b : torn)
+            b ^= 0x5A;
+        ASSERT_EQ(files->seek(host, record_at, SEEK_SET), record_at);
+        ASSERT_EQ(files->write(host, torn.data(), 6), 6);
+        ASSERT_EQ(files->close(host), 0);
+    }
+    std::string log;
+    ASSERT_TRUE(refresh_raw(disk, log)) << log;
+    ASSERT_FALSE(disk_file(disk, "VUDIDU.EXE") == text_of(host_before));
+
+    const binary_run shown = run_binary(work, {"--image", disk.image, "show"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Color1 colours of VUDIDU.EXE"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.err, "VUDIDU.EXE was put back from VUDIDU.BAK, as it was before a write "
+                         "that did not finish.\n");
+    EXPECT_EQ(fsck_complaints(disk), "");
+    EXPECT_TRUE(disk_file(disk, "VUDIDU.EXE") == text_of(host_before));
+    EXPECT_TRUE(disk_file(disk, "VUDIDU.BAK") == "<missing>");
+    EXPECT_TRUE(disk_file(disk, "DOVARIZ.JNL") == "<missing>");
+}
+
 // A read-only image is read: the verbs that only read it work on it.
 TEST_F(image_refusals, AReadOnlyImageIsReadByTheVerbsThatOnlyRead) {
     ASSERT_EQ(chmod(disk.image.c_str(), 0444), 0);
@@ -549,7 +608,7 @@ TEST_F(image_editor_e2e, TheSaveKeyWritesIntoTheImage) {
     std::vector<uint8_t> expected = host_before;
     expected[sample_record(2)] = 0x1C;
     EXPECT_TRUE(disk_file(disk, "VUDIDU.EXE") == text_of(expected));
-    EXPECT_EQ(disk_file(disk, "VUDIDU.BAK"), "<missing>")
+    EXPECT_TRUE(disk_file(disk, "VUDIDU.BAK") == "<missing>")
         << "the backup is deleted after the write";
     EXPECT_EQ(disk_file(disk, "DOVARIZ.CLR").size(), 161u);
 }

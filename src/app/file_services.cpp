@@ -45,9 +45,13 @@ std::unique_ptr<dos_files> choose_file_services(const run_options& options, host
                                                 std::string& refusal) {
     refusal.clear();
     if (!options.has_image() || use == host_use::none) return std::make_unique<posix_files>();
-    const image_access access =
-        use == host_use::write ? image_access::read_write : image_access::read_only;
-    std::unique_ptr<image_files> image = image_files::open(options.image, access, refusal);
+    // A command that reads the host may still write: a write that did not
+    // finish is put back first, as in a directory. It is opened to write
+    // too, and to read alone only when the image cannot be written.
+    std::unique_ptr<image_files> image =
+        image_files::open(options.image, image_access::read_write, refusal);
+    if (!image && use == host_use::read)
+        image = image_files::open(options.image, image_access::read_only, refusal);
     if (!image) {
         refusal = sentence_of(refusal);
         return nullptr;

@@ -17,7 +17,9 @@
 enum class host_use { none, read, write };
 host_use host_use_of(const std::vector<std::string>& words);
 
-// The services for a run that uses the host so; nullptr, with one line in
+// The services for a run that uses the host so (an image is opened to be
+// written, or read alone when it cannot be written and the command only
+// reads the host); nullptr, with one line in
 // `refusal` (without "dovariz: " and the line end), when the image cannot
 // be opened or used, or --dir names no directory on it.
 std::unique_ptr<dos_files> choose_file_services(const run_options& options, host_use use,
