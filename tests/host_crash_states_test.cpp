@@ -36,14 +36,13 @@ using crash::event;
 // are built per call (fewer on an image, where each state costs a volume
 // check).
 struct medium_case {
-    const char* name;
-    std::optional<crash::image_kind> image; // none: a directory
+    crash::medium_kind kind;
     int samples;
 };
 const medium_case media[] = {
-    {"directory", std::nullopt, 10},
-    {"mbr_fat16", crash::image_kind::mbr_fat16, 2},
-    {"floppy_fat12", crash::image_kind::floppy_fat12, 1},
+    {{"directory", std::nullopt}, 10},
+    {{"mbr_fat16", crash::image_kind::mbr_fat16}, 2},
+    {{"floppy_fat12", crash::image_kind::floppy_fat12}, 1},
 };
 
 class host_crash_states : public program_test, public testing::WithParamInterface<medium_case> {
@@ -56,15 +55,11 @@ class host_crash_states : public program_test, public testing::WithParamInterfac
         program_test::SetUp();
         // The records straddle a sector boundary, so that their write can tear.
         host.offset = 149924; // Color1 at 150004, the colour block across 150016
-        if (!GetParam().image) {
-            run = crash::directory_medium(scratch.file("run"));
-            states = crash::directory_medium(scratch.file("state"));
-            return;
-        }
-        if (const std::string missing = crash::missing_image_tool(); !missing.empty())
+        std::string missing;
+        run = crash::make_medium(GetParam().kind, scratch, "run", missing);
+        states = crash::make_medium(GetParam().kind, scratch, "state", missing);
+        if (!run || !states)
             GTEST_SKIP() << missing << " is not installed (tools/deps check installs it)";
-        run = crash::image_medium(scratch, "run.img", *GetParam().image);
-        states = crash::image_medium(scratch, "state.img", *GetParam().image);
     }
 
     int samples() const { return GetParam().samples; }
@@ -314,6 +309,6 @@ TEST_P(host_crash_states, TheCheckerCatchesPlantedFaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(media, host_crash_states, testing::ValuesIn(media),
-                         [](const auto& m) { return std::string(m.param.name); });
+                         [](const auto& m) { return std::string(m.param.kind.name); });
 
 } // namespace

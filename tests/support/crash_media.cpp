@@ -64,6 +64,16 @@ class directory final : public medium {
         }
     }
 
+    void overwrite(const std::string& name, uint64_t offset, const bytes& data) override {
+        const std::string path = dir_ + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool put =
+            fd >= 0 && pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset)) ==
+                           static_cast<ssize_t>(data.size());
+        if (fd >= 0) ::close(fd);
+        if (!put) throw std::runtime_error("cannot write " + path);
+    }
+
     std::unique_ptr<dos_files> services() override {
         if (::chdir(dir_.c_str()) != 0) throw std::runtime_error("cannot enter " + dir_);
         return std::make_unique<posix_files>();
@@ -115,23 +125,18 @@ void must(const fat_result& r, const std::string& what) {
     if (!r.ok()) throw std::runtime_error(what + ": " + r.reason);
 }
 
-// A FAT volume of the image, mounted for the medium's own reading and
-// writing (never while the program's services hold the image).
+// The image's FAT volume, mounted for the medium's own reading and writing
+// past the image's lock: the services do not keep what a file holds, so
+// they read what is written here, but they keep the volume's tables, so
+// files are only made while no services are open.
 struct mounted_volume {
-    std::unique_ptr<disk_image> image;
-    std::unique_ptr<byte_range> range;
+    file_range range;
     std::unique_ptr<fat_volume> fat;
-    uint64_t offset = 0; // the volume's first byte in the image
 
-    mounted_volume(const std::string& path, image_access access) {
-        std::string error;
-        image = disk_image::open(path, access, error);
-        if (!image) throw std::runtime_error(error);
-        const disk_volume& volume = image->volumes().front();
-        offset = volume.offset;
-        range = image->open_volume(volume);
+    mounted_volume(const std::string& path, const disk_volume& volume)
+        : range(path, volume.offset, volume.length) {
         fat_result r;
-        fat = fat_volume::mount(*range, r);
+        fat = fat_volume::mount(range, r);
         must(r, path);
     }
 };
@@ -155,14 +160,17 @@ class image_dir final : public medium {
             image_.at_offset(small_c.start * 512, small_c.sectors * 512);
         }
         if (!image_.mkdir("\\QM")) throw std::runtime_error("mmd failed");
+        std::string error;
+        if (auto disk = disk_image::open(image_.path(), image_access::read_only, error))
+            volume_ = disk->volumes().front();
+        else
+            throw std::runtime_error(error);
         // What a state is written over: the image up to the end of the first
         // clusters, which hold \QM; the clusters past them are free.
-        uint64_t end = 0;
-        {
-            mounted_volume v(image_.path(), image_access::read_only);
-            const fat_layout& layout = v.fat->layout();
-            end = v.offset + layout.data_offset + 32 * uint64_t{layout.cluster_bytes};
-        }
+        const mounted_volume v(image_.path(), volume_);
+        const fat_layout& layout = v.fat->layout();
+        const uint64_t end =
+            volume_.offset + layout.data_offset + 32 * uint64_t{layout.cluster_bytes};
         blank_ = read_file(image_.path());
         blank_.resize(end);
     }
@@ -180,7 +188,7 @@ class image_dir final : public medium {
     }
 
     dir_state read() const override {
-        mounted_volume v(image_.path(), image_access::read_only);
+        mounted_volume v(image_.path(), volume_);
         dir_state state;
         must(v.fat->list("\\QM",
                          [&](const fat_entry& entry) {
@@ -202,7 +210,7 @@ class image_dir final : public medium {
     void materialise(const dir_state& state) override {
         if (!patch_file(image_.path(), 0, blank_))
             throw std::runtime_error("cannot rewrite " + image_.path());
-        mounted_volume v(image_.path(), image_access::read_write);
+        mounted_volume v(image_.path(), volume_);
         for (const auto& [name, file] : state) {
             const std::string path = "\\QM\\" + name;
             fat_file made;
@@ -212,6 +220,24 @@ class image_dir final : public medium {
         }
         // The next run reads what was written from the system's cache: no
         // flush to the disk, which would cost more than the run itself.
+    }
+
+    void overwrite(const std::string& name, uint64_t offset, const bytes& data) override {
+        mounted_volume v(image_.path(), volume_);
+        const std::string path = "\\QM\\" + name;
+        fat_entry entry;
+        fat_file file;
+        must(v.fat->find(path, entry), path);
+        must(v.fat->open(entry, file), path);
+        const fat_layout& layout = v.fat->layout();
+        for (size_t i = 0; i < data.size(); ++i) {
+            const uint64_t at = offset + i;
+            const uint64_t cluster = file.clusters.at(at / layout.cluster_bytes);
+            const uint64_t where = layout.data_offset + (cluster - 2) * layout.cluster_bytes +
+                                   at % layout.cluster_bytes;
+            if (!v.range.write(where, &data[i], 1))
+                throw std::runtime_error("cannot write " + path);
+        }
     }
 
     std::unique_ptr<dos_files> services() override {
@@ -232,6 +258,7 @@ class image_dir final : public medium {
   private:
     fat_image image_;
     std::string drive_;
+    disk_volume volume_;
     bytes blank_;
 };
 
@@ -244,6 +271,14 @@ std::unique_ptr<medium> directory_medium(const std::string& dir) {
 std::unique_ptr<medium> image_medium(const scratch_dir& scratch, const std::string& name,
                                      image_kind kind) {
     return std::make_unique<image_dir>(scratch, name, kind);
+}
+
+std::unique_ptr<medium> make_medium(const medium_kind& kind, const scratch_dir& scratch,
+                                    const std::string& name, std::string& missing) {
+    if (!kind.image) return directory_medium(scratch.file(name));
+    missing = missing_image_tool();
+    if (!missing.empty()) return nullptr;
+    return image_medium(scratch, name + ".img", *kind.image);
 }
 
 std::string missing_image_tool() {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,13 @@ class medium {
     virtual bool name_of(const std::string& call_path, std::string& name) const = 0;
     // Whether a directory the services name (that of fsync_dir) is this one.
     virtual bool is_this(const std::string& call_dir) const = 0;
-    // What the directory holds now, and a state written into it (emptied
-    // first). Neither is done while services over the medium are open.
+    // What the directory holds now (at any time), and a state written into
+    // it, emptied first (only while no services over the medium are open).
     virtual dir_state read() const = 0;
     virtual void materialise(const dir_state& state) = 0;
+    // Overwrites bytes of a file in place behind the services' back, as a
+    // medium that loses a write would leave them.
+    virtual void overwrite(const std::string& name, uint64_t offset, const bytes& data) = 0;
     // File services whose current directory is this one, as the program is
     // given them.
     virtual std::unique_ptr<dos_files> services() = 0;
@@ -54,5 +59,25 @@ std::unique_ptr<medium> image_medium(const scratch_dir& scratch, const std::stri
                                      image_kind kind);
 // The tools the image media need, or "" when all are installed.
 std::string missing_image_tool();
+
+// The media a test runs on.
+struct medium_kind {
+    const char* name;                // as a test's name shows it
+    std::optional<image_kind> image; // none: a directory
+};
+inline const medium_kind every_medium[] = {
+    {"directory", std::nullopt},
+    {"mbr_fat16", image_kind::mbr_fat16},
+    {"floppy_fat12", image_kind::floppy_fat12},
+};
+// How a test's failure names the medium it ran on.
+inline void PrintTo(const medium_kind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+// A medium of `kind` called `name` in `scratch` (a directory there, or an
+// image file); nullptr, with the tool in `missing`, when a tool it needs is
+// not installed.
+std::unique_ptr<medium> make_medium(const medium_kind& kind, const scratch_dir& scratch,
+                                    const std::string& name, std::string& missing);
 
 } // namespace crash
