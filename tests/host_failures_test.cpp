@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +86,9 @@ class host_failures_on : public host_failures,
         fresh_files(); // nothing holds the medium
         files["VUDIDU.EXE"] = {original, date};
         where->materialise(files);
+        start_date = where->read().at("VUDIDU.EXE").mtime;
     }
+    timespec start_date{}; // the host's date as the medium keeps it
     crash::bytes now(const char* name) const {
         const crash::dir_state s = where->read();
         auto found = s.find(name);
@@ -325,6 +329,60 @@ TEST_P(host_failures_on, EveryFailureNamesItsStepAndReason) {
         EXPECT_EQ(now("VUDIDU.EXE"), original);
         EXPECT_EQ(where->damage(), "");
     }
+}
+
+// Any one call of a scheme keyword's write failing, whichever service and
+// whichever of its calls: the run ends with the status that tells what it
+// did, the host is as it was or as patched with its date (or a whole backup
+// and its journal are there, and the next run puts the host back), and the
+// volume is sound after both runs.
+TEST_P(host_failures_on, AnyOneCallFailingLeavesAWholeHost) {
+    start_with({});
+    std::map<std::string, int> asked; // each service, and how often the write asks it
+    run_result r = run_on({"spring"}, [&](service_faults& faults) {
+        for (int s = 0; s < dos_service_count; ++s)
+            faults.at(static_cast<dos_service>(s)).call(0).run([&asked, s] {
+                ++asked[service_name(static_cast<dos_service>(s))];
+                return false;
+            });
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bytes_t patched = now("VUDIDU.EXE");
+    ASSERT_NE(patched, original);
+    int runs = 0;
+    for (const auto& [service, count] : asked) {
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(service + " call " + std::to_string(n) + " of " + std::to_string(count));
+            start_with({});
+            ++runs;
+            r = run_on({"spring"}, [&](service_faults& f) { f.at(service).call(n).fail(); });
+            const crash::dir_state after = where->read();
+            const bytes_t host_now = now("VUDIDU.EXE");
+            const bool whole = host_now == original || host_now == patched;
+            EXPECT_TRUE(whole || (after.count("VUDIDU.BAK") && after.count("DOVARIZ.JNL")))
+                << r.out << r.err;
+            if (r.status == 0) {
+                EXPECT_EQ(host_now, patched) << r.err;
+                EXPECT_EQ(after.count("DOVARIZ.JNL"), 0u);
+            }
+            EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.status;
+            if (r.status != 0) {
+                EXPECT_NE(r.out + r.err, "") << "a failure without a line";
+            }
+            EXPECT_EQ(where->damage(), "");
+            // The next run leaves the host whole, with its date, and no journal.
+            fresh_files();
+            run_on({"info"}, nullptr);
+            const crash::dir_state next = where->read();
+            ASSERT_TRUE(next.count("VUDIDU.EXE"));
+            const bytes_t host_next = next.at("VUDIDU.EXE").content;
+            EXPECT_TRUE(host_next == original || host_next == patched);
+            EXPECT_TRUE(same_time(next.at("VUDIDU.EXE").mtime, start_date));
+            EXPECT_EQ(next.count("DOVARIZ.JNL"), 0u);
+            EXPECT_EQ(where->damage(), "");
+        }
+    }
+    std::printf("%zu services asked, %d runs with one call failing\n", asked.size(), runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(media, host_failures_on, testing::ValuesIn(crash::every_medium),
