@@ -14,11 +14,14 @@
 //     flush. Until then any of them may be lost; those kept happen in their
 //     order.
 //
-// Inside an image the model stays at the level of these calls: the services
-// flush the whole image at every fsync and fsync_dir, so a real cut there
-// leaves fewer states than these, but the FAT sectors and directory entries
-// that the volume writes for one call are taken to reach the medium
-// together (a state is always a sound volume holding these files).
+// Inside an image the model is the same, at the level of these calls: a
+// name's change reaches the medium at fsync_dir, a file's data and date at
+// its fsync. The image services flush the whole image file at either, so
+// they make a state durable sooner than the model assumes; but what the
+// volume writes for one call (its FAT sectors, directory entry and data)
+// is taken to reach the medium as one, so a state is always a sound volume
+// holding these files, and a cut between two of those sector writes is not
+// among the states. Dates there are the entries' (two-second steps).
 //
 // Every state after the last call is the run's end state, all of it flushed.
 #pragma once
