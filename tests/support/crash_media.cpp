@@ -142,9 +142,11 @@ struct mounted_volume {
     }
 };
 
-// About 2 MiB from sector 63, as DOS's FDISK placed C:: FAT16 with clusters
+// About 2 MiB from sector 63, where DOS's FDISK placed C:, FAT16 with clusters
 // of one sector, a few more than FAT12 can count.
 const test_partition small_c = {1, 63, 4400, "4", "16"};
+// About 33 MiB: a few more clusters than FAT16 can count.
+const test_partition small_c32 = {1, 63, 68000, "c", "32"};
 
 class image_dir final : public medium {
   public:
@@ -155,10 +157,10 @@ class image_dir final : public medium {
         if (kind == image_kind::floppy_fat12) {
             if (!image_.format("-F 12", 1440)) throw std::runtime_error("mkfs.fat failed");
         } else {
-            if (!make_partitioned_disk(image_.path(), (small_c.start + small_c.sectors) * 512,
-                                       {small_c}, log))
+            const test_partition& c = kind == image_kind::mbr_fat32 ? small_c32 : small_c;
+            if (!make_partitioned_disk(image_.path(), (c.start + c.sectors) * 512, {c}, log))
                 throw std::runtime_error(log);
-            image_.at_offset(small_c.start * 512, small_c.sectors * 512);
+            image_.at_offset(c.start * 512, c.sectors * 512);
         }
         if (!image_.mkdir("\\QM")) throw std::runtime_error("mmd failed");
         std::string error;

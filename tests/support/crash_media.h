@@ -52,9 +52,10 @@ class medium {
 // working directory.
 std::unique_ptr<medium> directory_medium(const std::string& dir);
 
-enum class image_kind { floppy_fat12, mbr_fat16 };
+enum class image_kind { floppy_fat12, mbr_fat16, mbr_fat32 };
 // \QM on a new disk image `name` in `scratch`: a 1.44 MB floppy (A:\QM), or
-// a small MBR disk whose FAT16 C: holds it (C:\QM).
+// a small MBR disk whose FAT16 or FAT32 C: holds it (C:\QM), each with
+// clusters of one sector.
 std::unique_ptr<medium> image_medium(const scratch_dir& scratch, const std::string& name,
                                      image_kind kind);
 // The tools the image media need, or "" when all are installed.
@@ -69,6 +70,7 @@ inline const medium_kind every_medium[] = {
     {"directory", std::nullopt},
     {"mbr_fat16", image_kind::mbr_fat16},
     {"floppy_fat12", image_kind::floppy_fat12},
+    {"mbr_fat32", image_kind::mbr_fat32},
 };
 // How a test's failure names the medium it ran on.
 inline void PrintTo(const medium_kind& kind, std::ostream* out) {
