@@ -199,7 +199,14 @@ TEST(dos_stamps, PackingClampsAndHalvesSeconds) {
         dos_pack_time(r.when, &date, &time);
         EXPECT_EQ(date, r.date) << r.what;
         EXPECT_EQ(time, r.time) << r.what;
+        // And back: every stamp stands for the one local time it was packed from.
+        uint16_t again_date = 0, again_time = 0;
+        dos_pack_time(dos_unpack_time(date, time), &again_date, &again_time);
+        EXPECT_EQ(again_date, date) << r.what;
+        EXPECT_EQ(again_time, time) << r.what;
     }
+    EXPECT_EQ(dos_unpack_time(fat_date(1993, 5, 14), fat_time(15, 22, 6)),
+              local_time(1993, 5, 14, 15, 22, 6));
 }
 
 // Each service, made to fail by name: it reports failure and changes nothing.

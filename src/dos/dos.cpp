@@ -33,3 +33,15 @@ void dos_pack_time(time_t t, uint16_t* date, uint16_t* time) {
 const char* dos_error_text(int error) {
     return error == dos_not_regular ? "not a regular file" : std::strerror(error);
 }
+
+time_t dos_unpack_time(uint16_t date, uint16_t time) {
+    std::tm parts{};
+    parts.tm_year = 80 + (date >> 9);
+    parts.tm_mon = ((date >> 5) & 15) - 1;
+    parts.tm_mday = date & 31;
+    parts.tm_hour = time >> 11;
+    parts.tm_min = (time >> 5) & 63;
+    parts.tm_sec = (time & 31) * 2;
+    parts.tm_isdst = -1;
+    return mktime(&parts);
+}

@@ -104,3 +104,5 @@ struct dos_seams {
 
 // FAT packing of a local time, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
 void dos_pack_time(time_t t, uint16_t* date, uint16_t* time);
+// The local time a FAT date and time stand for (seconds in two-second steps).
+time_t dos_unpack_time(uint16_t date, uint16_t time);

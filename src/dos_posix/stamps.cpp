@@ -14,18 +14,6 @@ bool same_fat(time_t t, uint16_t date, uint16_t time) {
     return d == date && h == time;
 }
 
-// Local time of a FAT stamp (seconds in two-second steps).
-time_t fat_to_time(uint16_t date, uint16_t time) {
-    std::tm parts{};
-    parts.tm_year = 80 + (date >> 9);
-    parts.tm_mon = ((date >> 5) & 15) - 1;
-    parts.tm_mday = date & 31;
-    parts.tm_hour = time >> 11;
-    parts.tm_min = (time >> 5) & 63;
-    parts.tm_sec = (time & 31) * 2;
-    parts.tm_isdst = -1;
-    return mktime(&parts);
-}
 
 } // namespace
 
@@ -46,7 +34,7 @@ int posix_files::setftime(int handle, const dos_ftime* stamp) {
     if (failing(dos_service::setftime) || !stamp) return -1;
     timespec times[2] = {stamp->atime, stamp->mtime};
     if (!same_fat(stamp->mtime.tv_sec, stamp->date, stamp->time)) {
-        times[1] = timespec{fat_to_time(stamp->date, stamp->time), 0};
+        times[1] = timespec{dos_unpack_time(stamp->date, stamp->time), 0};
         if (stamp->atime.tv_sec == 0 && stamp->atime.tv_nsec == 0) times[0].tv_nsec = UTIME_OMIT;
     }
     if (futimens(handle, times) != 0) return -1;

@@ -103,17 +103,8 @@ class tools_on_path {
     std::string old_;
 };
 
-// The local time a FAT date and time stand for, as DOS reads an entry's.
 timespec time_of(const fat_stamp& stamp) {
-    std::tm parts{};
-    parts.tm_year = 80 + (stamp.date >> 9);
-    parts.tm_mon = ((stamp.date >> 5) & 15) - 1;
-    parts.tm_mday = stamp.date & 31;
-    parts.tm_hour = stamp.time >> 11;
-    parts.tm_min = (stamp.time >> 5) & 63;
-    parts.tm_sec = (stamp.time & 31) * 2;
-    parts.tm_isdst = -1;
-    return timespec{mktime(&parts), 0};
+    return timespec{dos_unpack_time(stamp.date, stamp.time), 0};
 }
 
 fat_stamp stamp_of(const timespec& t) {
