@@ -13,6 +13,16 @@
 //   renamed within their directory; an entry's date and time are read and set.
 // Reasons name files as they are spelt in the image: whoever shows one
 // escapes it first, as for any text from outside.
+// The volume's own sectors (FAT, directories, FSInfo) are kept in memory,
+// a fixed number of them, so that a lookup reads each once and a change
+// writes each once. Every call that changes the volume writes its changed
+// sectors into the range (each FAT copy among them) before it returns, so
+// that between calls the range holds every change made; flush() then puts
+// them on the medium. A write that fails is reported by the call that made
+// it, and its sectors stay changed, tried again by the next change and by
+// flush(), which fails while they cannot be put down. Files' bytes are
+// never kept: they are read from the range each time. Only this volume may
+// change its range's FAT and directories while it is mounted.
 // Nothing is ever followed outside the volume: a chain that loops, runs past
 // the end, ends early or late for its size, or crosses another chain is
 // refused with a reason, and before its first change the volume is checked
