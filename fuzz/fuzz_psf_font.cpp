@@ -14,8 +14,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
+    zlib_calls zlib{};
+    std::string missing;
+    FUZZ_CHECK(load_zlib_calls(zlib, missing));
     std::string inflated;
-    if (gunzip(bytes, inflated, 1 << 20)) bytes.swap(inflated);
+    if (gunzip(zlib, bytes, inflated, 1 << 20)) bytes.swap(inflated);
     psf_font font;
     if (auto fault = parse_psf(bytes, font)) {
         FUZZ_CHECK(!fault->empty());

@@ -13,6 +13,7 @@
 #include "colour/schemes.h"
 #include "host/host.h"
 #include "sample/sample_host.h"
+#include "sample/service_faults.h"
 #include "support/program.h"
 
 namespace {
@@ -220,6 +221,14 @@ TEST_F(app_entry, HostAlongPathIsWrittenAndTheUserDirectoryComesBack) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 150080));
     EXPECT_TRUE(file_exists(scratch.file("qm/DOVARIZ.CLR")));
     EXPECT_FALSE(file_exists(scratch.file("work/DOVARIZ.CLR")));
+}
+
+// A run that found the host where it started has no directory to go back to.
+TEST_F(app_entry, HostHereLeavesTheDirectoryAsItIs) {
+    make_host();
+    service_faults faults(run_files()); // records the calls only
+    EXPECT_EQ(run({"summer"}).status, 0);
+    EXPECT_EQ(faults.count("chdir"), 0);
 }
 
 TEST_F(app_entry, RestoreIsSilentWhenItRestoresAndSaysWhyWhenNot) {

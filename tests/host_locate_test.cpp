@@ -436,7 +436,9 @@ TEST_F(host_locate, HostAlongPathBecomesCurrent) {
     sample_host host;
     ASSERT_TRUE(write_sample_host(scratch.file("qm/VUDIDU.EXE"), host));
     setenv("PATH", (scratch.file("nowhere") + ":" + scratch.file("qm")).c_str(), 1);
+    service_faults faults(run_files()); // records the calls only
     EXPECT_EQ(find_now(), host_result::done);
+    EXPECT_EQ(faults.count("chdir"), 1); // entered once, not again
     EXPECT_EQ(cwd(), std::filesystem::canonical(scratch.file("qm")).string());
     EXPECT_EQ(table().entry.size, host.size);
     EXPECT_EQ(table().entry.date, (1993 - 1980) * 512 + 5 * 32 + 14);

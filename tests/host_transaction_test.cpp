@@ -229,6 +229,21 @@ TEST_F(host_transaction, TheBackupIsPrivateWhileMadeAndAnyLeftoverTemporaryIsRem
     EXPECT_EQ(read_file(clr_path()).size(), 161u);
 }
 
+// A link left at a temporary name goes, and nothing is written through it:
+// the file it leads to stays as it was, and one it would make is not made.
+TEST_F(host_transaction, ALinkLeftAtATemporaryNameIsRemovedNeverWrittenThrough) {
+    ASSERT_TRUE(write_file_bytes(scratch.file("target"), bytes_t(7, 3)));
+    ASSERT_EQ(symlink("target", scratch.file("VUDIDU.BA~").c_str()), 0);
+    ASSERT_EQ(symlink("made-through", scratch.file("DOVARIZ.CL~").c_str()), 0);
+    ASSERT_EQ(write_now(write_mode::with_backup), host_result::done);
+    struct stat st {};
+    EXPECT_NE(lstat(scratch.file("VUDIDU.BA~").c_str(), &st), 0);
+    EXPECT_NE(lstat(scratch.file("DOVARIZ.CL~").c_str(), &st), 0);
+    EXPECT_FALSE(file_exists(scratch.file("made-through")));
+    EXPECT_EQ(read_file(scratch.file("target")), bytes_t(7, 3));
+    EXPECT_EQ(read_file(clr_path()).size(), 161u);
+}
+
 TEST_F(host_transaction, ASignalHeldAcrossACompletedWriteDoesNotMakeItAFailure) {
     for (int sig : ending_signals) {
         SCOPED_TRACE(sig);

@@ -3,6 +3,7 @@
 // draws itself, fonts good and bad, and what a failed shot leaves behind.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +259,27 @@ TEST_F(shots, TheSameCellsGiveTheSameBytes) {
         EXPECT_EQ(read_file(scratch.file(file)), first) << file;
         EXPECT_FALSE(first.empty());
     }
+}
+
+// The program itself opens libpng and zlib only once a picture needs them:
+// its shot, from a packed font, has the bytes of one made in this process
+// (which is linked with both).
+TEST_F(shots, TheProgramLoadsThePictureLibrariesWhenAShotNeedsThem) {
+    struct stat st;
+    if (stat(DOVARIZ_BINARY, &st) != 0) GTEST_SKIP() << "program not built";
+    ASSERT_EQ(shot({"editor", "here.png", "--font", "font.psf.gz"}).status, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(scratch.native().c_str()) != 0) _exit(126);
+        execl(DOVARIZ_BINARY, "dovariz", "shot", "editor", "run.png", "--font", "font.psf.gz",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(scratch.file("run.png")), read_file(scratch.file("here.png")));
 }
 
 TEST_F(shots, BadInputGivesOneLineStatusOneAndNoFile) {

@@ -132,7 +132,14 @@ void current_path(program& p) {
 
 void set_path(const program& p) {
     p.host.files.setdisk(p.disk);
-    if (!p.path.empty()) p.host.files.chdir(p.path.c_str());
+    if (p.path.empty()) return;
+    // Still there (the host was found here): nothing to go back to, and the
+    // name need not be looked up again.
+    std::string dir;
+    if (p.host.files.getdisk() == p.disk && p.host.files.getcurdir(0, dir) == 0 &&
+        "\\" + dir == p.path)
+        return;
+    p.host.files.chdir(p.path.c_str());
 }
 
 bool print_usage(std::FILE* stream) {

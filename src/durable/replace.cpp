@@ -1,5 +1,6 @@
 // Replacing a file of the program's own beside the host in one step, never
 // writing through a link or another entry that happens to carry its name.
+#include <cerrno>
 #include <string>
 
 #include "durable/durable.h"
@@ -27,12 +28,17 @@ replace_result replace_file(dos_files& files, store_log& log, const char* name,
                             const std::function<bool(int handle)>& fill) {
     dos_identity entry;
     if (files.entry(name, &entry) == 0 && entry.directory) return replace_result::blocked;
-    // A temporary file of this name is ours, left by a run that was killed.
-    if (!clear_entry(files, temporary)) {
-        cause(log, "Removing ", temporary);
-        return replace_result::blocked;
+    // A temporary file of this name is ours, left by a run that was killed:
+    // it goes, and the file is made again. Only then is the entry looked at.
+    int handle = files.create_new(temporary, mode);
+    if (handle < 0 && errno == EEXIST) {
+        if (!clear_entry(files, temporary)) {
+            cause(log, "Removing ", temporary);
+            return replace_result::blocked;
+        }
+        handle = files.create_new(temporary, mode);
     }
-    host_file file(files, files.create_new(temporary, mode));
+    host_file file(files, handle);
     if (!file.ok()) {
         cause(log, "Creating ", temporary);
         return replace_result::blocked;

@@ -92,8 +92,14 @@ host_result find_vudidu(host_store& store) {
     // The name as found: another entry that differs only in case (a FIFO
     // called VUDIDU.EXE beside vudidu.exe) is not the file found.
     const std::string name = found.substr(found.size() - name_length + 1);
-    if (files.chdir(dir.c_str()) != 0 && dir.size() < 3) dir += "\\";
-    if (files.chdir(dir.c_str()) != 0) return host_result::not_placed;
+    // A root is entered as "C:\\" once "C:" alone fails; a directory that
+    // is entered is not entered again.
+    bool entered = files.chdir(dir.c_str()) == 0;
+    if (!entered && dir.size() < 3) {
+        dir += "\\";
+        entered = files.chdir(dir.c_str()) == 0;
+    }
+    if (!entered) return host_result::not_placed;
     files.setdisk(dir[0] - 'A');
     if (files.findfirst(name.c_str(), &table.entry) != 0) table.entry = dos_dirent{};
     return host_result::done;

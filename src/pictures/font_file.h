@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pictures/picture_libraries.h"
 #include "pictures/psf_font.h"
 
 // The VGA font of Debian's console-setup-linux package.
@@ -15,6 +16,6 @@ constexpr const char* default_font_package = "console-setup-linux";
 // the default font), when it cannot be read or is no font.
 bool load_font(const std::string& path, psf_font& out, std::string& why);
 
-// Inflates gzip or zlib data of at most `limit` bytes once inflated; false
-// when it is damaged or larger.
-bool gunzip(const std::string& packed, std::string& out, size_t limit);
+// Inflates gzip or zlib data of at most `limit` bytes once inflated, with
+// zlib's calls; false when it is damaged or larger.
+bool gunzip(const zlib_calls& zlib, const std::string& packed, std::string& out, size_t limit);

@@ -1,30 +1,28 @@
 #include "pictures/png_image.h"
 
-#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include <csetjmp>
 #include <vector>
 
+#include "pictures/picture_libraries.h"
+
 namespace {
 
-void append(png_structp png, png_bytep data, size_t length) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void no_flush(png_structp) {}
-
-// Runs libpng over prepared rows; only plain data lives across its setjmp.
-bool encode(const cell_picture& picture, png_bytepp rows, std::string* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// Runs libpng over prepared rows into `stream`; only plain data lives across
+// its setjmp.
+bool encode(const png_calls& lib, const cell_picture& picture, png_bytepp rows, FILE* stream) {
+    png_structp png = lib.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    png_infop info = lib.create_info_struct(png);
+    // What png_jmpbuf() does, through the library's own call.
+    if (!info || setjmp(*lib.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+        lib.destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, out, append, no_flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+    lib.init_io(png, stream);
+    lib.set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -33,20 +31,23 @@ bool encode(const cell_picture& picture, png_bytepp rows, std::string* out) {
         palette[i].green = static_cast<png_byte>(picture.palette[i] >> 8);
         palette[i].blue = static_cast<png_byte>(picture.palette[i]);
     }
-    png_set_PLTE(png, info, palette, 16);
+    lib.set_PLTE(png, info, palette, 16);
     // Indexed pictures compress best unfiltered; the level is fixed so that
     // the bytes do not depend on libpng's default.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 6);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
+    lib.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    lib.set_compression_level(png, 6);
+    lib.set_rows(png, info, rows);
+    lib.write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    lib.destroy_write_struct(&png, &info);
     return true;
 }
 
 } // namespace
 
 std::string png_bytes(const cell_picture& picture) {
+    png_calls lib{};
+    std::string why;
+    if (!load_png_calls(lib, why)) return {};
     const auto row_bytes = static_cast<size_t>((picture.width + 1) / 2);
     std::vector<png_byte> packed(row_bytes * static_cast<size_t>(picture.height), 0);
     std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
@@ -57,7 +58,15 @@ std::string png_bytes(const cell_picture& picture) {
             row[x / 2] = static_cast<png_byte>(row[x / 2] | (from[x] & 15) << (x % 2 ? 0 : 4));
         rows[y] = row;
     }
+    // libpng writes through a stream of the C library's own, into memory.
+    char* bytes = nullptr;
+    size_t length = 0;
+    FILE* stream = open_memstream(&bytes, &length);
+    if (!stream) return {};
+    const bool encoded = encode(lib, picture, rows.data(), stream);
+    const bool closed = fclose(stream) == 0;
     std::string out;
-    if (!encode(picture, rows.data(), &out)) return {};
+    if (encoded && closed && bytes) out.assign(bytes, length);
+    free(bytes);
     return out;
 }

@@ -7,5 +7,6 @@
 
 #include "pictures/cell_picture.h"
 
-// The PNG file's bytes; empty when libpng failed (out of memory).
+// The PNG file's bytes; empty when libpng cannot be loaded or failed (out of
+// memory).
 std::string png_bytes(const cell_picture& picture);
