@@ -73,6 +73,7 @@ bool sector_cache::read(uint64_t offset, void* out, std::size_t length) {
                 ++run_end;
             if (!fill(sector, run_end)) return false;
             index = find(sector);
+            if (index < 0) return false; // not kept: a fill longer than the sectors kept
         }
         slot& kept = slots_[static_cast<std::size_t>(index)];
         kept.used = ++clock_;
@@ -97,6 +98,7 @@ bool sector_cache::write(uint64_t offset, const void* in, std::size_t length) {
         if (index < 0 && part < sector_bytes_) { // the rest of the sector is needed
             if (!fill(sector, sector + 1)) return false;
             index = find(sector);
+            if (index < 0) return false;
         } else if (index < 0) {
             index = take_slot(sector);
             if (index < 0) return false;
