@@ -40,9 +40,10 @@ inline command_result run_command(const std::string& line) {
     return result;
 }
 
+// The whole of a file in one sized read (byte by byte through a stream costs
+// milliseconds per MiB, which a check after every state adds up).
 inline std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_file(path);
 }
 
 // A byte range over `length` bytes of a file from `base` on: a whole image,
@@ -154,10 +155,7 @@ class fat_image {
         std::string examined = path_;
         if (offset_bytes_ != 0) {
             examined = path_ + ".part";
-            std::vector<uint8_t> all = file_bytes(path_);
-            std::ofstream(examined, std::ios::binary)
-                .write(reinterpret_cast<const char*>(all.data()) + offset_bytes_,
-                       static_cast<std::streamsize>(length_bytes_));
+            if (!copy_out(examined)) return "the partition could not be copied out";
         }
         command_result r = run_command("fsck.fat -n " + shell_quoted(examined));
         if (r.status == 0 && r.out.find("\n", r.out.find('\n') + 1) == r.out.size() - 1) return "";
@@ -171,6 +169,24 @@ class fat_image {
     }
 
   private:
+    // The partition's bytes into a file of their own, copied by the kernel
+    // over the last copy (a check after every state of a test adds the
+    // copies up, and a file emptied and written again is flushed on close).
+    bool copy_out(const std::string& to) const {
+        const int from_fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        const int to_fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        loff_t at = static_cast<loff_t>(offset_bytes_);
+        uint64_t left = length_bytes_;
+        while (from_fd >= 0 && to_fd >= 0 && left > 0) {
+            const ssize_t moved = copy_file_range(from_fd, &at, to_fd, nullptr, left, 0);
+            if (moved <= 0) break;
+            left -= static_cast<uint64_t>(moved);
+        }
+        const bool sized = to_fd >= 0 && ftruncate(to_fd, static_cast<off_t>(length_bytes_)) == 0;
+        if (from_fd >= 0) ::close(from_fd);
+        if (to_fd >= 0) ::close(to_fd);
+        return left == 0 && sized;
+    }
     static std::string slashes(std::string dos) {
         for (auto& c : dos)
             if (c == '\\') c = '/';

@@ -7,12 +7,14 @@
 // back; a write that was done is never undone; putting the host back
 // survives a power cut as well; the history of writes is the one before the
 // run or a whole one. The same check fails on traces with a planted fault.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// All of it runs in a directory, and in \QM inside a disk image (an MBR
+// disk's FAT16 C:, a FAT12 floppy), where the program runs over the image's
+// own file services and fsck.fat finds nothing to mend after any next run.
 #include <algorithm>
-#include <filesystem>
+#include <array>
+#include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,44 +23,76 @@
 #include "durable/journal.h"
 #include "formats/history.h"
 #include "sample/sample_host.h"
+#include "support/crash_media.h"
 #include "support/crash_states.h"
 #include "support/program.h"
 #include "support/saved_files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using crash::event;
 
-constexpr int samples = 10; // random mixtures of unflushed changes per call
+// Where the states lie, and how many random mixtures of unflushed changes
+// are built per call (fewer on an image, where each state costs a volume
+// check).
+struct medium_case {
+    crash::medium_kind kind;
+    int samples;
+};
+const medium_case media[] = {
+    {{"directory", std::nullopt}, 10},
+    {{"mbr_fat16", crash::image_kind::mbr_fat16}, 2},
+    {{"floppy_fat12", crash::image_kind::floppy_fat12}, 1},
+};
 
-class host_crash_states : public program_test {
+class host_crash_states : public program_test, public testing::WithParamInterface<medium_case> {
   protected:
     sample_host host;
-    std::string run_dir, state_dir;
+    // Where the run is recorded, and where each of its crash states is put.
+    std::unique_ptr<crash::medium> run, states;
 
     void SetUp() override {
         program_test::SetUp();
         // The records straddle a sector boundary, so that their write can tear.
         host.offset = 149924; // Color1 at 150004, the colour block across 150016
-        run_dir = scratch.file("run");
-        state_dir = scratch.file("state");
-        fs::create_directories(run_dir);
+        std::string missing;
+        run = crash::make_medium(GetParam().kind, scratch, "run", missing);
+        states = crash::make_medium(GetParam().kind, scratch, "state", missing);
+        if (!run || !states)
+            GTEST_SKIP() << missing << " is not installed (tools/deps check installs it)";
     }
 
-    void fresh_host() {
-        fs::remove_all(run_dir);
-        fs::create_directories(run_dir);
-        ASSERT_TRUE(write_sample_host(run_dir + "/VUDIDU.EXE", host));
+    int samples() const { return GetParam().samples; }
+
+    // The host's date as the sample maker stamps it.
+    timespec host_date() const {
+        const sample_date d = sample_host_date(host);
+        std::tm parts{};
+        parts.tm_year = d.year - 1900;
+        parts.tm_mon = d.month - 1;
+        parts.tm_mday = d.day;
+        parts.tm_hour = d.hour;
+        parts.tm_min = d.minute;
+        parts.tm_sec = d.second;
+        parts.tm_isdst = -1;
+        return timespec{std::mktime(&parts), 0};
     }
 
-    // Makes `dir` current and the program's state fresh (which forgets the
-    // file services' observer too).
-    static void fresh_run_in(const std::string& dir) {
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+    // The run's directory holding the host alone, and `more`.
+    void fresh_host(crash::dir_state more = {}) {
+        more["VUDIDU.EXE"] = {sample_host_bytes(host), host_date()};
+        run->materialise(more);
+    }
+
+    // The program's state fresh (which forgets the file services' observer
+    // too), over services whose current directory is that of `where`.
+    static void fresh_run_in(crash::medium& where) {
         reset_run();
         catch_program_end();
+        use_files(where.services());
     }
+    // The program's own file services again, so that nothing holds `where`.
+    static void let_go() { fresh_files(); }
 
     // Runs the program in the current directory as main would.
     static int run_here(const std::vector<std::string>& args, const std::vector<int>& keys) {
@@ -71,6 +105,19 @@ class host_crash_states : public program_test {
         testing::internal::GetCapturedStderr();
         return status;
     }
+    // Runs it once over `where`, and lets go of it.
+    static int run_once(crash::medium& where, const std::vector<std::string>& args,
+                        const std::vector<int>& keys = {}) {
+        fresh_run_in(where);
+        const int status = run_here(args, keys);
+        let_go();
+        return status;
+    }
+
+    static crash::bytes content_of(const crash::dir_state& s, const std::string& name) {
+        auto found = s.find(name);
+        return found == s.end() ? crash::bytes{} : found->second.content;
+    }
 
     // The history as it was before the recorded run: a crash state holds that
     // one, none (when there was none), or a whole history.
@@ -78,34 +125,48 @@ class host_crash_states : public program_test {
     int torn_histories = 0, new_histories = 0;
 
     // The next run: the editor opened (which reads the host) and left.
-    void next_run() {
-        const crash::bytes now = read_file(state_dir + "/DOVARIZ.HIS");
+    void next_run(const crash::dir_state& state) {
+        const crash::bytes now = content_of(state, "DOVARIZ.HIS");
         history h;
         if (!now.empty() && now != old_history) {
             ++new_histories;
             if (!decode_history(now.data(), now.size(), h)) ++torn_histories;
         }
-        fresh_run_in(state_dir);
-        run_here({}, {dos_key::esc});
+        run_once(*states, {}, {dos_key::esc});
     }
 
-    // Records the run and returns the trace and what the host is held to.
+    // Records a run over `run` and returns the trace.
+    crash::trace record(const std::vector<std::string>& args, const std::vector<int>& keys) {
+        crash::trace t = crash::record(
+            *run,
+            [&]() -> dos_files& {
+                fresh_run_in(*run);
+                return run_files();
+            },
+            [&] { EXPECT_EQ(run_here(args, keys), 0); });
+        let_go();
+        return t;
+    }
+    // Records the run and what the host is held to.
     crash::trace record(const std::vector<std::string>& args, const std::vector<int>& keys,
                         crash::invariant& inv) {
-        const crash::bytes before = read_file(run_dir + "/VUDIDU.EXE");
-        inv.original = before;
-        inv.date = mtime_of(run_dir + "/VUDIDU.EXE");
-        fresh_run_in(run_dir);
-        crash::trace t =
-            crash::record(run_files(), run_dir, [&] { EXPECT_EQ(run_here(args, keys), 0); });
-        inv.patched = read_file(run_dir + "/VUDIDU.EXE");
+        const crash::dir_state before = run->read();
+        inv.original = content_of(before, "VUDIDU.EXE");
+        inv.date = before.at("VUDIDU.EXE").mtime;
+        crash::trace t = record(args, keys);
+        inv.patched = content_of(run->read(), "VUDIDU.EXE");
         EXPECT_NE(inv.patched, inv.original);
         return t;
     }
 
-    crash::verdict check(const crash::trace& t, const crash::invariant& inv) {
+    crash::verdict check(const crash::trace& t, const crash::invariant& inv, size_t done_after,
+                         uint32_t seed) {
         return crash::check(
-            t, inv, state_dir, done_after(t), [this] { next_run(); }, samples, 20261225);
+            t, inv, *states, done_after, [this](const crash::dir_state& state) { next_run(state); },
+            samples(), seed);
+    }
+    crash::verdict check(const crash::trace& t, const crash::invariant& inv) {
+        return check(t, inv, done_after(t), 20261225);
     }
 
     // The write is done once the journal's removal is flushed.
@@ -125,40 +186,39 @@ class host_crash_states : public program_test {
     }
 };
 
-TEST_F(host_crash_states, EveryPowerCutLeavesAHostTheNextRunMakesWhole) {
+TEST_P(host_crash_states, EveryPowerCutLeavesAHostTheNextRunMakesWhole) {
     struct scenario {
         const char* what;
         std::vector<std::string> args;
         std::vector<int> keys;
     };
     const std::vector<int> page_up_ok = {0, dos_key::page_up, dos_key::ctrl_enter};
+    // The scheme file lies outside the medium, where the user keeps it.
+    const std::string scheme_file = scratch.file("two.ini");
     const scenario scenarios[] = {
         {"spring", {"spring"}, {}},    {"restore", {"restore"}, {}},
-        {"editor OK", {}, page_up_ok}, {"import", {"import", "two.ini"}, {}},
+        {"editor OK", {}, page_up_ok}, {"import", {"import", scheme_file}, {}},
         {"undo", {"undo"}, {}},
     };
+    const std::string text = "[B&W]\npanels.normal = 1E\n[Laptop]\nhelp.normal = 2F\n";
+    ASSERT_TRUE(write_file_bytes(scheme_file, crash::bytes(text.begin(), text.end())));
     for (const auto& s : scenarios) {
         SCOPED_TRACE(s.what);
-        fresh_host();
-        if (s.args == std::vector<std::string>{"import", "two.ini"}) {
-            const std::string text = "[B&W]\npanels.normal = 1E\n[Laptop]\nhelp.normal = 2F\n";
-            ASSERT_TRUE(
-                write_file_bytes(run_dir + "/two.ini", crash::bytes(text.begin(), text.end())));
-        }
-        if (s.args == std::vector<std::string>{"undo"}) {
-            // A write to undo, with its history.
-            fresh_run_in(run_dir);
-            ASSERT_EQ(run_here({"summer"}, {}), 0);
-        }
-        old_history = read_file(run_dir + "/DOVARIZ.HIS");
-        torn_histories = new_histories = 0;
+        crash::dir_state more;
         if (s.args == std::vector<std::string>{"restore"}) {
             // Saved colours other than the host's.
             std::array<region_record, 4> stored;
             for (int r = 0; r < 4; ++r)
                 stored[r] = record_of(static_cast<uint8_t>(0x11 + 0x30 * r));
-            ASSERT_TRUE(write_file_bytes(run_dir + "/DOVARIZ.CLR", saved_file(2, stored)));
+            more["DOVARIZ.CLR"] = {saved_file(2, stored), host_date()};
         }
+        fresh_host(more);
+        if (s.args == std::vector<std::string>{"undo"}) {
+            // A write to undo, with its history.
+            ASSERT_EQ(run_once(*run, {"summer"}), 0);
+        }
+        old_history = content_of(run->read(), "DOVARIZ.HIS");
+        torn_histories = new_histories = 0;
         crash::invariant inv;
         const crash::trace t = record(s.args, s.keys, inv);
         ASSERT_GE(created(t, "DOVARIZ.JN~"), 0) << "the write keeps a journal";
@@ -177,17 +237,18 @@ TEST_F(host_crash_states, EveryPowerCutLeavesAHostTheNextRunMakesWhole) {
 
 // The next run's putting back is itself safe from a power cut: a cut at any
 // of its calls leaves a host that one more run puts back.
-TEST_F(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
-    fresh_host();
+TEST_P(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
     crash::invariant inv;
-    inv.original = inv.patched = read_file(run_dir + "/VUDIDU.EXE");
-    inv.date = mtime_of(run_dir + "/VUDIDU.EXE");
+    inv.original = inv.patched = sample_host_bytes(host);
+    inv.date = host_date();
     // What a write cut short leaves: the backup, its journal, a torn record
     // with the date of the write.
-    fresh_run_in(run_dir);
-    ASSERT_TRUE(write_file_bytes(run_dir + "/VUDIDU.BAK", inv.original));
-    const timespec times[2] = {inv.date, inv.date};
-    ASSERT_EQ(utimensat(AT_FDCWD, (run_dir + "/VUDIDU.BAK").c_str(), times, 0), 0);
+    crash::bytes torn = inv.original;
+    for (long i = 0; i < 40; i += 3)
+        torn[static_cast<size_t>(host.record_at(2) + i)] ^= 0x21;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    run->materialise({{"VUDIDU.EXE", {torn, now}}, {"VUDIDU.BAK", {inv.original, inv.date}}});
     write_journal record;
     record.changed_at = host.record_at(2);
     record.changed_length = 40;
@@ -195,18 +256,13 @@ TEST_F(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
     record.backup_hash =
         content_hash_of(inv.original.data(), static_cast<long>(inv.original.size()));
     record.host_atime = record.host_mtime = inv.date;
+    fresh_run_in(*run);
     ASSERT_EQ(make_journal(run_files(), store().log, record), replace_result::done);
-    crash::bytes torn = inv.original;
-    for (long i = 0; i < 40; i += 3)
-        torn[static_cast<size_t>(host.record_at(2) + i)] ^= 0x21;
-    ASSERT_TRUE(write_file_bytes(run_dir + "/VUDIDU.EXE", torn));
+    let_go();
 
-    fresh_run_in(run_dir);
-    const crash::trace t =
-        crash::record(run_files(), run_dir, [&] { run_here({}, {dos_key::esc}); });
-    ASSERT_EQ(read_file(run_dir + "/VUDIDU.EXE"), inv.original) << "the run put nothing back";
-    const crash::verdict v = crash::check(
-        t, inv, state_dir, t.events.size() + 1, [this] { next_run(); }, samples, 20261226);
+    const crash::trace t = this->record({}, {dos_key::esc});
+    ASSERT_EQ(content_of(run->read(), "VUDIDU.EXE"), inv.original) << "the run put nothing back";
+    const crash::verdict v = check(t, inv, t.events.size() + 1, 20261226);
     for (const std::string& f : v.faults)
         ADD_FAILURE() << f;
     EXPECT_GT(v.recovered, 0);
@@ -218,7 +274,7 @@ TEST_F(host_crash_states, PuttingTheHostBackSurvivesAPowerCutToo) {
 // it is named, a write without its journal (so that nothing tells the next
 // run to put the host back), and a host not flushed before the write counts
 // as done.
-TEST_F(host_crash_states, TheCheckerCatchesPlantedFaults) {
+TEST_P(host_crash_states, TheCheckerCatchesPlantedFaults) {
     fresh_host();
     crash::invariant inv;
     const crash::trace t = record({"spring"}, {}, inv);
@@ -251,5 +307,8 @@ TEST_F(host_crash_states, TheCheckerCatchesPlantedFaults) {
         EXPECT_FALSE(check(faulty, inv).faults.empty()) << "the planted fault went unseen";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(media, host_crash_states, testing::ValuesIn(media),
+                         [](const auto& m) { return std::string(m.param.kind.name); });
 
 } // namespace

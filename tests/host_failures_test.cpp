@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "support/crash_media.h"
 #include "support/program.h"
 #include "support/saved_files.h"
 
@@ -51,6 +55,51 @@ class host_failures : public program_test {
                           const std::function<void(service_faults&)>& plant = nullptr) {
         reset_run();
         catch_program_end();
+        service_faults faults(run_files());
+        if (plant) plant(faults);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int status = run_dovariz(args);
+        std::string out = testing::internal::GetCapturedStdout();
+        return {status, out, testing::internal::GetCapturedStderr()};
+    }
+};
+
+// The same runs on every medium: in a directory, and in \QM inside disk
+// images over the image's own file services, where after each fsck.fat
+// finds nothing to mend.
+class host_failures_on : public host_failures,
+                         public testing::WithParamInterface<crash::medium_kind> {
+  protected:
+    std::unique_ptr<crash::medium> where;
+    timespec date{};
+
+    void SetUp() override {
+        host_failures::SetUp();
+        date = mtime_of(path("VUDIDU.EXE"));
+        std::string missing;
+        where = crash::make_medium(GetParam(), scratch, "host", missing);
+        if (!where) GTEST_SKIP() << missing << " is not installed (tools/deps check installs it)";
+    }
+    // The host's directory holding the host and `files`.
+    void start_with(crash::dir_state files) {
+        fresh_files(); // nothing holds the medium
+        files["VUDIDU.EXE"] = {original, date};
+        where->materialise(files);
+        start_date = where->read().at("VUDIDU.EXE").mtime;
+    }
+    timespec start_date{}; // the host's date as the medium keeps it
+    crash::bytes now(const char* name) const {
+        const crash::dir_state s = where->read();
+        auto found = s.find(name);
+        return found == s.end() ? crash::bytes{} : found->second.content;
+    }
+    // The program as main runs it over the medium, from a fresh state.
+    run_result run_on(const std::vector<std::string>& args,
+                      const std::function<void(service_faults&)>& plant) {
+        reset_run();
+        catch_program_end();
+        use_files(where->services());
         service_faults faults(run_files());
         if (plant) plant(faults);
         testing::internal::CaptureStdout();
@@ -124,11 +173,9 @@ TEST_F(host_failures, ASignalDuringTheSaveDialogsWriteWaitsForItsOutcome) {
     sigaction(SIGTERM, &old, nullptr);
 }
 
-TEST_F(host_failures, AfterAPartialFailureTheLinesSayWhatHolds) {
-    ASSERT_TRUE(write_file_bytes(
-        path("DOVARIZ.CLR"),
-        saved_file(2, {record_of(0x10), record_of(0x20), record_of(0x30), record_of(0x40)})));
-    const bytes_t saved_before = read_file(path("DOVARIZ.CLR"));
+TEST_P(host_failures_on, AfterAPartialFailureTheLinesSayWhatHolds) {
+    const bytes_t saved_before =
+        saved_file(2, {record_of(0x10), record_of(0x20), record_of(0x30), record_of(0x40)});
     struct {
         const char* what;
         std::vector<std::string> args;
@@ -169,24 +216,35 @@ TEST_F(host_failures, AfterAPartialFailureTheLinesSayWhatHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(write_file_bytes(path("VUDIDU.EXE"), original));
-        ASSERT_TRUE(write_file_bytes(path("DOVARIZ.CLR"), saved_before));
+        start_with({{"DOVARIZ.CLR", {saved_before, date}}});
         script_terminal();
-        run_result r = run(c.args, [&](service_faults& faults) {
+        run_result r = run_on(c.args, [&](service_faults& faults) {
             // "noback" opens the editor: a colour changed, then OK.
             script_keys({0, dos_key::page_up, dos_key::ctrl_enter});
             if (std::string(c.service) == "fsync_dir") {
-                // After the backup's rename: its flush, the journal's, the
-                // journal's removal, then that of DOVARIZ.CLR.
-                faults.at("fsync_dir").after("rename").call(4).fail();
+                // The flush right after DOVARIZ.CLR is named, however many
+                // came before it.
+                auto named = std::make_shared<int>(0); // 1 named, 2 its flush failed
+                run_files().test_seams().observe = [named](const dos_call& call) {
+                    const std::string to = call.to;
+                    if (std::string(call.service) == "rename" && *named == 0 && to.size() >= 11 &&
+                        to.compare(to.size() - 11, 11, "DOVARIZ.CLR") == 0)
+                        *named = 1;
+                };
+                faults.at("fsync_dir").call(0).run([named] {
+                    if (*named != 1) return false;
+                    *named = 2;
+                    return true;
+                });
             } else {
                 faults.at(c.service).after(c.after).fail();
             }
         });
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(read_file(path("VUDIDU.EXE")) != original, c.host_new);
-        EXPECT_EQ(read_file(path("DOVARIZ.CLR")) != saved_before, c.saved_new);
+        EXPECT_EQ(now("VUDIDU.EXE") != original, c.host_new);
+        EXPECT_EQ(now("DOVARIZ.CLR") != saved_before, c.saved_new);
         EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(where->damage(), "");
     }
 }
 
@@ -217,7 +275,7 @@ TEST_F(host_failures, NoOpenWaitsOnAFileThatIsNotRegular) {
     alarm(0);
 }
 
-TEST_F(host_failures, EveryFailureNamesItsStepAndReason) {
+TEST_P(host_failures_on, EveryFailureNamesItsStepAndReason) {
     struct {
         const char* what;
         std::vector<std::string> args;
@@ -259,17 +317,75 @@ TEST_F(host_failures, EveryFailureNamesItsStepAndReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(write_sample_host(path("VUDIDU.EXE"), host));
-        ASSERT_TRUE(write_file_bytes(
-            path("DOVARIZ.CLR"),
-            saved_file(2, {record_of(0x10), record_of(0x20), record_of(0x30), record_of(0x40)})));
-        run_result r = run(c.args, c.plant);
+        start_with(
+            {{"DOVARIZ.CLR",
+              {saved_file(2, {record_of(0x10), record_of(0x20), record_of(0x30), record_of(0x40)}),
+               date}}});
+        run_result r = run_on(c.args, c.plant);
         EXPECT_EQ(r.status, 1);
         const bool keyword = c.args[0] != "restore";
         EXPECT_EQ(r.out, keyword ? std::string(writing) + c.out : std::string(c.out));
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(read_file(path("VUDIDU.EXE")), original);
+        EXPECT_EQ(now("VUDIDU.EXE"), original);
+        EXPECT_EQ(where->damage(), "");
     }
 }
+
+// Any one call of a scheme keyword's write failing, whichever service and
+// whichever of its calls: the run ends with the status that tells what it
+// did, the host is as it was or as patched with its date (or a whole backup
+// and its journal are there, and the next run puts the host back), and the
+// volume is sound after both runs.
+TEST_P(host_failures_on, AnyOneCallFailingLeavesAWholeHost) {
+    start_with({});
+    std::map<std::string, int> asked; // each service, and how often the write asks it
+    run_result r = run_on({"spring"}, [&](service_faults& faults) {
+        for (int s = 0; s < dos_service_count; ++s)
+            faults.at(static_cast<dos_service>(s)).call(0).run([&asked, s] {
+                ++asked[service_name(static_cast<dos_service>(s))];
+                return false;
+            });
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bytes_t patched = now("VUDIDU.EXE");
+    ASSERT_NE(patched, original);
+    int runs = 0;
+    for (const auto& [service, count] : asked) {
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(service + " call " + std::to_string(n) + " of " + std::to_string(count));
+            start_with({});
+            ++runs;
+            r = run_on({"spring"}, [&](service_faults& f) { f.at(service).call(n).fail(); });
+            const crash::dir_state after = where->read();
+            const bytes_t host_now = now("VUDIDU.EXE");
+            const bool whole = host_now == original || host_now == patched;
+            EXPECT_TRUE(whole || (after.count("VUDIDU.BAK") && after.count("DOVARIZ.JNL")))
+                << r.out << r.err;
+            if (r.status == 0) {
+                EXPECT_EQ(host_now, patched) << r.err;
+                EXPECT_EQ(after.count("DOVARIZ.JNL"), 0u);
+            }
+            EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.status;
+            if (r.status != 0) {
+                EXPECT_NE(r.out + r.err, "") << "a failure without a line";
+            }
+            EXPECT_EQ(where->damage(), "");
+            // The next run leaves the host whole, with its date, and no journal.
+            fresh_files();
+            run_on({"info"}, nullptr);
+            const crash::dir_state next = where->read();
+            ASSERT_TRUE(next.count("VUDIDU.EXE"));
+            const bytes_t host_next = next.at("VUDIDU.EXE").content;
+            EXPECT_TRUE(host_next == original || host_next == patched);
+            EXPECT_TRUE(same_time(next.at("VUDIDU.EXE").mtime, start_date));
+            EXPECT_EQ(next.count("DOVARIZ.JNL"), 0u);
+            EXPECT_EQ(where->damage(), "");
+        }
+    }
+    std::printf("%zu services asked, %d runs with one call failing\n", asked.size(), runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(media, host_failures_on, testing::ValuesIn(crash::every_medium),
+                         [](const auto& m) { return std::string(m.param.name); });
 
 } // namespace

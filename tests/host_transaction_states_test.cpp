@@ -4,6 +4,7 @@
 // the history this write began).
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "support/crash_media.h"
 #include "support/program.h"
 
 namespace {
@@ -56,7 +58,35 @@ struct ending {
 
 void no_fault(service_faults&) {}
 
-TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) {
+// The transaction's tables on every medium: in a directory, and in \QM
+// inside disk images over the image's own file services, where fsck.fat
+// finds nothing to mend after each ending.
+class transaction_states_on : public transaction_states,
+                              public testing::WithParamInterface<crash::medium_kind> {
+  protected:
+    std::unique_ptr<crash::medium> where;
+
+    void SetUp() override {
+        transaction_states::SetUp();
+        std::string missing;
+        where = crash::make_medium(GetParam(), scratch, "host", missing);
+        if (!where) GTEST_SKIP() << missing << " is not installed (tools/deps check installs it)";
+    }
+    // The host alone in its directory, and a fresh program over it.
+    void start_on_medium() {
+        fresh_files(); // nothing holds the medium
+        where->materialise({{"VUDIDU.EXE", {original, mtime_of(scratch.file("VUDIDU.EXE"))}}});
+        use_files(where->services());
+    }
+    // What the base's checks ask, of the medium.
+    bool host_as_it_was() const {
+        const crash::dir_state s = where->read();
+        return s.count("VUDIDU.EXE") && s.at("VUDIDU.EXE").content == original;
+    }
+    bool left(const char* name) const { return where->read().count(name) != 0; }
+};
+
+TEST_P(transaction_states_on, EveryStepWithABackupEndsInTheStateItsFailureReached) {
     const ending endings[] = {
         {"done", no_fault, host_result::done, write_state::committed, false, false, false, true,
          nullptr},
@@ -130,9 +160,7 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
     };
     for (const ending& e : endings) {
         SCOPED_TRACE(e.name);
-        fresh_program();
-        run_files().unlink("DOVARIZ.HIS");
-        run_files().unlink("DOVARIZ.CLR");
+        start_on_medium();
         {
             history_step step;
             write_transaction tx(store());
@@ -160,13 +188,11 @@ TEST_F(transaction_states, EveryStepWithABackupEndsInTheStateItsFailureReached) 
             EXPECT_TRUE(host_as_it_was());
             EXPECT_FALSE(left("DOVARIZ.JNL"));
         }
-        run_files().unlink("DOVARIZ.JNL");
-        run_files().unlink("VUDIDU.BAK");
-        ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
+        EXPECT_EQ(where->damage(), "");
     }
 }
 
-TEST_F(transaction_states, WithoutABackupAFailureAfterTheFirstByteIsUnprotected) {
+TEST_P(transaction_states_on, WithoutABackupAFailureAfterTheFirstByteIsUnprotected) {
     const ending endings[] = {
         {"done", no_fault, host_result::done, write_state::committed, false, false, false, true,
          nullptr},
@@ -194,8 +220,7 @@ TEST_F(transaction_states, WithoutABackupAFailureAfterTheFirstByteIsUnprotected)
     };
     for (const ending& e : endings) {
         SCOPED_TRACE(e.name);
-        fresh_program();
-        run_files().unlink("DOVARIZ.HIS");
+        start_on_medium();
         history_step step;
         write_transaction tx(store());
         host_result result;
@@ -214,9 +239,12 @@ TEST_F(transaction_states, WithoutABackupAFailureAfterTheFirstByteIsUnprotected)
         if (e.note) {
             EXPECT_TRUE(noted(e.note)) << "no line holds: " << e.note;
         }
-        ASSERT_TRUE(write_sample_host(scratch.file("VUDIDU.EXE"), host));
+        EXPECT_EQ(where->damage(), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(media, transaction_states_on, testing::ValuesIn(crash::every_medium),
+                         [](const auto& m) { return std::string(m.param.name); });
 
 TEST_F(transaction_states, AHostChangedSinceItsTableWasFoundIsNeverCheckedNorWritten) {
     ASSERT_EQ(find_offset(store()).result, host_result::done);

@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "sample/sample_host.h"
 #include "sample/service_faults.h"
+#include "support/crash_media.h"
 #include "support/host_file.h"
 #include "support/program.h"
 #include "support/signal_count.h"
@@ -300,14 +301,42 @@ const fault_case fault_cases[] = {
      host_result::short_transfer, host_after::original, false, 1},
 };
 
-TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
+// The write on every medium: in a directory, and in \QM inside disk images
+// over the image's own file services, where after every write fsck.fat
+// finds nothing to mend.
+class host_write_on : public host_write, public testing::WithParamInterface<crash::medium_kind> {
+  protected:
+    std::unique_ptr<crash::medium> where;
+    timespec made_stamp{}; // the one the host is made with
+
+    void SetUp() override {
+        host_write::SetUp();
+        made_stamp = stamp;
+        std::string missing;
+        where = crash::make_medium(GetParam(), scratch, "host", missing);
+        if (!where) GTEST_SKIP() << missing << " is not installed (tools/deps check installs it)";
+    }
+
+    // The host's directory holding the host (stamped to the nanosecond,
+    // where the medium keeps nanoseconds) and `more`, and the program over
+    // it with the edited colours.
+    void start_with(crash::dir_state more = {}) {
+        fresh_files(); // nothing holds the medium
+        more["VUDIDU.EXE"] = {original, made_stamp};
+        where->materialise(more);
+        stamp = now().at("VUDIDU.EXE").mtime;
+        use_files(where->services());
+        unpack_record(edited.data(), cols());
+    }
+    crash::dir_state now() const { return where->read(); }
+    static bool has(const crash::dir_state& s, const char* name) { return s.count(name) != 0; }
+};
+
+TEST_P(host_write_on, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
     const bytes_t old_saved(161, 0x42);
     for (const auto& c : fault_cases) {
         SCOPED_TRACE(c.what);
-        reset_host_now();
-        std::remove(bak_path().c_str());
-        make_host(host);
-        ASSERT_TRUE(write_file_bytes(clr_path(), old_saved));
+        start_with({{"DOVARIZ.CLR", {old_saved, made_stamp}}});
         host_result result;
         const int descriptors = open_descriptors();
         {
@@ -323,28 +352,80 @@ TEST_F(host_write, EveryStepFailsWithItsCodeAndLeavesAWholeHost) {
             EXPECT_NE(last_outcome().note, nullptr);
         }
         EXPECT_EQ(open_descriptors(), descriptors);
-        bytes_t now = read_file(host_path());
+        const crash::dir_state after = now();
+        ASSERT_TRUE(has(after, "VUDIDU.EXE"));
         if (c.host == host_after::original) {
-            EXPECT_EQ(now, original);
+            EXPECT_EQ(after.at("VUDIDU.EXE").content, original);
         } else {
-            EXPECT_EQ(now, patched());
+            EXPECT_EQ(after.at("VUDIDU.EXE").content, patched());
         }
-        EXPECT_TRUE(same_time(mtime_of(host_path()), stamp));
-        EXPECT_EQ(file_exists(bak_path()), c.backup_left);
-        if (c.backup_left) {
-            EXPECT_EQ(read_file(bak_path()), original);
+        EXPECT_TRUE(same_time(after.at("VUDIDU.EXE").mtime, stamp));
+        EXPECT_EQ(has(after, "VUDIDU.BAK"), c.backup_left);
+        if (c.backup_left && has(after, "VUDIDU.BAK")) {
+            EXPECT_EQ(after.at("VUDIDU.BAK").content, original);
         }
         // The saved colours are the new ones only after a whole write, else the old, whole.
+        ASSERT_TRUE(has(after, "DOVARIZ.CLR"));
         if (c.saved_new) {
-            EXPECT_NE(read_file(clr_path()), old_saved);
+            EXPECT_NE(after.at("DOVARIZ.CLR").content, old_saved);
         } else {
-            EXPECT_EQ(read_file(clr_path()), old_saved);
+            EXPECT_EQ(after.at("DOVARIZ.CLR").content, old_saved);
         }
         // No temporary file is left behind, nor a journal that would undo the write.
         for (const char* name : {"VUDIDU.BA~", "DOVARIZ.CL~", "DOVARIZ.JN~", "DOVARIZ.JNL"})
-            EXPECT_FALSE(file_exists(scratch.file(name))) << name;
+            EXPECT_FALSE(has(after, name)) << name;
+        EXPECT_EQ(where->damage(), "");
     }
 }
+
+// A record that does not read back as written: with a backup the host is
+// put back in place; without one what was written stays, and says so; a
+// backup that cannot be read back stays, with its journal, for the next run.
+TEST_P(host_write_on, AMismatchIsRolledBackOrLeftForTheNextRun) {
+    const struct {
+        const char* what;
+        write_mode mode;
+        bool backup_unreadable;
+        bool host_spoiled, backup_left;
+        const char* note; // nullptr: any
+    } cases[] = {
+        {"rolled back", write_mode::with_backup, false, false, false, nullptr},
+        {"no backup", write_mode::without_backup, false, true, false, nullptr},
+        {"roll-back cannot read the backup", write_mode::with_backup, true, true, true,
+         "VUDIDU.EXE could not be put back; VUDIDU.BAK holds it as it was.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_with();
+        service_faults faults(run_files());
+        faults.at("drop_cache").run([&] {
+            where->overwrite("VUDIDU.EXE", static_cast<uint64_t>(host.offset + 80),
+                             {static_cast<uint8_t>(expected[0] ^ 0xFF)});
+            return false;
+        });
+        if (c.backup_unreadable) faults.at("open_read").after("open_write").fail();
+        EXPECT_EQ(write_now(c.mode), host_result::unavailable);
+        const crash::dir_state after = now();
+        ASSERT_TRUE(has(after, "VUDIDU.EXE"));
+        EXPECT_EQ(after.at("VUDIDU.EXE").content, c.host_spoiled ? spoiled() : original);
+        if (!c.host_spoiled) { // (the spoiling itself dates a file in a directory)
+            EXPECT_TRUE(same_time(after.at("VUDIDU.EXE").mtime, stamp));
+        }
+        EXPECT_EQ(has(after, "VUDIDU.BAK"), c.backup_left);
+        EXPECT_EQ(has(after, "DOVARIZ.JNL"), c.backup_left) << "the next run puts it back";
+        EXPECT_FALSE(has(after, "DOVARIZ.CLR"));
+        if (c.host_spoiled) {
+            ASSERT_NE(last_outcome().note, nullptr);
+        }
+        if (c.note) {
+            EXPECT_STREQ(last_outcome().note, c.note);
+        }
+        EXPECT_EQ(where->damage(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(media, host_write_on, testing::ValuesIn(crash::every_medium),
+                         [](const auto& m) { return std::string(m.param.name); });
 
 // A host reached through a link, or with a second name: after a roll-back it
 // is the same file as before, holding its original bytes.

@@ -1,32 +1,16 @@
 #include "support/crash_states.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
-#include "dos/dos.h"
+#include "support/crash_media.h"
 
 namespace crash {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr int64_t sector = 512;
-
-std::string real_dir(const std::string& dir) {
-    char real[PATH_MAX];
-    return realpath(dir.c_str(), real) ? std::string(real) : dir;
-}
-
-bytes read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// Faults enough to mend by: the check of a run ends once it has found these.
+constexpr size_t enough_faults = 12;
 
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -154,41 +138,43 @@ dir_state build(const model& m, mix how, std::mt19937& random) {
 
 } // namespace
 
-trace record(dos_files& files, const std::string& dir, const std::function<void()>& run) {
+trace record(const medium& where, const std::function<dos_files&()>& ready,
+             const std::function<void()>& run) {
     trace t;
-    const std::string here = real_dir(dir);
-    std::map<ino_t, int> live;
+    t.start = where.read();
+    dos_files& files = ready();
     int next_file = 0;
-    for (const auto& entry : fs::directory_iterator(here)) {
-        struct stat st {};
-        if (!entry.is_regular_file() || stat(entry.path().c_str(), &st) != 0) continue;
-        const std::string name = entry.path().filename().string();
-        t.start[name] = {read_bytes(entry.path().string()), st.st_mtim};
-        t.start_files[name] = next_file;
-        live[st.st_ino] = next_file++;
-    }
+    for (const auto& [name, state] : t.start)
+        t.start_files[name] = next_file++;
+    // The files as the run sees them: by name in the directory, and by handle.
+    std::map<std::string, int> names = t.start_files;
+    std::map<int, int> handles;
     auto file_of = [&](int handle) {
-        struct stat st {};
-        if (fstat(handle, &st) != 0) return -1;
-        auto found = live.find(st.st_ino);
-        return found == live.end() ? -1 : found->second;
-    };
-    // The name of `path` when it lies in the directory recorded.
-    auto name_in_dir = [&](const std::string& path, std::string& name) {
-        const size_t slash = path.rfind('/');
-        if (slash == std::string::npos || path.substr(0, slash) != here) return false;
-        name = path.substr(slash + 1);
-        return true;
+        auto found = handles.find(handle);
+        return found == handles.end() ? -1 : found->second;
     };
     files.test_seams().observe = [&](const dos_call& c) {
         const std::string service = c.service;
         event e;
-        if (service == "create_new") {
-            struct stat st {};
-            if (!name_in_dir(c.path, e.name) || fstat(c.handle, &st) != 0) return;
+        if (service == "open_read" || service == "open_write" || service == "create" ||
+            service == "create_new") {
+            handles.erase(c.handle);
+            if (!where.name_of(c.path, e.name)) return;
+            // A create over a name there (which the program's writes never
+            // make) is taken for a new file under that name.
+            const bool creates = service == "create" || service == "create_new";
+            if (auto known = names.find(e.name); known != names.end() && !creates) {
+                handles[c.handle] = known->second;
+                return;
+            }
+            if (!creates) return;
             e.what = event::kind::create;
             e.file = next_file++;
-            live[st.st_ino] = e.file;
+            names[e.name] = e.file;
+            handles[c.handle] = e.file;
+        } else if (service == "close") {
+            handles.erase(c.handle);
+            return;
         } else if (service == "write" || service == "setftime" || service == "fsync") {
             e.file = file_of(c.handle);
             if (e.file < 0) return;
@@ -202,13 +188,19 @@ trace record(dos_files& files, const std::string& dir, const std::function<void(
             }
             e.mtime = c.mtime;
         } else if (service == "rename") {
-            if (!name_in_dir(c.path, e.name) || !name_in_dir(c.to, e.to)) return;
+            if (!where.name_of(c.path, e.name) || !where.name_of(c.to, e.to)) return;
             e.what = event::kind::rename;
+            if (auto moved = names.find(e.name); moved != names.end()) {
+                const int id = moved->second;
+                names.erase(moved);
+                names[e.to] = id;
+            }
         } else if (service == "unlink") {
-            if (!name_in_dir(c.path, e.name)) return;
+            if (!where.name_of(c.path, e.name)) return;
             e.what = event::kind::unlink;
+            names.erase(e.name);
         } else if (service == "fsync_dir") {
-            if (c.path != here) return;
+            if (!where.is_this(c.path)) return;
             e.what = event::kind::fsync_dir;
         } else {
             return;
@@ -229,29 +221,6 @@ std::vector<dir_state> states_after(const trace& t, size_t calls, int samples,
     return states;
 }
 
-void materialise(const dir_state& state, const std::string& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& [name, file] : state) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.content.data()),
-                   static_cast<std::streamsize>(file.content.size()));
-        const timespec times[2] = {file.mtime, file.mtime};
-        utimensat(AT_FDCWD, path.c_str(), times, 0);
-    }
-}
-
-dir_state read_dir(const std::string& dir) {
-    dir_state state;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        struct stat st {};
-        if (stat(entry.path().c_str(), &st) != 0) continue;
-        state[entry.path().filename().string()] = {read_bytes(entry.path().string()), st.st_mtim};
-    }
-    return state;
-}
-
 bool host_whole(const dir_state& s, const invariant& inv) {
     auto host = s.find(inv.host);
     return host != s.end() && same_time(host->second.mtime, inv.date) &&
@@ -264,28 +233,31 @@ bool hot_backup(const dir_state& s, const invariant& inv) {
            backup->second.content == inv.original;
 }
 
-verdict check(const trace& t, const invariant& inv, const std::string& dir, size_t done_after,
-              const std::function<void()>& next_run, int samples, uint32_t seed) {
+verdict check(const trace& t, const invariant& inv, medium& where, size_t done_after,
+              const std::function<void(const dir_state& state)>& next_run, int samples,
+              uint32_t seed) {
     verdict v;
     std::mt19937 random(seed);
     // One line per fault, naming the files of the state it was found in.
-    auto fault = [&](size_t calls, const char* what, const dir_state& state) {
-        if (v.faults.size() >= 12) return;
+    auto fault = [&](size_t calls, const std::string& what, const dir_state& state) {
+        if (v.faults.size() >= enough_faults) return;
         std::string line = "power cut after " + std::to_string(calls) + " of " +
                            std::to_string(t.events.size()) + " calls: " + what + "; the state:";
         for (const auto& [name, file] : state)
             line += " " + name + " (" + std::to_string(file.content.size()) + " bytes)";
         v.faults.push_back(line);
     };
-    for (size_t calls = 0; calls <= t.events.size(); ++calls) {
+    for (size_t calls = 0; calls <= t.events.size() && v.faults.size() < enough_faults; ++calls) {
         for (const dir_state& state : states_after(t, calls, samples, random)) {
             ++v.states;
             const bool whole = host_whole(state, inv);
             if (!whole && !hot_backup(state, inv))
                 fault(calls, "the host is neither whole nor can it be put back", state);
-            materialise(state, dir);
-            next_run();
-            const dir_state after = read_dir(dir);
+            where.materialise(state);
+            next_run(state);
+            const dir_state after = where.read();
+            if (const std::string damage = where.damage(); !damage.empty())
+                fault(calls, "the next run left a volume to mend: " + damage, state);
             if (!host_whole(after, inv))
                 fault(calls, "the next run left the host not whole", state);
             if (after.count("DOVARIZ.JNL")) fault(calls, "the next run left the journal", state);

@@ -1,7 +1,9 @@
 // Crash states of a recorded run, for the power-cut test: the file calls of
-// one run in a directory are recorded through the file services' observer,
-// and from them the states that a power cut at each call could leave on the
-// medium are built, under this persistence model:
+// one run in a directory (a medium of support/crash_media.h: a directory of
+// the machine's file system, or a FAT directory inside a disk image) are
+// recorded through the file services' observer, under the names the
+// services give them, and from them the states that a power cut at each
+// call could leave on the medium are built, under this persistence model:
 //
 //   - A file's bytes and its modification time reach the medium at its
 //     fsync. Until then any of its writes may be lost, each 512-byte sector
@@ -12,10 +14,19 @@
 //     flush. Until then any of them may be lost; those kept happen in their
 //     order.
 //
+// Inside an image the model is the same, at the level of these calls: a
+// name's change reaches the medium at fsync_dir, a file's data and date at
+// its fsync. The image services flush the whole image file at either, so
+// they make a state durable sooner than the model assumes; but what the
+// volume writes for one call (its FAT sectors, directory entry and data)
+// is taken to reach the medium as one, so a state is always a sound volume
+// holding these files, and a cut between two of those sector writes is not
+// among the states. Dates there are the entries' (two-second steps).
+//
 // Every state after the last call is the run's end state, all of it flushed.
 #pragma once
 
-#include <sys/stat.h>
+#include <time.h>
 
 #include <cstdint>
 #include <functional>
@@ -57,18 +68,20 @@ struct trace {
     std::vector<event> events;
 };
 
-// Records the calls made through `files` in `dir` while `run` runs.
-trace record(dos_files& files, const std::string& dir, const std::function<void()>& run);
+class medium;
+
+// Records the calls made in the directory of `where` while `run` runs, with
+// the program made by `ready` over the services it returns (after the
+// directory was read as the run finds it). A file is followed from the name
+// it is opened by to its handles, so that only the directory's names tell
+// files apart.
+trace record(const medium& where, const std::function<dos_files&()>& ready,
+             const std::function<void()>& run);
 
 // The states a power cut right after the first `calls` events could leave:
 // all unflushed changes lost, all kept, and `samples` random mixtures.
 std::vector<dir_state> states_after(const trace& t, size_t calls, int samples,
                                     std::mt19937& random);
-
-// Writes a state into `dir` (emptied first).
-void materialise(const dir_state& state, const std::string& dir);
-// Reads what `dir` holds now.
-dir_state read_dir(const std::string& dir);
 
 // What the checker holds each state to.
 struct invariant {
@@ -86,12 +99,15 @@ struct verdict {
     int states = 0;                  // states built and checked
     int recovered = 0;               // of them, states that only the next run made whole
     int patched_kept = 0;            // states after the write ended that stay patched
-    std::vector<std::string> faults; // what went wrong, one line per state
+    std::vector<std::string> faults; // what went wrong, one line per state; 12 end the check
 };
-// Builds every crash state of `t`, checks it, runs `next_run` on it in `dir`
-// and checks it again: whole after the next run, and patched when the power
-// cut came after `done_after` events (the write reported done).
-verdict check(const trace& t, const invariant& inv, const std::string& dir, size_t done_after,
-              const std::function<void()>& next_run, int samples, uint32_t seed);
+// Builds every crash state of `t`, writes it into `where`, checks it, runs
+// `next_run` on it (which leaves no services open over `where`) and checks
+// it again: whole after the next run, nothing for a check of the volume to
+// mend, and patched when the power cut came after `done_after` events (the
+// write reported done).
+verdict check(const trace& t, const invariant& inv, medium& where, size_t done_after,
+              const std::function<void(const dir_state& state)>& next_run, int samples,
+              uint32_t seed);
 
 } // namespace crash

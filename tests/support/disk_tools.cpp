@@ -47,7 +47,10 @@ bool make_partitioned_disk(const std::string& path, uint64_t bytes,
         script += "start=" + std::to_string(p.start) + ", size=" + std::to_string(p.sectors) +
                   ", type=" + p.type + "\n";
     if (!make_empty_file(path, bytes) ||
-        !run_tool("printf '%s' " + shell_quoted(script) + " | sfdisk -q " + shell_quoted(path),
+        // A file is no block device: telling the kernel would only cost
+        // sfdisk's quarter-second wait for it.
+        !run_tool("printf '%s' " + shell_quoted(script) +
+                      " | sfdisk -q --no-reread --no-tell-kernel " + shell_quoted(path),
                   &log))
         return false;
     for (const test_partition& p : parts) {

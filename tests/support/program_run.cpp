@@ -17,7 +17,7 @@ namespace {
 
 // The services outlive the program made over them (its store closes a held
 // lock with them).
-std::unique_ptr<posix_files> run_services = std::make_unique<posix_files>();
+std::unique_ptr<dos_files> run_services = std::make_unique<posix_files>();
 std::unique_ptr<program> run_values = std::make_unique<program>(*run_services);
 std::unique_ptr<editor> editor_view;
 restore_report restored;
@@ -70,11 +70,15 @@ dos_files& run_files() {
     return *run_services;
 }
 
-void fresh_files() {
+void use_files(std::unique_ptr<dos_files> files) {
     editor_view.reset();
     run_values.reset();
-    run_services = std::make_unique<posix_files>();
+    run_services = std::move(files);
     fresh_program();
+}
+
+void fresh_files() {
+    use_files(std::make_unique<posix_files>());
 }
 
 editor& ed() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,16 @@ class dos_files;
 program& the_program();
 void fresh_program();
 // The file services the program run here was made over (the POSIX ones, as
-// main chooses them), with their test seam.
+// main chooses them, unless a test chose others), with their test seam.
 dos_files& run_files();
 // Fresh file services (the drive table and the working directory read again
 // when they are next used, no seam, no listings kept) and a fresh program
 // over them.
 void fresh_files();
+// The program run here made afresh over `files`, which the test made (the
+// services inside a disk image, say) and which replace the ones before,
+// until the next fresh_files or reset_run goes back to the POSIX ones.
+void use_files(std::unique_ptr<dos_files> files);
 // Everything back to how a run starts: what the program keeps beyond its
 // values, the file services and the values themselves.
 void reset_run();
