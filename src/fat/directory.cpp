@@ -21,7 +21,7 @@ fat_volume::scan_directory(uint32_t directory_cluster, const std::string& whose,
     std::vector<uint8_t> block;
     const auto scan_block = [&](uint64_t offset, std::size_t bytes, bool& go_on) -> fat_result {
         block.resize(bytes);
-        if (!range_.read(offset, block.data(), bytes)) return medium_failed();
+        if (!sectors_.read(offset, block.data(), bytes)) return medium_failed();
         for (std::size_t i = 0; go_on && i + entry_bytes <= bytes; i += entry_bytes)
             go_on = each(offset + i, block.data() + i);
         return {};
@@ -47,7 +47,8 @@ fat_volume::scan_directory(uint32_t directory_cluster, const std::string& whose,
 
 fat_result fat_volume::zero_cluster(uint32_t cluster) {
     const std::vector<uint8_t> zeros(layout_.cluster_bytes, 0);
-    if (!range_.write(cluster_offset(cluster), zeros.data(), zeros.size())) return medium_failed();
+    if (!sectors_.write(cluster_offset(cluster), zeros.data(), zeros.size()))
+        return medium_failed();
     return {};
 }
 
@@ -82,7 +83,7 @@ fat_result fat_volume::find_slot(uint32_t directory_cluster, const std::string& 
 }
 
 fat_result fat_volume::write_entry(uint64_t where, const uint8_t* raw) {
-    if (!range_.write(where, raw, entry_bytes)) return medium_failed();
+    if (!sectors_.write(where, raw, entry_bytes)) return medium_failed();
     return {};
 }
 
@@ -90,7 +91,7 @@ fat_result fat_volume::write_entry(uint64_t where, const uint8_t* raw) {
 // its long name: they go with it.
 fat_result fat_volume::mark_deleted(const fat_entry& entry, bool long_name_only) {
     uint8_t raw[entry_bytes];
-    if (!range_.read(entry.where, raw, entry_bytes)) return medium_failed();
+    if (!sectors_.read(entry.where, raw, entry_bytes)) return medium_failed();
     const uint8_t sum = short_name_checksum(raw);
     std::vector<uint64_t> long_name, doomed;
     auto scanned = scan_directory(
@@ -108,6 +109,6 @@ fat_result fat_volume::mark_deleted(const fat_entry& entry, bool long_name_only)
     if (!scanned.ok()) return scanned;
     if (!long_name_only) doomed.push_back(entry.where);
     for (uint64_t where : doomed)
-        if (!range_.write(where, &deleted_entry, 1)) return medium_failed();
+        if (!sectors_.write(where, &deleted_entry, 1)) return medium_failed();
     return {};
 }

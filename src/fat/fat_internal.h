@@ -40,6 +40,11 @@ fat_kind kind_for(uint32_t clusters);
 // The bytes one FAT copy needs for `clusters` clusters and the two reserved entries.
 uint64_t table_bytes_needed(fat_kind kind, uint32_t clusters);
 
+// Where a cluster's entry starts in a FAT, and its value read from there
+// (the bytes of a whole entry: 2 on FAT12 and FAT16, 4 on FAT32).
+uint64_t table_offset(fat_kind kind, uint32_t cluster);
+uint32_t table_value(fat_kind kind, uint32_t cluster, const uint8_t* at);
+
 // The layout a boot sector describes, checked against itself and against
 // the `range_bytes` it has to fit in. `sector` holds at least 512 bytes.
 fat_result read_boot_sector(const uint8_t* sector, uint64_t range_bytes, fat_layout& layout);

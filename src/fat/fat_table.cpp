@@ -1,6 +1,7 @@
 // The file allocation table: reading and setting entries (in every copy) and
-// following chains with their checks. The first copy is read through a
-// one-block cache, which is all a chain walk or a scan of the table needs.
+// following chains with their checks. Entries are read and set in the first
+// copy's sectors as the volume keeps them; the other copies receive each
+// changed sector when it is written out.
 #include <algorithm>
 
 #include "fat/fat_internal.h"
@@ -8,8 +9,6 @@
 using namespace fat_detail;
 
 namespace {
-
-constexpr uint64_t cache_block = 4096;
 
 struct chain_marks {
     uint32_t bad, end;
@@ -27,7 +26,9 @@ chain_marks marks_of(fat_kind kind) {
     return {0, 0};
 }
 
-uint64_t table_offset(fat_kind kind, uint32_t cluster) {
+} // namespace
+
+uint64_t fat_detail::table_offset(fat_kind kind, uint32_t cluster) {
     switch (kind) {
     case fat_kind::fat12:
         return uint64_t{cluster} + cluster / 2;
@@ -39,7 +40,19 @@ uint64_t table_offset(fat_kind kind, uint32_t cluster) {
     return 0;
 }
 
-} // namespace
+uint32_t fat_detail::table_value(fat_kind kind, uint32_t cluster, const uint8_t* at) {
+    switch (kind) {
+    case fat_kind::fat12: {
+        const uint32_t raw = get16(at);
+        return (cluster & 1) ? raw >> 4 : raw & 0xfff;
+    }
+    case fat_kind::fat16:
+        return get16(at);
+    case fat_kind::fat32:
+        return get32(at) & 0x0fffffff;
+    }
+    return 0;
+}
 
 uint32_t fat_volume::end_of_chain() const {
     switch (layout_.kind) {
@@ -53,54 +66,31 @@ uint32_t fat_volume::end_of_chain() const {
     return 0;
 }
 
-fat_result fat_volume::table_byte(uint64_t offset, uint8_t& value) {
-    if (offset >= layout_.fat_bytes) return damaged("a FAT entry lies outside the FAT");
-    if (offset < cache_.start || offset >= cache_.start + cache_.bytes.size()) {
-        const uint64_t start = offset / cache_block * cache_block;
-        const auto length =
-            static_cast<std::size_t>(std::min(cache_block, layout_.fat_bytes - start));
-        cache_.bytes.resize(length);
-        if (!range_.read(layout_.fat_offset + start, cache_.bytes.data(), length)) {
-            cache_.start = UINT64_MAX;
-            cache_.bytes.clear();
-            return medium_failed();
-        }
-        cache_.start = start;
-    }
-    value = cache_.bytes[static_cast<std::size_t>(offset - cache_.start)];
+fat_result fat_volume::table_entry_bytes(uint32_t cluster, uint8_t* bytes, uint64_t& at,
+                                         std::size_t& width) {
+    at = table_offset(layout_.kind, cluster);
+    width = layout_.kind == fat_kind::fat32 ? 4 : 2;
+    if (at >= layout_.fat_bytes || width > layout_.fat_bytes - at)
+        return damaged("a FAT entry lies outside the FAT");
+    if (!sectors_.read(layout_.fat_offset + at, bytes, width)) return medium_failed();
     return {};
 }
 
 fat_result fat_volume::entry_of(uint32_t cluster, uint32_t& value) {
-    const uint64_t at = table_offset(layout_.kind, cluster);
-    const int width = layout_.kind == fat_kind::fat32 ? 4 : 2;
-    uint32_t raw = 0;
-    for (int i = 0; i < width; ++i) {
-        uint8_t byte = 0;
-        if (auto r = table_byte(at + i, byte); !r.ok()) return r;
-        raw |= uint32_t{byte} << (8 * i);
-    }
-    switch (layout_.kind) {
-    case fat_kind::fat12:
-        value = (cluster & 1) ? raw >> 4 : raw & 0xfff;
-        break;
-    case fat_kind::fat16:
-        value = raw;
-        break;
-    case fat_kind::fat32:
-        value = raw & 0x0fffffff;
-        break;
-    }
+    uint8_t bytes[4] = {};
+    uint64_t at = 0;
+    std::size_t width = 0;
+    if (auto r = table_entry_bytes(cluster, bytes, at, width); !r.ok()) return r;
+    value = table_value(layout_.kind, cluster, bytes);
     return {};
 }
 
 fat_result fat_volume::set_entry(uint32_t cluster, uint32_t value) {
-    const uint64_t at = table_offset(layout_.kind, cluster);
-    const int width = layout_.kind == fat_kind::fat32 ? 4 : 2;
-    uint8_t old[4] = {};
-    for (int i = 0; i < width; ++i)
-        if (auto r = table_byte(at + i, old[i]); !r.ok()) return r;
-    uint32_t raw = get32(old);
+    uint8_t bytes[4] = {};
+    uint64_t at = 0;
+    std::size_t width = 0;
+    if (auto r = table_entry_bytes(cluster, bytes, at, width); !r.ok()) return r;
+    uint32_t raw = get32(bytes);
     switch (layout_.kind) {
     case fat_kind::fat12:
         raw = (cluster & 1) ? (raw & 0x000f) | (value & 0xfff) << 4
@@ -113,15 +103,8 @@ fat_result fat_volume::set_entry(uint32_t cluster, uint32_t value) {
         raw = (raw & 0xf0000000) | (value & 0x0fffffff);
         break;
     }
-    uint8_t bytes[4];
     put32(bytes, raw);
-    for (uint32_t copy = 0; copy < layout_.fat_count; ++copy)
-        if (!range_.write(layout_.fat_offset + copy * layout_.fat_bytes + at, bytes,
-                          static_cast<std::size_t>(width)))
-            return medium_failed();
-    for (int i = 0; i < width; ++i)
-        if (at + i >= cache_.start && at + i < cache_.start + cache_.bytes.size())
-            cache_.bytes[static_cast<std::size_t>(at + i - cache_.start)] = bytes[i];
+    if (!sectors_.write(layout_.fat_offset + at, bytes, width)) return medium_failed();
     return {};
 }
 

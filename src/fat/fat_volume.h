@@ -13,6 +13,16 @@
 //   renamed within their directory; an entry's date and time are read and set.
 // Reasons name files as they are spelt in the image: whoever shows one
 // escapes it first, as for any text from outside.
+// The volume's own sectors (FAT, directories, FSInfo) are kept in memory,
+// a fixed number of them, so that a lookup reads each once and a change
+// writes each once. Every call that changes the volume writes its changed
+// sectors into the range (each FAT copy among them) before it returns, so
+// that between calls the range holds every change made; flush() then puts
+// them on the medium. A write that fails is reported by the call that made
+// it, and its sectors stay changed, tried again by the next change and by
+// flush(), which fails while they cannot be put down. Files' bytes are
+// never kept: they are read from the range each time. Only this volume may
+// change its range's FAT and directories while it is mounted.
 // Nothing is ever followed outside the volume: a chain that loops, runs past
 // the end, ends early or late for its size, or crosses another chain is
 // refused with a reason, and before its first change the volume is checked
@@ -28,6 +38,7 @@
 #include <vector>
 
 #include "disk/byte_range.h"
+#include "fat/sector_cache.h"
 
 // What an operation came to: error 0, or an errno value (ENOENT, EEXIST,
 // ENOSPC, EISDIR, ENOTDIR, EACCES, EINVAL, EXDEV, EFBIG, EIO for a failed
@@ -143,10 +154,6 @@ class fat_volume {
     ~fat_volume();
 
   private:
-    struct table_cache {
-        uint64_t start = UINT64_MAX; // offset into the first FAT copy
-        std::vector<uint8_t> bytes;
-    };
     struct slot { // where a directory has room for an entry
         uint64_t where = 0;
         bool was_end = false; // the slot held the end mark
@@ -158,7 +165,9 @@ class fat_volume {
     // The FAT (fat_table.cpp) and its free clusters (free_space.cpp).
     fat_result entry_of(uint32_t cluster, uint32_t& value);
     fat_result set_entry(uint32_t cluster, uint32_t value);
-    fat_result table_byte(uint64_t offset, uint8_t& value);
+    // The bytes of a cluster's entry in the first copy, where they lie and how many.
+    fat_result table_entry_bytes(uint32_t cluster, uint8_t* bytes, uint64_t& at,
+                                 std::size_t& width);
     fat_result next_in_chain(uint32_t cluster, uint32_t& next, bool& end, const std::string& whose);
     fat_result walk_chain(uint32_t first, const std::string& whose,
                           const std::function<bool(uint32_t cluster)>& visit);
@@ -186,7 +195,18 @@ class fat_volume {
     fat_result find_in(const fat_entry& directory, const std::string& name, fat_entry& found);
     uint32_t directory_cluster_of(const fat_entry& directory) const;
 
-    // Changes (file_data.cpp, file_entries.cpp, make_directory.cpp).
+    // Changes (file_data.cpp, file_entries.cpp, make_directory.cpp), each
+    // called by the public one of its name, which writes its sectors out.
+    fat_result write_in_place(fat_file& file, uint64_t offset, const void* data,
+                              std::size_t length);
+    fat_result truncate_chain(fat_file& file, uint32_t size);
+    fat_result store_stamp(fat_file& file, fat_stamp stamp);
+    fat_result create_entry(std::string_view path, fat_stamp stamp, fat_file& file);
+    fat_result make_directory_entry(std::string_view path, fat_stamp stamp);
+    fat_result remove_entry(std::string_view path);
+    fat_result rename_entry(std::string_view from, std::string_view to);
+    // What a change came to, once the sectors it changed are written out.
+    fat_result written_out(fat_result change);
     fat_result before_change();
     // The parent of a new entry and its 11-byte name, in an otherwise zeroed
     // `raw`; EEXIST when the name is taken.
@@ -199,7 +219,7 @@ class fat_volume {
 
     byte_range& range_;
     fat_layout layout_;
-    table_cache cache_;
+    sector_cache sectors_; // every read and write of the range goes through it
     uint32_t free_count_ = 0;
     bool free_known_ = false;
     bool free_changed_ = false; // since FSInfo was last written

@@ -76,14 +76,14 @@ fat_result fat_volume::read(const fat_file& file, uint64_t offset, void* buffer,
     auto* out = static_cast<uint8_t*>(buffer);
     auto r = by_runs(layout_, file.clusters, offset, wanted,
                      [&](uint64_t at, uint64_t done, std::size_t run) {
-                         return range_.read(at, out + done, run);
+                         return sectors_.read_through(at, out + done, run);
                      });
     if (r.ok()) got = static_cast<std::size_t>(wanted);
     return r;
 }
 
-fat_result fat_volume::write(fat_file& file, uint64_t offset, const void* data,
-                             std::size_t length) {
+fat_result fat_volume::write_in_place(fat_file& file, uint64_t offset, const void* data,
+                                      std::size_t length) {
     if (auto r = before_change(); !r.ok()) return r;
     if (length == 0) return {};
     const uint64_t end = offset + length;
@@ -119,8 +119,8 @@ fat_result fat_volume::write(fat_file& file, uint64_t offset, const void* data,
                 const std::size_t part =
                     in_gap ? static_cast<std::size_t>(std::min<uint64_t>(run - i, gap.size() - pos))
                            : run - i;
-                ok = range_.write(at + i, in_gap ? gap.data() + pos : bytes + (pos - gap.size()),
-                                  part);
+                ok = sectors_.write_through(
+                    at + i, in_gap ? gap.data() + pos : bytes + (pos - gap.size()), part);
                 i += part;
             }
             return ok;
@@ -139,7 +139,7 @@ fat_result fat_volume::write(fat_file& file, uint64_t offset, const void* data,
     return r;
 }
 
-fat_result fat_volume::truncate(fat_file& file, uint32_t size) {
+fat_result fat_volume::truncate_chain(fat_file& file, uint32_t size) {
     if (auto r = before_change(); !r.ok()) return r;
     if (size >= file.entry.size) return {};
     const auto keep = static_cast<std::size_t>(clusters_for(size, layout_.cluster_bytes));

@@ -17,14 +17,14 @@ fat_result fat_volume::before_change() {
 
 fat_result fat_volume::store_entry(const fat_entry& entry) {
     uint8_t raw[entry_bytes];
-    if (!range_.read(entry.where, raw, entry_bytes)) return medium_failed();
+    if (!sectors_.read(entry.where, raw, entry_bytes)) return medium_failed();
     if (kind_of(raw) != entry_kind::file || shown_name(raw) != entry.name)
         return failure(ENOENT, entry.path + " is no longer there");
     encode_fields(entry, layout_.kind, raw);
     return write_entry(entry.where, raw);
 }
 
-fat_result fat_volume::set_stamp(fat_file& file, fat_stamp stamp) {
+fat_result fat_volume::store_stamp(fat_file& file, fat_stamp stamp) {
     if (auto r = before_change(); !r.ok()) return r;
     fat_entry updated = file.entry;
     updated.stamp = stamp;
@@ -49,12 +49,12 @@ fat_result fat_volume::new_name(std::string_view path, fat_entry& parent, uint8_
 
 fat_result fat_volume::fill_slot(const slot& room, const uint8_t* raw) {
     // The slot after the old end mark becomes the end mark, unless it is already free.
-    if (room.was_end && room.after != 0 && !range_.write(room.after, &end_of_directory, 1))
+    if (room.was_end && room.after != 0 && !sectors_.write(room.after, &end_of_directory, 1))
         return medium_failed();
     return write_entry(room.where, raw);
 }
 
-fat_result fat_volume::create(std::string_view path, fat_stamp stamp, fat_file& file) {
+fat_result fat_volume::create_entry(std::string_view path, fat_stamp stamp, fat_file& file) {
     fat_entry parent;
     uint8_t raw[entry_bytes];
     if (auto r = new_name(path, parent, raw); !r.ok()) return r;
@@ -78,7 +78,7 @@ fat_result fat_volume::create(std::string_view path, fat_stamp stamp, fat_file& 
     return write_fsinfo();
 }
 
-fat_result fat_volume::remove(std::string_view path) {
+fat_result fat_volume::remove_entry(std::string_view path) {
     if (auto r = before_change(); !r.ok()) return r;
     fat_entry entry;
     if (auto r = find(path, entry); !r.ok()) return r;
@@ -92,7 +92,7 @@ fat_result fat_volume::remove(std::string_view path) {
     return r;
 }
 
-fat_result fat_volume::rename(std::string_view from, std::string_view to) {
+fat_result fat_volume::rename_entry(std::string_view from, std::string_view to) {
     if (auto r = before_change(); !r.ok()) return r;
     fat_entry source;
     if (auto r = find(from, source); !r.ok()) return r;
@@ -107,7 +107,7 @@ fat_result fat_volume::rename(std::string_view from, std::string_view to) {
     if (directory_cluster_of(parent) != source.directory_cluster)
         return failure(EXDEV, source.path + " can only be renamed within its directory");
     uint8_t raw[entry_bytes];
-    if (!range_.read(source.where, raw, entry_bytes)) return medium_failed();
+    if (!sectors_.read(source.where, raw, entry_bytes)) return medium_failed();
     fat_entry target;
     auto there = find_in(parent, last, target);
     if (there.error != 0 && there.error != ENOENT) return there;

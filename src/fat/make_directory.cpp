@@ -25,7 +25,7 @@ void put_dot_entry(uint8_t* raw, const char* name, uint32_t cluster, fat_stamp s
 
 } // namespace
 
-fat_result fat_volume::make_directory(std::string_view path, fat_stamp stamp) {
+fat_result fat_volume::make_directory_entry(std::string_view path, fat_stamp stamp) {
     fat_entry parent;
     uint8_t raw[entry_bytes];
     if (auto r = new_name(path, parent, raw); !r.ok()) return r;
@@ -44,7 +44,7 @@ fat_result fat_volume::make_directory(std::string_view path, fat_stamp stamp) {
         put_dot_entry(dots, ".", cluster, stamp, layout_.kind);
         put_dot_entry(dots + entry_bytes, "..", parent.path == "\\" ? 0 : parent.first_cluster,
                       stamp, layout_.kind);
-        if (!range_.write(cluster_offset(cluster), dots, sizeof dots)) made = medium_failed();
+        if (!sectors_.write(cluster_offset(cluster), dots, sizeof dots)) made = medium_failed();
     }
     if (made.ok()) {
         fat_entry entry;
