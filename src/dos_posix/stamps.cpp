@@ -14,7 +14,6 @@ bool same_fat(time_t t, uint16_t date, uint16_t time) {
     return d == date && h == time;
 }
 
-
 } // namespace
 
 int posix_files::getftime(int handle, dos_ftime* stamp) {
