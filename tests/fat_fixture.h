@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -178,7 +179,9 @@ class fat_image {
         loff_t at = static_cast<loff_t>(offset_bytes_);
         uint64_t left = length_bytes_;
         while (from_fd >= 0 && to_fd >= 0 && left > 0) {
-            const ssize_t moved = copy_file_range(from_fd, &at, to_fd, nullptr, left, 0);
+            const ssize_t moved =
+                copy_file_range(from_fd, &at, to_fd, nullptr,
+                                static_cast<size_t>(std::min<uint64_t>(left, 1 << 30)), 0);
             if (moved <= 0) break;
             left -= static_cast<uint64_t>(moved);
         }

@@ -49,7 +49,8 @@ bool sector_cache::fill(uint64_t first, uint64_t end) {
         while (end < high && find(end) < 0)
             ++end;
     }
-    std::vector<uint8_t> read((end - first) * sector_bytes_);
+    // A run of kept sectors: bounded by the cache, so it fits in memory.
+    std::vector<uint8_t> read(static_cast<std::size_t>((end - first) * sector_bytes_));
     if (!range_.read(first * sector_bytes_, read.data(), read.size())) return false;
     for (uint64_t s = first; s < end; ++s) {
         const long index = take_slot(s);

@@ -166,7 +166,7 @@ class image_dir final : public medium {
         const uint64_t end =
             volume_.offset + layout.data_offset + 32 * uint64_t{layout.cluster_bytes};
         blank_ = read_file(image_.path());
-        blank_.resize(end);
+        blank_.resize(static_cast<size_t>(end));
     }
 
     bool name_of(const std::string& call_path, std::string& name) const override {
@@ -226,7 +226,8 @@ class image_dir final : public medium {
         const fat_layout& layout = v.fat->layout();
         for (size_t i = 0; i < data.size(); ++i) {
             const uint64_t at = offset + i;
-            const uint64_t cluster = file.clusters.at(at / layout.cluster_bytes);
+            const uint64_t cluster =
+                file.clusters.at(static_cast<size_t>(at / layout.cluster_bytes));
             const uint64_t where = layout.data_offset + (cluster - 2) * layout.cluster_bytes +
                                    at % layout.cluster_bytes;
             if (!v.range.write(where, &data[i], 1))
