@@ -44,6 +44,7 @@
 #include "dos/dos.h"
 #include "dos_posix/posix_files.h"
 #include "host/host.h"
+#include "median.h"
 #include "sample/host_fillers.h"
 #include "sample/sample_host.h"
 #include "scan/signature_scan.h"
@@ -109,12 +110,6 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The offset of the lowest block's table in a host of `size` bytes: a little

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "colour/schemes.h"
+#include "median.h"
 #include "sample/sample_host.h"
 #include "support/disk_tools.h"
 #include "support/qm_images.h"
@@ -45,12 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct child_run {
     bool ok = false;

@@ -58,6 +58,7 @@
 #include "console/palette.h"
 #include "editor/editor.h"
 #include "host/host.h"
+#include "median.h"
 #include "sample/sample_host.h"
 #include "support/program_run.h"
 
@@ -72,13 +73,6 @@ constexpr int escape_wait_ms = 25; // the program's default wait after a lone Es
 
 double ms_since(clock_type::time_point from, clock_type::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // ---- The session --------------------------------------------------------------

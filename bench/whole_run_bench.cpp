@@ -33,18 +33,13 @@
 #include <string>
 #include <vector>
 
+#include "median.h"
 #include "sample/sample_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct run_plan {
     std::vector<std::string> argv;

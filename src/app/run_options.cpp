@@ -4,24 +4,24 @@
 
 namespace {
 
-struct option_spec {
+struct known_option {
     const char* name;
     std::string run_options::*value;
     const char* argument; // what its word is, for a mistake line
 };
 
-const option_spec specs[] = {
+const known_option known_options[] = {
     {image_option, &run_options::image, "a disk image"},
     {dir_option, &run_options::dir, "a DOS directory such as 'C:\\QM'"},
 };
 
 // The option `word` names, alone or as "--name=value"; nullptr for none.
-const option_spec* spec_of(std::string_view word, bool& joined) {
-    for (const option_spec& spec : specs) {
-        const std::string_view name = spec.name;
+const known_option* option_named(std::string_view word, bool& joined) {
+    for (const known_option& option : known_options) {
+        const std::string_view name = option.name;
         joined = word.size() > name.size() && word.substr(0, name.size()) == name &&
                  word[name.size()] == '=';
-        if (word == name || joined) return &spec;
+        if (word == name || joined) return &option;
     }
     return nullptr;
 }
@@ -34,20 +34,20 @@ size_t take_run_options(const std::vector<std::string>& words, run_options& opti
     size_t at = 0;
     bool joined = false;
     while (at < words.size()) {
-        const option_spec* spec = spec_of(words[at], joined);
-        if (!spec) break;
-        const std::string name = std::string("'") + spec->name + "'";
-        std::string& value = options.*(spec->value);
+        const known_option* option = option_named(words[at], joined);
+        if (!option) break;
+        const std::string name = std::string("'") + option->name + "'";
+        std::string& value = options.*(option->value);
         if (!value.empty()) {
             mistake = name + " is given twice";
             return at;
         }
         if (joined)
-            value = words[at].substr(std::string_view(spec->name).size() + 1);
+            value = words[at].substr(std::string_view(option->name).size() + 1);
         else if (at + 1 < words.size())
             value = words[++at];
         if (value.empty()) {
-            mistake = name + " needs a word after it: " + spec->argument;
+            mistake = name + " needs a word after it: " + option->argument;
             return at;
         }
         ++at;
